@@ -1,0 +1,99 @@
+#include "PlatformSeams.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRandomGenerator>
+
+namespace tallowmere {
+
+QString QtUserDialogs::displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+MessageAnswer QtUserDialogs::showMessage(const MessageBoxRequest& request)
+{
+    QMessageBox box(m_owner);
+    box.setWindowTitle(request.caption);
+    box.setText(displayText(request.text));
+    box.setTextFormat(Qt::PlainText);
+    switch (request.icon) {
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    if (request.buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(request.defaultButton == MessageAnswer::No ? QMessageBox::No
+                                                                        : QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::Ok;
+}
+
+void QtUserDialogs::configureOpenDialog(QFileDialog& dialog, const QString& title,
+                                        const QString& filter)
+{
+    dialog.setWindowTitle(title);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog matches name filters without regard to case, so "*.ppt*" also lists
+    // X.PPT and y.Pptx; a desktop's native dialog may not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilter(filter);
+}
+
+QStringList QtUserDialogs::getOpenFileNames(const QString& title, const QString& filter)
+{
+    QFileDialog dialog(m_owner);
+    configureOpenDialog(dialog, title, filter);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString QtUserDialogs::chooseFolder(const QString& title, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(m_owner, title, startFolder,
+                                             QFileDialog::ShowDirsOnly);
+}
+
+QString QtUserDialogs::getText(const QString& prompt, const QString& caption,
+                               const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_owner, caption, displayText(prompt),
+                                               QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+bool QtDesktopOpener::open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+double SystemRandomDraw::next()
+{
+    return QRandomGenerator::global()->generateDouble();
+}
+
+QPoint CursorPointerPosition::screenPosition()
+{
+    return QCursor::pos();
+}
+
+} // namespace tallowmere

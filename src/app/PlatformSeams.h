@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DesktopOpener.h"
+#include "PointerPosition.h"
+#include "RandomDraw.h"
+#include "UserDialogs.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace tallowmere {
+
+// The real dialogs: Qt's message boxes, file and folder choosers and input prompt.
+class QtUserDialogs : public UserDialogs
+{
+public:
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    MessageAnswer showMessage(const MessageBoxRequest& request) override;
+    QStringList getOpenFileNames(const QString& title, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& startFolder) override;
+    QString getText(const QString& prompt, const QString& caption,
+                    const QString& defaultText) override;
+
+    // Sets up an open-file dialog: several existing files, the filter matched in any case.
+    static void configureOpenDialog(QFileDialog& dialog, const QString& title,
+                                    const QString& filter);
+    // Message texts use CR and CR LF line ends; the box wants LF.
+    static QString displayText(const QString& text);
+
+private:
+    QWidget* m_owner = nullptr;
+};
+
+class QtDesktopOpener : public DesktopOpener
+{
+public:
+    bool open(const QUrl& url) override;
+};
+
+class SystemRandomDraw : public RandomDraw
+{
+public:
+    double next() override;
+};
+
+class CursorPointerPosition : public PointerPosition
+{
+public:
+    QPoint screenPosition() override;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,78 @@
+#include "SettingsStore.h"
+
+#include "Failure.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace tallowmere {
+
+namespace {
+constexpr int TypeMismatch = 13;
+constexpr int PermissionDenied = 70;
+} // namespace
+
+SettingsStore::SettingsStore(QString root) : m_root(std::move(root)) {}
+
+QString SettingsStore::defaultRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString SettingsStore::filePath(const QString& appName) const
+{
+    return m_root + QLatin1Char('/') + appName + QLatin1Char('/') + appName +
+           QStringLiteral(".ini");
+}
+
+QString SettingsStore::GetSetting(const QString& appName, const QString& section,
+                                  const QString& key, const QString& defaultValue) const
+{
+    const QSettings settings(filePath(appName), QSettings::IniFormat);
+    return settings.value(section + QLatin1Char('/') + key, defaultValue).toString();
+}
+
+void SettingsStore::SaveSetting(const QString& appName, const QString& section,
+                                const QString& key, const QString& value)
+{
+    QSettings settings(filePath(appName), QSettings::IniFormat);
+    settings.setValue(section + QLatin1Char('/') + key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw Failure(QStringLiteral("The setting \"") + key +
+                          QStringLiteral("\" could not be saved to ") + filePath(appName) +
+                          QLatin1Char('.'),
+                      PermissionDenied);
+}
+
+QString SettingsStore::get(const QString& key, const QString& defaultValue) const
+{
+    return GetSetting(QString::fromLatin1(AppName), QString::fromLatin1(Section), key,
+                      defaultValue);
+}
+
+void SettingsStore::save(const QString& key, const QString& value)
+{
+    SaveSetting(QString::fromLatin1(AppName), QString::fromLatin1(Section), key, value);
+}
+
+bool truthFromText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool isNumber = false;
+    const double number = trimmed.toDouble(&isNumber);
+    if (!isNumber)
+        throw Failure(QStringLiteral("Type mismatch"), TypeMismatch);
+    return number != 0.0;
+}
+
+QString textFromTruth(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace tallowmere

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+
+// The per-user store of named text values: <root>/<application>/<application>.ini, one INI
+// group per section. Every read and write goes to the file at once, so running copies of the
+// program see each other's last writes.
+class SettingsStore
+{
+public:
+    static constexpr const char* AppName = "Brantleaf";
+    static constexpr const char* Section = "Tallowmere";
+
+    // The root is the user's configuration folder unless a test names another.
+    explicit SettingsStore(QString root = defaultRoot());
+    static QString defaultRoot();
+
+    QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                       const QString& defaultValue) const;
+    // Throws Failure when the value cannot be stored.
+    void SaveSetting(const QString& appName, const QString& section, const QString& key,
+                     const QString& value);
+
+    // The program's own application name and section.
+    QString get(const QString& key, const QString& defaultValue = QString()) const;
+    void save(const QString& key, const QString& value);
+
+    QString filePath(const QString& appName) const;
+
+private:
+    QString m_root;
+};
+
+// "True"/"False" in any letter case, or a number (true when not zero); else a type mismatch.
+bool truthFromText(const QString& text);
+QString textFromTruth(bool value);
+
+} // namespace tallowmere

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+
+class OfficeSuite;
+class RunHost;
+class UserDialogs;
+
+// "Start Converting": every row of the list becomes an .odp file, beside its source or in the
+// chosen folder. A failing step is reported and the run goes on with the next step.
+class ConversionRun
+{
+public:
+    static constexpr const char* Location = "in Corvisk2021/08/31.Form1.PushButton2_Click ";
+
+    ConversionRun(RunHost& host, OfficeSuite& office, UserDialogs& dialogs);
+
+    void PushButton2_Click();
+    bool isConverting() const { return m_isConverting; }
+
+    // The output path of one source: the chosen folder (option 1) or the source's own folder.
+    static QString outputPath(const QString& sourcePath, bool intoFolder, const QString& folder);
+
+private:
+    RunHost& m_host;
+    OfficeSuite& m_office;
+    UserDialogs& m_dialogs;
+    bool m_isConverting = false;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,43 @@
+#include "OfficeCheck.h"
+
+#include "DesktopOpener.h"
+#include "ErrorTrap.h"
+#include "OfficeSuite.h"
+#include "UserDialogs.h"
+
+#include <QUrl>
+#include <exception>
+
+namespace tallowmere {
+
+QString officeMissingText()
+{
+    return QStringLiteral("Error 214878392\r\n\r\n"
+                          "OpenOffice is required to run this software. It is not installed on "
+                          "this computer.\r\r"
+                          "Woud you like to open this site now?\r\n\r\n"
+                          "(If you think this error is a mistake and you have OpenOffice "
+                          "installed, please email a screenshot of this error message and a "
+                          "screenshot of the OpenOffice 'About' window to ") +
+           QString::fromLatin1(SupportEmailAddress) + QStringLiteral(")");
+}
+
+bool CheckOpenOffice(OfficeSuite& office, UserDialogs& dialogs, DesktopOpener& opener)
+{
+    try {
+        if (office.createServiceManager())
+            return true;
+    } catch (const std::exception&) {
+        // Unreachable office: explained below.
+    }
+    try {
+        if (showPlainMessage(dialogs, officeMissingText(), MessageButtons::YesNo,
+                             MessageAnswer::Yes) == MessageAnswer::Yes)
+            opener.open(QUrl(QString::fromLatin1(OfficeDownloadPage)));
+    } catch (const std::exception&) {
+        // Nothing more can be done; the program ends either way.
+    }
+    return false;
+}
+
+} // namespace tallowmere

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tallowmere {
+
+// Finds the office's start program ("soffice"): on the PATH or in LibreOffice's usual
+// install folders, or only in the folders given.
+class OfficeLocator
+{
+public:
+    OfficeLocator(); // PATH and the usual install folders
+    explicit OfficeLocator(QStringList folders);
+
+    // The full path of soffice, or the empty text when there is none.
+    QString find() const;
+    const QStringList& folders() const { return m_folders; }
+
+private:
+    QStringList m_folders;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace tallowmere {
+
+// One named argument of an office call (a media-descriptor entry).
+struct PropertyValue
+{
+    QString name;
+    QVariant value;
+};
+
+PropertyValue MakePropertyValue(const QString& name, const QVariant& value);
+
+// The office objects the conversion run drives, in the order it drives them. Every call throws
+// Failure when the office refuses or cannot be reached.
+class OfficeDocument
+{
+public:
+    virtual ~OfficeDocument() = default;
+    virtual void storeToURL(const QString& url, const QList<PropertyValue>& arguments) = 0;
+    virtual void close(bool deliverOwnership) = 0;
+};
+
+class OfficeDesktop
+{
+public:
+    virtual ~OfficeDesktop() = default;
+    // Null when the office opened nothing.
+    virtual std::shared_ptr<OfficeDocument>
+    loadComponentFromURL(const QString& url, const QString& targetFrameName, qint16 searchFlags,
+                         const QList<PropertyValue>& arguments) = 0;
+};
+
+class OfficeServiceManager
+{
+public:
+    virtual ~OfficeServiceManager() = default;
+    // Only the desktop service ("com.sun.star.frame.Desktop") is asked for.
+    virtual std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) = 0;
+};
+
+// The office suite: creating its service manager makes sure a connected office is running,
+// starting a fresh one when the last one died.
+class OfficeSuite
+{
+public:
+    virtual ~OfficeSuite() = default;
+    virtual std::shared_ptr<OfficeServiceManager> createServiceManager() = 0;
+};
+
+// The URL of a local file, every reserved and non-ASCII character percent-encoded.
+QString fileUrl(const QString& localPath);
+
+} // namespace tallowmere

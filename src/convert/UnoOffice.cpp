@@ -1,0 +1,380 @@
+#include "UnoOffice.h"
+
+#include "Failure.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XDesktop.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/exc_hlp.hxx>
+#include <rtl/ustring.hxx>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace css = com::sun::star;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace tallowmere {
+
+namespace {
+
+OUString toOUString(const QString& text)
+{
+    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()),
+                    static_cast<sal_Int32>(text.size()));
+}
+
+QString fromUno(const OUString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
+}
+
+// Turns the UNO exception being handled into the program's own failure.
+[[noreturn]] void rethrowAsFailure()
+{
+    const css::uno::Any caught = cppu::getCaughtException();
+    css::uno::Exception error;
+    caught >>= error;
+    QString description = fromUno(error.Message).trimmed();
+    if (description.isEmpty())
+        description = fromUno(caught.getValueTypeName());
+    throw Failure(description);
+}
+
+css::uno::Any toAny(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return css::uno::Any(value.toBool());
+    case QMetaType::Int:
+        return css::uno::Any(static_cast<sal_Int32>(value.toInt()));
+    default:
+        return css::uno::Any(toOUString(value.toString()));
+    }
+}
+
+css::uno::Sequence<css::beans::PropertyValue> toArguments(const QList<PropertyValue>& arguments)
+{
+    css::uno::Sequence<css::beans::PropertyValue> sequence(static_cast<sal_Int32>(arguments.size()));
+    auto* out = sequence.getArray();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        out[i].Name = toOUString(arguments[i].name);
+        out[i].Value = toAny(arguments[i].value);
+    }
+    return sequence;
+}
+
+Reference<css::uno::XComponentContext> localContext(const QString& officeProgramFolder)
+{
+    static Reference<css::uno::XComponentContext> context;
+    if (!context.is()) {
+        const QString ini = QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
+        context = cppu::defaultBootstrap_InitialComponentContext(
+            toOUString(QUrl::fromLocalFile(ini).toString(QUrl::FullyEncoded)));
+    }
+    return context;
+}
+
+class UnoDocument : public OfficeDocument
+{
+public:
+    explicit UnoDocument(Reference<css::lang::XComponent> component)
+        : m_component(std::move(component))
+    {
+    }
+
+    void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
+    {
+        try {
+            Reference<css::frame::XStorable> storable(m_component, UNO_QUERY);
+            if (!storable.is())
+                throw Failure(QStringLiteral("The document cannot be stored."));
+            storable->storeToURL(toOUString(url), toArguments(arguments));
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
+    }
+
+    void close(bool deliverOwnership) override
+    {
+        try {
+            Reference<css::util::XCloseable> closeable(m_component, UNO_QUERY);
+            if (closeable.is())
+                closeable->close(deliverOwnership);
+            else
+                m_component->dispose();
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
+    }
+
+private:
+    Reference<css::lang::XComponent> m_component;
+};
+
+class UnoDesktop : public OfficeDesktop
+{
+public:
+    explicit UnoDesktop(Reference<css::frame::XComponentLoader> loader)
+        : m_loader(std::move(loader))
+    {
+    }
+
+    std::shared_ptr<OfficeDocument> loadComponentFromURL(const QString& url,
+                                                         const QString& targetFrameName,
+                                                         qint16 searchFlags,
+                                                         const QList<PropertyValue>& arguments) override
+    {
+        try {
+            Reference<css::lang::XComponent> component = m_loader->loadComponentFromURL(
+                toOUString(url), toOUString(targetFrameName), searchFlags, toArguments(arguments));
+            if (!component.is())
+                return nullptr;
+            return std::make_shared<UnoDocument>(component);
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
+    }
+
+private:
+    Reference<css::frame::XComponentLoader> m_loader;
+};
+
+class UnoServiceManager : public OfficeServiceManager
+{
+public:
+    explicit UnoServiceManager(Reference<css::uno::XComponentContext> context)
+        : m_context(std::move(context))
+    {
+    }
+
+    std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) override
+    {
+        try {
+            Reference<css::frame::XComponentLoader> loader(
+                m_context->getServiceManager()->createInstanceWithContext(toOUString(serviceName),
+                                                                          m_context),
+                UNO_QUERY);
+            if (!loader.is())
+                throw Failure(QStringLiteral("The office service ") + serviceName +
+                              QStringLiteral(" cannot load documents."));
+            return std::make_shared<UnoDesktop>(loader);
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
+    }
+
+private:
+    Reference<css::uno::XComponentContext> m_context;
+};
+
+// The office asks to be started again once after it has set up a fresh profile.
+constexpr int OfficeRestartRequest = 81;
+
+} // namespace
+
+struct UnoOffice::Impl
+{
+    Options options;
+    QProcess process;
+    std::unique_ptr<QLockFile> profileLock;
+    QString profileFolder;
+    Reference<css::uno::XComponentContext> remote;
+
+    bool alive();
+    void start();
+    void launch(const QString& program, const QString& pipeName);
+    void claimProfile();
+    void stop();
+};
+
+bool UnoOffice::Impl::alive()
+{
+    if (!remote.is() || process.state() != QProcess::Running || process.waitForFinished(0))
+        return false;
+    try {
+        // A call through a bridge whose office has gone throws DisposedException.
+        return remote->getServiceManager().is();
+    } catch (const css::uno::Exception&) {
+        return false;
+    }
+}
+
+void UnoOffice::Impl::claimProfile()
+{
+    if (profileLock)
+        return;
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/Tallowmere");
+    // Each running office needs a profile of its own; take the first one nobody holds.
+    for (int slot = 1;; ++slot) {
+        const QString folder = root + QStringLiteral("/office-profile-") + QString::number(slot);
+        QDir().mkpath(folder);
+        auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            profileLock = std::move(lock);
+            profileFolder = folder;
+            return;
+        }
+        if (slot > 1000)
+            throw Failure(QStringLiteral("No office profile folder could be claimed in ") + root);
+    }
+}
+
+void UnoOffice::Impl::launch(const QString& program, const QString& pipeName)
+{
+    const QStringList arguments = {
+        QStringLiteral("--headless"),
+        QStringLiteral("--invisible"),
+        QStringLiteral("--nologo"),
+        QStringLiteral("--norestore"),
+        QStringLiteral("--nodefault"),
+        QStringLiteral("--nolockcheck"),
+        QStringLiteral("-env:UserInstallation=") +
+            QUrl::fromLocalFile(profileFolder).toString(QUrl::FullyEncoded),
+        QStringLiteral("--accept=pipe,name=") + pipeName + QStringLiteral(";urp;"),
+    };
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // The office must never outlive this program, not even when it crashes.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.start();
+    if (!process.waitForStarted(10000))
+        throw Failure(QStringLiteral("The office could not be started: ") + process.errorString());
+}
+
+void UnoOffice::Impl::start()
+{
+    stop();
+    const QString soffice = options.locator.find();
+    if (soffice.isEmpty())
+        throw Failure(QStringLiteral("LibreOffice (soffice) was not found."));
+    claimProfile();
+
+    // Start the office binary itself rather than its launcher script, so that the process
+    // we watch and end is the office.
+    const QFileInfo real(QFileInfo(soffice).canonicalFilePath());
+    const QString binary = real.dir().filePath(QStringLiteral("soffice.bin"));
+    const QString program = QFileInfo(binary).isExecutable() ? binary : soffice;
+
+    static int instance = 0;
+    const QString pipeName = QStringLiteral("tallowmere-%1-%2").arg(::getpid()).arg(++instance);
+    const OUString unoUrl = toOUString(QStringLiteral("uno:pipe,name=") + pipeName +
+                                  QStringLiteral(";urp;StarOffice.ComponentContext"));
+
+    launch(program, pipeName);
+    Reference<css::bridge::XUnoUrlResolver> resolver;
+    try {
+        resolver = css::bridge::UnoUrlResolver::create(localContext(real.absolutePath()));
+    } catch (const css::uno::Exception&) {
+        rethrowAsFailure();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool restarted = false;
+    while (true) {
+        try {
+            remote.set(resolver->resolve(unoUrl), UNO_QUERY_THROW);
+            return;
+        } catch (const css::connection::NoConnectException&) {
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
+        if (process.state() != QProcess::Running || process.waitForFinished(0)) {
+            if (process.exitCode() == OfficeRestartRequest && !restarted) {
+                restarted = true;
+                launch(program, pipeName);
+                continue;
+            }
+            throw Failure(QStringLiteral("The office ended while starting (exit code ") +
+                          QString::number(process.exitCode()) + QStringLiteral(")."));
+        }
+        if (clock.elapsed() > options.startDeadlineMs) {
+            stop();
+            throw Failure(QStringLiteral("The office did not answer in time."));
+        }
+        QThread::msleep(50);
+    }
+}
+
+void UnoOffice::Impl::stop()
+{
+    if (remote.is() && process.state() == QProcess::Running) {
+        try {
+            Reference<css::frame::XDesktop> desktop(
+                remote->getServiceManager()->createInstanceWithContext(
+                    OUString("com.sun.star.frame.Desktop"), remote),
+                UNO_QUERY);
+            if (desktop.is())
+                desktop->terminate();
+        } catch (const css::uno::Exception&) {
+            // A dead or dying office is ended below.
+        }
+    }
+    remote.clear();
+    if (process.state() != QProcess::NotRunning) {
+        if (!process.waitForFinished(3000)) {
+            process.terminate();
+            if (!process.waitForFinished(3000)) {
+                process.kill();
+                process.waitForFinished(3000);
+            }
+        }
+    }
+}
+
+UnoOffice::UnoOffice() : UnoOffice(Options{}) {}
+
+UnoOffice::UnoOffice(Options options) : d(std::make_unique<Impl>())
+{
+    d->options = std::move(options);
+}
+
+UnoOffice::~UnoOffice()
+{
+    shutdown();
+}
+
+std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
+{
+    if (!d->alive())
+        d->start();
+    return std::make_shared<UnoServiceManager>(d->remote);
+}
+
+void UnoOffice::shutdown()
+{
+    d->stop();
+}
+
+qint64 UnoOffice::processId() const
+{
+    return d->process.state() == QProcess::NotRunning ? 0 : d->process.processId();
+}
+
+} // namespace tallowmere

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "OfficeLocator.h"
+#include "OfficeSuite.h"
+
+#include <memory>
+
+namespace tallowmere {
+
+// The real office: a private headless LibreOffice started by this program (its own profile
+// and pipe), reached over UNO. It is restarted when it has died, and ended with this object.
+class UnoOffice : public OfficeSuite
+{
+public:
+    struct Options
+    {
+        OfficeLocator locator;
+        int startDeadlineMs = 60000;
+    };
+
+    UnoOffice();
+    explicit UnoOffice(Options options);
+    ~UnoOffice() override;
+
+    std::shared_ptr<OfficeServiceManager> createServiceManager() override;
+
+    // Ends the office process, if one is running.
+    void shutdown();
+    // The office process's id, 0 when none is running.
+    qint64 processId() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tallowmere

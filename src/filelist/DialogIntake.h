@@ -1,0 +1,16 @@
+#pragma once
+
+#include "PathHelpers.h"
+
+#include <QStringList>
+
+namespace tallowmere {
+
+inline constexpr const char* OpenDialogTitle = "Add File(s) - Hold Ctrl to select multiple files";
+inline constexpr const char* OpenDialogFilter = "PowerPoint Files (*.ppt*)";
+
+// The rows that an open-file dialog's choice adds: one file unchanged; several each as
+// folder + separator + name, cleaned of doubled separators.
+QStringList rowsFromOpenDialog(const QStringList& chosen, PathStyle style = nativePathStyle());
+
+} // namespace tallowmere

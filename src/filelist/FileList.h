@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace tallowmere {
+
+// The batch: one path text per row, 1-based, in the order added. Never sorted or de-duplicated.
+class FileList : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr const char* ColumnHeader = "PowerPoint File(s)";
+
+    explicit FileList(QObject* parent = nullptr);
+
+    void addRow(const QString& text);
+    void addRows(const QStringList& texts);
+    int count() const { return static_cast<int>(m_rows.size()); }
+    QString rowText(int index) const;
+    void setRowText(int index, const QString& text);
+    void removeAt(int index);
+    void clear();
+    // True when some row holds exactly this text (case-sensitive).
+    bool containsText(const QString& text) const { return m_rows.contains(text); }
+    const QStringList& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    bool valid(int index) const { return index >= 1 && index <= count(); }
+
+    QStringList m_rows;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,175 @@
+#include "FileListView.h"
+
+#include "FileList.h"
+#include "PointerPosition.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace tallowmere {
+
+namespace {
+
+bool carriesLocalFiles(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return false;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+} // namespace
+
+FileListView::FileListView(FileList& list, PointerPosition& pointer, QWidget* parent)
+    : QTreeView(parent), m_list(list), m_pointer(pointer)
+{
+    setModel(&m_list);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setToolTip(QString::fromLatin1(Hint));
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    setColumnWidth(0, ColumnWidthPixels);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+    viewport()->setMouseTracking(true);
+}
+
+int FileListView::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void FileListView::selectRow(int index)
+{
+    const QModelIndex cell = m_list.index(index - 1, 0);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+}
+
+void FileListView::ensureRowVisible(int index)
+{
+    scrollTo(m_list.index(index - 1, 0));
+}
+
+int FileListView::rowAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex cell = indexAt(viewportPoint);
+    return cell.isValid() ? cell.row() + 1 : 0;
+}
+
+void FileListView::removeSelectedRow()
+{
+    if (busy() || m_list.count() == 0)
+        return;
+    const int row = selectedRow();
+    if (row == 0)
+        return;
+    m_list.removeAt(row);
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.buttonDown();
+    QTreeView::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        rowClicked();
+}
+
+void FileListView::rowClicked()
+{
+    // A missing or unreadable pointer image leaves the normal pointer; the drag goes on.
+    const QPixmap image(m_dragPointerFile);
+    if (!image.isNull())
+        viewport()->setCursor(QCursor(image));
+    m_drag.rowClicked(selectedRow());
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent* event)
+{
+    emit pointerMovedOver();
+    if (!m_drag.isDragging()) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    const RowDrag::Step step =
+        m_drag.move(m_list, rowAt(event->position().toPoint()), m_pointer.screenPosition().y());
+    if (step.select != 0)
+        selectRow(step.select);
+    if (step.ensureVisible != 0)
+        ensureRowVisible(step.ensureVisible);
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.buttonUp();
+    viewport()->setCursor(Qt::ArrowCursor);
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    removeSelectedRow();
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        removeSelectedRow();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (carriesLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (carriesLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileListView::dropEvent(QDropEvent* event)
+{
+    if (!carriesLocalFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        QString path = url.toLocalFile();
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        paths.append(path);
+    }
+    event->acceptProposedAction();
+    emit pathsDropped(paths);
+}
+
+} // namespace tallowmere

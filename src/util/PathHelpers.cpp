@@ -1,0 +1,80 @@
+#include "PathHelpers.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace tallowmere {
+
+QChar separator(PathStyle style)
+{
+    return style == PathStyle::Windows ? QLatin1Char('\\') : QLatin1Char('/');
+}
+
+QString GetFileName(const QString& path, PathStyle style)
+{
+    const qsizetype p = path.lastIndexOf(separator(style));
+    return p < 0 ? path : path.mid(p + 1);
+}
+
+QString GetFolderPath(const QString& path, PathStyle style)
+{
+    const qsizetype p = path.lastIndexOf(separator(style));
+    return p < 0 ? QString() : path.left(p + 1);
+}
+
+QString StripExtension(const QString& name)
+{
+    const qsizetype p = name.lastIndexOf(QLatin1Char('.'));
+    // A dot at the very start (".ppt") names a file without an extension.
+    return p >= 1 ? name.left(p) : name;
+}
+
+namespace {
+
+// Every pair of consecutive separators becomes one, pairs taken left to right without
+// overlap: three in a row become two, four become two.
+QString collapsePairs(QStringView text, QChar sep)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(text[i]);
+        if (text[i] == sep && i + 1 < text.size() && text[i + 1] == sep)
+            ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QString CleanPath(const QString& path, PathStyle style)
+{
+    const QChar sep = separator(style);
+    if (!path.startsWith(sep))
+        return collapsePairs(path, sep);
+    qsizetype k = 0;
+    while (k < path.size() && path[k] == sep)
+        ++k;
+    // A leading run is a share prefix in Windows style ("\\server") and the root in POSIX style.
+    const QString prefix = style == PathStyle::Windows ? QString(2, sep) : QString(sep);
+    return prefix + collapsePairs(QStringView(path).mid(k), sep);
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool FolderExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace tallowmere

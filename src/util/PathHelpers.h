@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+
+// Windows paths use '\' and may start with a "\\server" share prefix; POSIX paths use '/'
+// and a leading run of separators means the root only.
+enum class PathStyle { Windows, Posix };
+
+constexpr PathStyle nativePathStyle()
+{
+#ifdef Q_OS_WIN
+    return PathStyle::Windows;
+#else
+    return PathStyle::Posix;
+#endif
+}
+
+QChar separator(PathStyle style = nativePathStyle());
+
+// The text after the last separator (the whole path when there is none).
+QString GetFileName(const QString& path, PathStyle style = nativePathStyle());
+// The text up to and including the last separator; empty when there is none.
+QString GetFolderPath(const QString& path, PathStyle style = nativePathStyle());
+// A bare file name without its last extension; ".hidden" and "x" stay as they are.
+QString StripExtension(const QString& name);
+// Collapses doubled separators in one left-to-right pass; see the source for the prefix rule.
+QString CleanPath(const QString& path, PathStyle style = nativePathStyle());
+
+// True when the path's last-modification time can be read.
+bool FileExists(const QString& path);
+// True when the path names a folder.
+bool FolderExists(const QString& path);
+
+} // namespace tallowmere

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -326,7 +327,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove) {
+    // Only moves over the watched widget itself count: a move that a child passed on to its
+    // container (an option button inside its frame, say) leaves the pointer as it is.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove && widget != nullptr &&
+        widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
         if (qobject_cast<QPushButton*>(watched) != nullptr)
             m_pointer.showHand();
         else

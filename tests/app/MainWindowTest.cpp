@@ -1,0 +1,150 @@
+#include "DialogIntake.h"
+#include "FileListView.h"
+#include "PlatformSeams.h"
+#include "WidgetEvents.h"
+#include "WindowFixture.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+TEST(MainWindow, ControlsStandWhereTheDesignPutsThem)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    EXPECT_EQ(w.size(), QSize(536, 446));
+
+    const struct
+    {
+        const char* name;
+        QRect geometry;
+        const char* caption;
+    } controls[] = {
+        {"ListView1", {8, 8, 520, 169}, nullptr},
+        {"ProgressBar1", {8, 411, 520, 27}, nullptr},
+        {"PushButton1", {8, 183, 256, 27}, "Add PPT File(s)"},
+        {"PushButton4", {272, 183, 256, 27}, "Add All PPT Files In Folder"},
+        {"PushButton2", {8, 376, 520, 27}, "Start Converting"},
+        {"PushButton8", {8, 217, 256, 27}, "Clear List"},
+        {"PushButton9", {272, 217, 256, 27}, "Load Sample/Example Files"},
+        {"Frame3", {8, 247, 520, 121}, nullptr},
+        {"Option2", {16, 94, 241, 17}, "Save results in folder of original file"},
+        {"Option1", {16, 20, 241, 17}, "Save results to this folder:"},
+        {"Frame4", {32, 34, 456, 54}, nullptr},
+        {"Text1", {16, 20, 378, 23}, nullptr},
+        {"PushButton3", {400, 20, 40, 23}, "..."},
+    };
+    for (const auto& c : controls) {
+        auto* widget = f.control<QWidget>(c.name);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            EXPECT_EQ(button->text(), QString::fromLatin1(c.caption)) << c.name;
+        }
+    }
+    EXPECT_EQ(f.control<QGroupBox>("Frame3")->title(), QStringLiteral("Save Option"));
+    EXPECT_EQ(f.control<QGroupBox>("Frame4")->parentWidget()->objectName(), QStringLiteral("Frame3"));
+    EXPECT_EQ(f.control<QLineEdit>("Text1")->parentWidget()->objectName(), QStringLiteral("Frame4"));
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(f.control<QWidget>("ListView1")->toolTip(), QString::fromLatin1(FileListView::Hint));
+    EXPECT_DOUBLE_EQ(f.control<QPushButton>("PushButton1")->font().pointSizeF(), 11.25);
+    EXPECT_TRUE(f.control<QPushButton>("PushButton1")->font().bold());
+}
+
+TEST(MainWindow, HoverShowsHandOverButtonsAndKeepsTheHourglass)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    w.show();
+    test::movePointer(f.control<QPushButton>("PushButton2"));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Custom);
+    test::movePointer(f.control<QLineEdit>("Text1"));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Default);
+    test::movePointer(f.control<QPushButton>("PushButton3"));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Custom);
+    // Controls without hover handling of their own keep the hand.
+    test::movePointer(f.control<QRadioButton>("Option1"));
+    test::movePointer(f.control<QWidget>("ProgressBar1"));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Custom);
+    test::movePointer(&w, QPoint(2, 2));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Default);
+
+    w.pointer().set(WindowPointer::Hourglass);
+    test::movePointer(f.control<QPushButton>("PushButton1"));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Hourglass);
+    test::movePointer(f.control<QWidget>("Frame3"));
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Hourglass);
+}
+
+TEST(MainWindow, AddFilesByDialog)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    auto* add = f.control<QPushButton>("PushButton1");
+
+    f.dialogs.openFileAnswers = {{QStringLiteral("/talks/a.pptx")},
+                                 {QStringLiteral("/talks/b.ppt"), QStringLiteral("/talks/a.pptx")},
+                                 {}};
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::mouseClick(add, Qt::LeftButton); // cancelled
+    EXPECT_EQ(w.fileList().rows(),
+              QStringList({QStringLiteral("/talks/a.pptx"), QStringLiteral("/talks/b.ppt"),
+                           QStringLiteral("/talks/a.pptx")}));
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}
+
+TEST(MainWindow, OpenDialogFilterFindsEveryLetterCase)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"a.ppt", "B.PPT", "c.Pptx", "d.pptm", "e.odp", "f.txt"})
+        QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+
+    QFileDialog dialog;
+    QtUserDialogs::configureOpenDialog(dialog, QString::fromLatin1(OpenDialogTitle),
+                                       QString::fromLatin1(OpenDialogFilter));
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex root = model->index(dir.path());
+    QTRY_VERIFY(model->rowCount(root) >= 4);
+    QTest::qWait(200);
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        // Names the filter leaves out are hidden or, on some platforms, disabled.
+        if (model->flags(index) & Qt::ItemIsEnabled)
+            shown << model->fileName(index);
+    }
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("B.PPT"), QStringLiteral("a.ppt"),
+                                  QStringLiteral("c.Pptx"), QStringLiteral("d.pptm")}));
+    EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(OpenDialogTitle));
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+}
+
+TEST(MainWindow, ClearListUnlessBusy)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    auto* clear = f.control<QPushButton>("PushButton8");
+    QTest::mouseClick(clear, Qt::LeftButton); // empty list: nothing, no message
+    w.fileList().addRows({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt")});
+    w.pointer().set(WindowPointer::Hourglass);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(w.fileList().count(), 2);
+    w.pointer().set(WindowPointer::Default);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(w.fileList().count(), 0);
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}

@@ -1,0 +1,170 @@
+#include "ApplicationTitle.h"
+#include "ErrorTrap.h"
+#include "FileListView.h"
+#include "OfficeCheck.h"
+#include "WindowFixture.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+QString formLoadReport(int line, const QString& description)
+{
+    return applicationErrorText(QStringLiteral("in Corvisk2021/08/31.Form1.Form_Load "), line,
+                                description);
+}
+
+} // namespace
+
+TEST(StartUp, FirstStartWithEmptyStore)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_FALSE(w.endRequested());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tallowmere"));
+    EXPECT_FALSE(w.windowIcon().isNull());
+    EXPECT_EQ(applicationTitle(), QStringLiteral("Tallowmere"));
+
+    const QString desktop = MainWindow::GetDesktopFolder();
+    EXPECT_TRUE(desktop.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(f.control<QLineEdit>("Text1")->text(), desktop);
+    EXPECT_EQ(f.stored(QStringLiteral("Text1")), desktop); // the start-up change saves it
+    EXPECT_TRUE(f.control<QRadioButton>("Option1")->isChecked());
+    EXPECT_FALSE(f.control<QRadioButton>("Option2")->isChecked());
+    EXPECT_TRUE(f.control<QGroupBox>("Frame4")->isEnabled());
+    EXPECT_EQ(f.stored(QStringLiteral("Option1")), QStringLiteral("<absent>"));
+
+    auto* list = f.control<FileListView>("ListView1");
+    EXPECT_EQ(list->columnWidth(0), 467);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("PowerPoint File(s)"));
+    EXPECT_EQ(f.office.calls, QStringList{QStringLiteral("createServiceManager")});
+    EXPECT_TRUE(f.opener.opened.isEmpty());
+}
+
+TEST(StartUp, RestoresStoredChoices)
+{
+    test::WindowFixture f;
+    f.store(QStringLiteral("Option1"), QStringLiteral("False"));
+    f.store(QStringLiteral("Option2"), QStringLiteral("True"));
+    f.store(QStringLiteral("Text1"), QString());
+    f.start();
+
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_TRUE(f.control<QRadioButton>("Option2")->isChecked());
+    EXPECT_FALSE(f.control<QRadioButton>("Option1")->isChecked());
+    EXPECT_FALSE(f.control<QGroupBox>("Frame4")->isEnabled());
+    EXPECT_EQ(f.stored(QStringLiteral("Option1")), QStringLiteral("False"));
+    EXPECT_EQ(f.stored(QStringLiteral("Option2")), QStringLiteral("True"));
+    // A stored empty folder stays empty: the desktop default is only for an absent key.
+    EXPECT_EQ(f.control<QLineEdit>("Text1")->text(), QString());
+}
+
+TEST(StartUp, OptionThatIsNoTruthValueIsReportedAndStartUpGoesOn)
+{
+    test::WindowFixture f;
+    f.store(QStringLiteral("Option1"), QStringLiteral("abc"));
+    MainWindow& w = f.start();
+
+    ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
+    EXPECT_EQ(f.dialogs.shownMessages[0].text, formLoadReport(138, QStringLiteral("Type mismatch")));
+    EXPECT_TRUE(f.control<QRadioButton>("Option1")->isChecked());
+    EXPECT_TRUE(f.control<QGroupBox>("Frame4")->isEnabled());
+    EXPECT_FALSE(w.endRequested());
+    EXPECT_EQ(f.office.calls.size(), 1); // the office check still ran
+}
+
+TEST(StartUp, UnwritableSettingsAreReportedAtTheFolderLine)
+{
+    test::WindowFixture f;
+    QFile blocker(f.path(QStringLiteral("config/Brantleaf")));
+    QDir().mkpath(f.path(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.start();
+
+    ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
+    EXPECT_TRUE(f.dialogs.shownMessages[0].text.contains(QStringLiteral("Form_Load at line 136")));
+    EXPECT_EQ(f.dialogs.shownMessages[0].caption, QStringLiteral("Application Error"));
+}
+
+TEST(StartUp, HomePageOnlyOnTheSeventhDraw)
+{
+    for (const auto& [draw, opens] : {std::pair{0.06, true}, {0.05, false}, {0.07, false}, {0.99, false}}) {
+        test::WindowFixture f;
+        f.random.value = draw;
+        f.start();
+        EXPECT_EQ(f.opener.opened.size(), opens ? 1 : 0) << draw;
+        if (opens) {
+            EXPECT_EQ(f.opener.opened[0], QUrl(QString::fromLatin1(MainWindow::HomePage)));
+        }
+    }
+}
+
+TEST(StartUp, HandCursorFromItsFile)
+{
+    {
+        test::WindowFixture f; // no file: silently the default pointers
+        MainWindow& w = f.start();
+        EXPECT_FALSE(w.pointer().hasCustomCursor());
+        EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    }
+    {
+        test::WindowFixture f;
+        QImage hand(32, 32, QImage::Format_ARGB32);
+        hand.fill(Qt::black);
+        ASSERT_TRUE(hand.save(f.programFolder() + QStringLiteral("/HAND-M.CUR"), "ico"));
+        MainWindow& w = f.start();
+        EXPECT_TRUE(w.pointer().hasCustomCursor());
+        EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    }
+    {
+        test::WindowFixture f; // present but no picture: reported at its line
+        QFile bad(f.programFolder() + QStringLiteral("/HAND-M.CUR"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a cursor");
+        bad.close();
+        MainWindow& w = f.start();
+        EXPECT_FALSE(w.pointer().hasCustomCursor());
+        ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
+        EXPECT_EQ(f.dialogs.shownMessages[0].text, formLoadReport(104, QStringLiteral("Invalid picture")));
+    }
+}
+
+TEST(StartUp, MissingOfficeExplainsAndEnds)
+{
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        test::WindowFixture f;
+        f.office.unreachable = true;
+        f.dialogs.messageAnswers.push_back(answer);
+        MainWindow& w = f.start();
+
+        EXPECT_TRUE(w.endRequested());
+        ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
+        const MessageBoxRequest& box = f.dialogs.shownMessages[0];
+        EXPECT_EQ(box.text, officeMissingText());
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral(
+            "Error 214878392\r\n\r\nOpenOffice is required to run this software. It is not "
+            "installed on this computer.\r\rWoud you like to open this site now?\r\n\r\n(If "
+            "you think this error is a mistake")));
+        EXPECT_EQ(box.buttons, MessageButtons::YesNo);
+        EXPECT_EQ(box.icon, MessageIcon::None);
+        EXPECT_EQ(box.caption, QStringLiteral("Tallowmere"));
+        if (answer == MessageAnswer::Yes) {
+            ASSERT_EQ(f.opener.opened.size(), 1);
+            EXPECT_EQ(f.opener.opened[0], QUrl(QString::fromLatin1(OfficeDownloadPage)));
+        } else {
+            EXPECT_TRUE(f.opener.opened.isEmpty());
+        }
+    }
+}

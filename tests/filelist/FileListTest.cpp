@@ -1,0 +1,123 @@
+#include "DialogIntake.h"
+#include "Failure.h"
+#include "FileList.h"
+#include "RowDrag.h"
+
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+void fillList(FileList& list, std::initializer_list<const char*> texts)
+{
+    for (const char* text : texts)
+        list.addRow(QString::fromLatin1(text));
+}
+
+} // namespace
+
+TEST(FileList, RowsAreTextsInAddedOrder)
+{
+    FileList list;
+    list.addRow(QStringLiteral("/b.ppt"));
+    list.addRow(QStringLiteral("/a.ppt"));
+    list.addRow(QStringLiteral("/b.ppt")); // no de-duplication
+    list.addRow(QString());                // no checks at all
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.rowText(1), QStringLiteral("/b.ppt"));
+    EXPECT_EQ(list.rowText(3), QStringLiteral("/b.ppt"));
+    EXPECT_TRUE(list.containsText(QStringLiteral("/a.ppt")));
+    EXPECT_FALSE(list.containsText(QStringLiteral("/A.ppt")));
+
+    list.removeAt(1);
+    EXPECT_EQ(list.rows(), QStringList({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt"), QString()}));
+    list.setRowText(3, QStringLiteral("/c.ppt"));
+    EXPECT_EQ(list.rowText(3), QStringLiteral("/c.ppt"));
+    EXPECT_THROW(list.rowText(4), Failure);
+    EXPECT_THROW(list.removeAt(0), Failure);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(RowDrag, StepByStepCarriesTheTextAlong)
+{
+    FileList list;
+    fillList(list, {"one", "two", "three", "four"});
+    RowDrag drag;
+    drag.buttonDown();
+    drag.rowClicked(1);
+    EXPECT_EQ(drag.move(list, 1, 330).select, 0); // over its own row: nothing
+    EXPECT_EQ(drag.move(list, 2, 330).select, 2);
+    EXPECT_EQ(drag.move(list, 3, 330).select, 3);
+    EXPECT_EQ(list.rows(), QStringList({QStringLiteral("two"), QStringLiteral("three"),
+                                        QStringLiteral("one"), QStringLiteral("four")}));
+    EXPECT_EQ(drag.dragRow(), 3);
+}
+
+TEST(RowDrag, OneJumpSwapsOnlyTwoRows)
+{
+    FileList list;
+    fillList(list, {"one", "two", "three", "four"});
+    RowDrag drag;
+    drag.buttonDown();
+    drag.rowClicked(1);
+    drag.move(list, 4, 330);
+    EXPECT_EQ(list.rows(), QStringList({QStringLiteral("four"), QStringLiteral("two"),
+                                        QStringLiteral("three"), QStringLiteral("one")}));
+}
+
+TEST(RowDrag, EqualTextsNoRowAndButtonUpChangeNothing)
+{
+    FileList list;
+    fillList(list, {"same", "same", "other"});
+    RowDrag drag;
+    drag.rowClicked(1);
+    EXPECT_EQ(drag.move(list, 3, 330).select, 0); // button not down
+    drag.buttonDown();
+    EXPECT_EQ(drag.move(list, 2, 330).select, 0); // equal text
+    EXPECT_EQ(drag.move(list, 0, 330).select, 0); // no row under the pointer
+    EXPECT_EQ(list.rows(), QStringList({QStringLiteral("same"), QStringLiteral("same"),
+                                        QStringLiteral("other")}));
+}
+
+TEST(RowDrag, ScrollThresholdsAreScreenHeights)
+{
+    const struct
+    {
+        int from, hit, y, ensure;
+    } cases[] = {
+        {4, 5, 300, 4},  // above 305: the row before
+        {4, 5, 304, 4},
+        {4, 5, 305, 0},  // between: nothing
+        {4, 5, 364, 0},
+        {4, 5, 365, 6},  // from 365: the row after
+        {5, 6, 400, 0},  // the last row has none after it
+        {2, 1, 300, 0},  // the first row has none before it
+    };
+    for (const auto& c : cases) {
+        FileList list;
+    fillList(list, {"1", "2", "3", "4", "5", "6"});
+        RowDrag drag;
+        drag.buttonDown();
+        drag.rowClicked(c.from);
+        EXPECT_EQ(drag.move(list, c.hit, c.y).ensureVisible, c.ensure) << c.hit << "@" << c.y;
+    }
+}
+
+TEST(DialogIntake, OneFileUnchangedSeveralCleaned)
+{
+    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral(R"(D:\Talks\\a.pptx)")}, PathStyle::Windows),
+              QStringList{QStringLiteral(R"(D:\Talks\\a.pptx)")});
+    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral(R"(C:\b.ppt)"), QStringLiteral(R"(C:\a.ppt)")},
+                                 PathStyle::Windows),
+              QStringList({QStringLiteral(R"(C:\b.ppt)"), QStringLiteral(R"(C:\a.ppt)")}));
+    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral(R"(\\srv\share\decks\x.ppt)"),
+                                  QStringLiteral(R"(\\srv\share\decks\y.ppt)")},
+                                 PathStyle::Windows),
+              QStringList({QStringLiteral(R"(\\srv\share\decks\x.ppt)"),
+                           QStringLiteral(R"(\\srv\share\decks\y.ppt)")}));
+    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral("/x.ppt"), QStringLiteral("/d/y.ppt")}),
+              QStringList({QStringLiteral("/x.ppt"), QStringLiteral("/d/y.ppt")}));
+    EXPECT_TRUE(rowsFromOpenDialog({}).isEmpty());
+}

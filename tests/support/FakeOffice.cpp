@@ -1,0 +1,89 @@
+#include "FakeOffice.h"
+
+#include "Failure.h"
+
+namespace tallowmere::test {
+
+namespace {
+
+QString describe(const QList<PropertyValue>& arguments)
+{
+    QStringList parts;
+    for (const PropertyValue& argument : arguments)
+        parts.append(argument.name + QLatin1Char('=') + argument.value.toString());
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+class FakeDocument : public OfficeDocument
+{
+public:
+    FakeDocument(FakeOffice& office, QString url) : m_office(office), m_url(std::move(url)) {}
+    void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
+    {
+        m_office.calls.append(QStringLiteral("store ") + url + QLatin1Char(' ') + describe(arguments));
+        if (m_office.storeThrows.contains(url))
+            throw Failure(QStringLiteral("Fake store failure"));
+    }
+    void close(bool deliverOwnership) override
+    {
+        m_office.calls.append(QStringLiteral("close ") +
+                              (deliverOwnership ? QStringLiteral("true") : QStringLiteral("false")));
+        if (m_office.closeThrows)
+            throw Failure(QStringLiteral("Fake close failure"));
+    }
+
+private:
+    FakeOffice& m_office;
+    QString m_url;
+};
+
+class FakeDesktop : public OfficeDesktop
+{
+public:
+    explicit FakeDesktop(FakeOffice& office) : m_office(office) {}
+    std::shared_ptr<OfficeDocument> loadComponentFromURL(const QString& url, const QString& frame,
+                                                         qint16 flags,
+                                                         const QList<PropertyValue>& arguments) override
+    {
+        m_office.calls.append(QStringLiteral("load %1 %2 %3 %4")
+                                  .arg(url, frame, QString::number(flags), describe(arguments)));
+        if (m_office.onLoad)
+            m_office.onLoad();
+        if (m_office.loadThrows.contains(url))
+            throw Failure(QStringLiteral("Fake load failure"));
+        if (m_office.loadReturnsNothing.contains(url))
+            return nullptr;
+        return std::make_shared<FakeDocument>(m_office, url);
+    }
+
+private:
+    FakeOffice& m_office;
+};
+
+class FakeServiceManager : public OfficeServiceManager
+{
+public:
+    explicit FakeServiceManager(FakeOffice& office) : m_office(office) {}
+    std::shared_ptr<OfficeDesktop> createInstance(const QString& name) override
+    {
+        m_office.calls.append(QStringLiteral("createInstance ") + name);
+        if (m_office.noDesktop)
+            throw Failure(QStringLiteral("Fake desktop failure"));
+        return std::make_shared<FakeDesktop>(m_office);
+    }
+
+private:
+    FakeOffice& m_office;
+};
+
+} // namespace
+
+std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager()
+{
+    calls.append(QStringLiteral("createServiceManager"));
+    if (unreachable)
+        throw Failure(QStringLiteral("Fake office unreachable"));
+    return std::make_shared<FakeServiceManager>(*this);
+}
+
+} // namespace tallowmere::test

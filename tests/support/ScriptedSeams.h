@@ -1,0 +1,63 @@
+#pragma once
+
+#include "DesktopOpener.h"
+#include "PointerPosition.h"
+#include "RandomDraw.h"
+#include "UserDialogs.h"
+
+#include <QList>
+#include <QUrl>
+#include <deque>
+
+namespace tallowmere::test {
+
+// Dialogs answered from queues the test fills; every box shown is recorded. A dialog shown
+// with nothing queued answers as a cancel (or the box's default button).
+class ScriptedDialogs : public UserDialogs
+{
+public:
+    std::deque<MessageAnswer> messageAnswers;
+    std::deque<QStringList> openFileAnswers;
+    std::deque<QString> folderAnswers;
+    std::deque<QString> textAnswers;
+
+    QList<MessageBoxRequest> shownMessages;
+    QStringList folderStarts; // start folder of every folder chooser shown
+    QStringList textDefaults; // default text of every prompt shown
+    QStringList textPrompts;
+
+    MessageAnswer showMessage(const MessageBoxRequest& request) override;
+    QStringList getOpenFileNames(const QString& title, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& startFolder) override;
+    QString getText(const QString& prompt, const QString& caption,
+                    const QString& defaultText) override;
+
+    QStringList messageTexts() const;
+};
+
+class ScriptedOpener : public DesktopOpener
+{
+public:
+    QList<QUrl> opened;
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+class ScriptedRandom : public RandomDraw
+{
+public:
+    double value = 0.5;
+    double next() override { return value; }
+};
+
+class ScriptedPointer : public PointerPosition
+{
+public:
+    QPoint position{0, 330};
+    QPoint screenPosition() override { return position; }
+};
+
+} // namespace tallowmere::test

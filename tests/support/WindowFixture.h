@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FakeOffice.h"
+#include "MainWindow.h"
+#include "ScriptedSeams.h"
+#include "SettingsStore.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tallowmere::test {
+
+// A main window on scripted dialogs and a fake office, with a throwaway settings store and
+// program folder.
+class WindowFixture
+{
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    // Builds the window (with the given office, the fake one by default) and runs start-up.
+    MainWindow& start(OfficeSuite* office = nullptr, bool load = true);
+
+    template <class T> T* control(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString stored(const QString& key, const QString& fallback = QStringLiteral("<absent>"));
+    void store(const QString& key, const QString& value) { settings->save(key, value); }
+    QString programFolder() const { return temp.filePath(QStringLiteral("program")); }
+    QString path(const QString& name) const { return temp.filePath(name); }
+
+    QTemporaryDir temp;
+    ScriptedDialogs dialogs;
+    ScriptedOpener opener;
+    ScriptedRandom random;
+    ScriptedPointer pointer;
+    FakeOffice office;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace tallowmere::test

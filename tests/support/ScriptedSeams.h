@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopOpener.h"
+#include "QtPrinting.h"
 #include "PointerPosition.h"
 #include "RandomDraw.h"
 #include "UserDialogs.h"

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -86,13 +87,26 @@ css::uno::Sequence<css::beans::PropertyValue> toArguments(const QList<PropertyVa
     return sequence;
 }
 
+// Our own end of the bridge, bootstrapped from the office's installation so that it knows
+// every office type.
 Reference<css::uno::XComponentContext> localContext(const QString& officeProgramFolder)
 {
-    static Reference<css::uno::XComponentContext> context;
+    // Kept to the end of the process on purpose: released during static destruction, after
+    // the UNO runtime itself has gone, it would crash the exit.
+    static auto& context = *new Reference<css::uno::XComponentContext>();
     if (!context.is()) {
-        const QString ini = QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
-        context = cppu::defaultBootstrap_InitialComponentContext(
-            toOUString(QUrl::fromLocalFile(ini).toString(QUrl::FullyEncoded)));
+        const QString fundamental =
+            QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
+        qputenv("URE_BOOTSTRAP", QByteArray("vnd.sun.star.pathname:") +
+                                     QFile::encodeName(fundamental));
+        try {
+            context = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const cppu::BootstrapException& error) {
+            throw Failure(QStringLiteral("The office's UNO runtime could not be started: ") +
+                          fromUno(error.getMessage()));
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
     }
     return context;
 }
@@ -257,6 +271,9 @@ void UnoOffice::Impl::launch(const QString& program, const QString& pipeName)
             QUrl::fromLocalFile(profileFolder).toString(QUrl::FullyEncoded),
         QStringLiteral("--accept=pipe,name=") + pipeName + QStringLiteral(";urp;"),
     };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("URE_BOOTSTRAP"));
+    process.setProcessEnvironment(environment);
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardOutputFile(QProcess::nullDevice());

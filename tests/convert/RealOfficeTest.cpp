@@ -1,0 +1,221 @@
+// Conversions through the real LibreOffice, on presentations the tests make themselves.
+#include "Failure.h"
+#include "FileListView.h"
+#include "OfficeCheck.h"
+#include "OfficeDecks.h"
+#include "UnoOffice.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+std::unique_ptr<UnoOffice> shared;
+
+// One office for the whole suite, ended before the application object goes.
+class SharedOfficeEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { shared.reset(); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new SharedOfficeEnvironment);
+
+UnoOffice& sharedOffice()
+{
+    if (!shared)
+        shared = std::make_unique<UnoOffice>();
+    return *shared;
+}
+
+constexpr const char* OdpMimetype = "application/vnd.oasis.opendocument.presentation";
+
+bool processExists(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+// The real office, ended from outside just before the given call to create its manager.
+class OfficeKilledBefore : public OfficeSuite
+{
+public:
+    OfficeKilledBefore(UnoOffice& office, int call) : m_office(office), m_call(call) {}
+    std::shared_ptr<OfficeServiceManager> createServiceManager() override
+    {
+        if (++m_calls == m_call) {
+            killedPid = m_office.processId();
+            ::kill(static_cast<pid_t>(killedPid), SIGKILL);
+            QThread::msleep(300);
+        }
+        return m_office.createServiceManager();
+    }
+    qint64 killedPid = 0;
+
+private:
+    UnoOffice& m_office;
+    int m_call;
+    int m_calls = 0;
+};
+
+struct OfficeRun : test::WindowFixture
+{
+    explicit OfficeRun(OfficeSuite& suite = sharedOffice())
+    {
+        QDir().mkpath(source());
+        QDir().mkpath(out());
+        start(&suite);
+    }
+    QString source() const { return path(QStringLiteral("decks")); }
+    QString out() const { return path(QStringLiteral("out")); }
+    QString deck(const QString& name, const char* filter, int slides)
+    {
+        const QString file = source() + QLatin1Char('/') + name;
+        test::makeDeck(sharedOffice(), file, QString::fromLatin1(filter), slides);
+        return file;
+    }
+    void convert(const QStringList& rows, bool intoOut)
+    {
+        window->fileList().addRows(rows);
+        auto* option = control<QRadioButton>(intoOut ? "Option1" : "Option2");
+        option->setChecked(true);
+        control<QLineEdit>("Text1")->setText(out());
+        QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+    }
+    void expectPresentation(const QString& file, int slides)
+    {
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_EQ(test::packageMimetype(file), QByteArray(OdpMimetype)) << file.toStdString();
+        EXPECT_EQ(test::countSlides(sharedOffice(), file), slides) << file.toStdString();
+    }
+    QStringList reports() const
+    {
+        QStringList texts;
+        for (const MessageBoxRequest& box : dialogs.shownMessages)
+            if (box.caption == QLatin1String("Application Error"))
+                texts.append(box.text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST(RealOffice, ConvertsBesideTheSourcesAndIntoTheChosenFolder)
+{
+    OfficeRun f;
+    const QString pptx = f.deck(QStringLiteral("deck.pptx"), test::PptxFilter, 3);
+    const QString ppt = f.deck(QStringLiteral("a.b.ppt"), test::PptFilter, 2);
+
+    f.convert({pptx, ppt}, false);
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    f.expectPresentation(f.source() + QStringLiteral("/deck.odp"), 3);
+    f.expectPresentation(f.source() + QStringLiteral("/a.b.odp"), 2);
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(f.window->pointer().value(), WindowPointer::Default);
+
+    f.window->fileList().clear();
+    f.convert({ppt}, true);
+    f.expectPresentation(f.out() + QStringLiteral("/a.b.odp"), 2);
+    EXPECT_EQ(QDir(f.out()).entryList(QDir::Files), QStringList{QStringLiteral("a.b.odp")});
+}
+
+TEST(RealOffice, NamesWithReservedAndNonAsciiCharacters)
+{
+    OfficeRun f;
+    const QStringList names = {QStringLiteral("my deck #1.pptx"), QStringLiteral("100% sure?.pptx"),
+                               QStringLiteral("café Ünïcode 日本.ppt"), QStringLiteral("a;b&c=d.pptx")};
+    QStringList rows;
+    for (const QString& name : names)
+        rows << f.deck(name, name.endsWith(QLatin1String(".ppt")) ? test::PptFilter : test::PptxFilter, 1);
+    const QStringList before = QDir(f.source()).entryList(QDir::Files);
+
+    f.convert(rows, false);
+    EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
+    QStringList expected = before;
+    for (const QString& name : names) {
+        const QString odp = name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".odp");
+        expected << odp;
+        EXPECT_EQ(test::packageMimetype(f.source() + QLatin1Char('/') + odp), QByteArray(OdpMimetype))
+            << odp.toStdString();
+    }
+    expected.sort();
+    QStringList after = QDir(f.source()).entryList(QDir::Files);
+    after.sort();
+    EXPECT_EQ(after, expected); // nothing else was written or touched
+}
+
+TEST(RealOffice, ACorruptFileAmongGoodOnes)
+{
+    OfficeRun f;
+    const QString good1 = f.deck(QStringLiteral("good1.pptx"), test::PptxFilter, 2);
+    const QString bad = f.source() + QStringLiteral("/bad.pptx");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK\x03\x04 this is not a presentation at all");
+    file.close();
+    const QString good2 = f.deck(QStringLiteral("good2.ppt"), test::PptFilter, 1);
+
+    f.convert({good1, bad, good2}, true);
+    const QStringList reports = f.reports();
+    EXPECT_GE(reports.size(), 2);
+    EXPECT_LE(reports.size(), 3);
+    for (const QString& report : reports)
+        EXPECT_TRUE(report.contains(QStringLiteral("PushButton2_Click at line 13")) ||
+                    report.contains(QStringLiteral("PushButton2_Click at line 14")))
+            << report.toStdString();
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    f.expectPresentation(f.out() + QStringLiteral("/good1.odp"), 2);
+    f.expectPresentation(f.out() + QStringLiteral("/good2.odp"), 1);
+    EXPECT_FALSE(QFile::exists(f.out() + QStringLiteral("/bad.odp")));
+}
+
+TEST(RealOffice, AnOfficeKilledBetweenFilesIsReplaced)
+{
+    OfficeKilledBefore killing(sharedOffice(), 3); // start-up check, file 1, then file 2
+    OfficeRun f(killing);
+    const QString one = f.deck(QStringLiteral("one.pptx"), test::PptxFilter, 1);
+    const QString two = f.deck(QStringLiteral("two.pptx"), test::PptxFilter, 2);
+
+    f.convert({one, two}, true);
+    EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(killing.killedPid, 0);
+    EXPECT_NE(sharedOffice().processId(), killing.killedPid);
+    f.expectPresentation(f.out() + QStringLiteral("/one.odp"), 1);
+    f.expectPresentation(f.out() + QStringLiteral("/two.odp"), 2);
+}
+
+TEST(RealOffice, AbsentOfficeIsToldAtStartUp)
+{
+    QTemporaryDir empty;
+    UnoOffice absent(UnoOffice::Options{OfficeLocator({empty.path()})});
+    EXPECT_THROW(absent.createServiceManager(), Failure);
+
+    test::WindowFixture f;
+    f.dialogs.messageAnswers.push_back(MessageAnswer::No);
+    f.start(&absent);
+    EXPECT_TRUE(f.window->endRequested());
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{officeMissingText()});
+    EXPECT_TRUE(f.opener.opened.isEmpty());
+}
+
+TEST(RealOffice, TheOfficeEndsWithItsSession)
+{
+    qint64 pid = 0;
+    {
+        UnoOffice office;
+        office.createServiceManager();
+        pid = office.processId();
+        ASSERT_TRUE(processExists(pid));
+    }
+    EXPECT_FALSE(processExists(pid));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+class OfficeSuite;
+}
+
+namespace tallowmere::test {
+
+inline constexpr const char* PptxFilter = "Impress MS PowerPoint 2007 XML";
+inline constexpr const char* PptFilter = "MS PowerPoint 97";
+inline constexpr const char* FlatOdpFilter = "OpenDocument Presentation Flat XML";
+
+// Writes a flat-XML presentation with the given number of titled slides.
+void writeFlatPresentation(const QString& path, int slides);
+// Has the office turn one file into another with the named export filter.
+void exportWithOffice(OfficeSuite& office, const QString& source, const QString& target,
+                      const QString& filterName);
+// A deck of the given slide count in the format the target's filter names.
+void makeDeck(OfficeSuite& office, const QString& target, const QString& filterName, int slides);
+// The number of slides the office finds in a presentation.
+int countSlides(OfficeSuite& office, const QString& presentation);
+// The content of the package's leading "mimetype" entry, empty when there is none.
+QByteArray packageMimetype(const QString& path);
+
+} // namespace tallowmere::test

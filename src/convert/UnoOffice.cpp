@@ -335,7 +335,7 @@ void UnoOffice::Impl::start()
             stop();
             throw Failure(QStringLiteral("The office did not answer in time."));
         }
-        QThread::msleep(50);
+        QThread::msleep(10);
     }
 }
 

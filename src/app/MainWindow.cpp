@@ -9,6 +9,7 @@
 #include "Failure.h"
 #include "FileListView.h"
 #include "FolderBrowser.h"
+#include "FolderIntake.h"
 #include "OfficeCheck.h"
 #include "PathHelpers.h"
 #include "ProgressBar.h"
@@ -130,7 +131,9 @@ void MainWindow::buildControls()
     connect(m_pushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
     connect(m_pushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
     connect(m_pushButton3, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
+    connect(m_pushButton4, &QPushButton::clicked, this, &MainWindow::PushButton4_Click);
     connect(m_pushButton8, &QPushButton::clicked, this, &MainWindow::PushButton8_Click);
+    connect(m_listView, &FileListView::pathsDropped, this, &MainWindow::ListView1_OLEDragDrop);
     connect(m_option1, &QRadioButton::clicked, this, &MainWindow::Option_Click);
     connect(m_option2, &QRadioButton::clicked, this, &MainWindow::Option_Click);
     connect(m_text1, &QLineEdit::textEdited, this,
@@ -299,6 +302,52 @@ void MainWindow::PushButton1_Click()
     const int line = rows.size() == 1 ? 122 : 140;
     for (const QString& row : rows)
         trap.at(line, [&] { m_list.addRow(row); });
+}
+
+void MainWindow::PushButton4_Click()
+{
+    ErrorTrap trap(location("PushButton4_Click"), m_services.dialogs);
+    SettingsStore& settings = m_services.settings;
+    QString extension;
+    trap.at(100, [&] {
+        extension = m_services.dialogs.getText(
+            QString::fromLatin1(ExtensionPrompt), applicationTitle(),
+            settings.get(QStringLiteral("Extension"), QStringLiteral("ppt")));
+        if (!extension.isEmpty())
+            settings.save(QStringLiteral("Extension"), extension);
+    });
+    if (trap.test(102, [&] { return extension.isEmpty(); }))
+        return;
+    QString folder;
+    trap.at(104, [&] {
+        folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
+                                 settings.get(QStringLiteral("LastFolder")));
+    });
+    if (trap.test(106, [&] { return folder.isEmpty(); }))
+        return;
+    trap.at(334, [&] { settings.save(QStringLiteral("LastFolder"), folder); });
+    trap.at(112, [&] { m_pointer.set(WindowPointer::Hourglass); });
+    QStringList folders;
+    trap.at(114, [&] { folders = {folder + separator()}; });
+    WalkContext context = walkContext();
+    trap.at(116, [&] { GetSubDirectories2016(folders, true, context); });
+    trap.at(118, [&] {
+        addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context);
+    });
+    trap.at(136, [&] { m_pointer.set(WindowPointer::Default); });
+}
+
+void MainWindow::ListView1_OLEDragDrop(const QStringList& paths)
+{
+    runUntrapped("ListView1_OLEDragDrop", [&] {
+        WalkContext context = walkContext();
+        addDroppedPaths(paths, m_list, context);
+    });
+}
+
+WalkContext MainWindow::walkContext()
+{
+    return {m_services.folders, m_services.dialogs, [] { QCoreApplication::processEvents(); }};
 }
 
 void MainWindow::PushButton8_Click()

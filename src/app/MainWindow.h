@@ -2,6 +2,7 @@
 
 #include "ConversionRun.h"
 #include "FileList.h"
+#include "FolderWalk.h"
 #include "RunHost.h"
 #include "Services.h"
 #include "WindowPointer.h"
@@ -37,6 +38,7 @@ public:
     void PushButton1_Click();
     void PushButton2_Click() { m_run.PushButton2_Click(); }
     void PushButton3_Click();
+    void PushButton4_Click();
     void PushButton8_Click();
 
     FileList& fileList() { return m_list; }
@@ -62,6 +64,8 @@ private:
     void selectOption(QRadioButton& option, bool selected);
     void Option_Click();
     // A handler without numbered lines: a failure is still reported, under its name.
+    void ListView1_OLEDragDrop(const QStringList& paths);
+    WalkContext walkContext();
     void runUntrapped(const char* handler, const std::function<void()>& body);
     QString programFile(const QString& name) const;
 

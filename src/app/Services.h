@@ -5,6 +5,7 @@
 namespace tallowmere {
 
 class DesktopOpener;
+class FolderModel;
 class OfficeSuite;
 class PointerPosition;
 class RandomDraw;
@@ -20,6 +21,7 @@ struct Services
     PointerPosition& pointer;
     OfficeSuite& office;
     SettingsStore& settings;
+    FolderModel& folders;
     QString programFolder;
 };
 

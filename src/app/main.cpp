@@ -1,3 +1,4 @@
+#include "FolderModel.h"
 #include "MainWindow.h"
 #include "PlatformSeams.h"
 #include "SettingsStore.h"
@@ -17,8 +18,9 @@ int main(int argc, char* argv[])
     tallowmere::CursorPointerPosition pointer;
     tallowmere::UnoOffice office;
     tallowmere::SettingsStore settings;
+    tallowmere::PosixFolderModel folders;
 
-    tallowmere::MainWindow window({dialogs, opener, random, pointer, office, settings,
+    tallowmere::MainWindow window({dialogs, opener, random, pointer, office, settings, folders,
                                    QCoreApplication::applicationDirPath()});
     dialogs.setOwner(&window);
     window.Form_Load();

@@ -15,7 +15,7 @@ WindowFixture::~WindowFixture() = default;
 MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
 {
     window = std::make_unique<MainWindow>(Services{dialogs, opener, random, pointer,
-                                                   suite ? *suite : office, *settings,
+                                                   suite ? *suite : office, *settings, folders,
                                                    programFolder()});
     if (load)
         window->Form_Load();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeOffice.h"
+#include "FolderModel.h"
 #include "MainWindow.h"
 #include "ScriptedSeams.h"
 #include "SettingsStore.h"
@@ -36,6 +37,7 @@ public:
     ScriptedRandom random;
     ScriptedPointer pointer;
     FakeOffice office;
+    PosixFolderModel folders;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<MainWindow> window;
 };

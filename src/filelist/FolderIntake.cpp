@@ -1,0 +1,50 @@
+#include "FolderIntake.h"
+
+#include "FileList.h"
+#include "FolderModel.h"
+#include "FolderWalk.h"
+#include "PathHelpers.h"
+
+namespace tallowmere {
+
+namespace {
+constexpr int HiddenArchiveFile = Archive | Hidden;
+} // namespace
+
+void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
+                       WalkContext& context)
+{
+    for (const QString& entry : folders) {
+        const QString folder = entry.chopped(1);
+        QStringList rows;
+        for (const QString& name : ListFolderFiles(folder, pattern, context.model)) {
+            if (name.startsWith(QLatin1Char('~')))
+                continue;
+            const QString path = folder + separator() + name;
+            if (context.model.isOpenableFile(path) &&
+                context.model.attributes(path) != HiddenArchiveFile)
+                rows.append(CleanPath(path));
+        }
+        list.addRows(rows);
+    }
+}
+
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+                   WalkContext& context)
+{
+    QStringList folders{folder + separator()};
+    GetSubDirectories2016(folders, true, context);
+    addFilesOfFolders(folders, pattern, list, context);
+}
+
+void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context)
+{
+    for (const QString& path : paths) {
+        if (FolderExists(path))
+            addFolderTree(path, QStringLiteral("*.*"), list, context);
+        else
+            list.addRow(path);
+    }
+}
+
+} // namespace tallowmere

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tallowmere {
+
+class FileList;
+struct WalkContext;
+
+inline constexpr const char* ExtensionPrompt =
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)";
+
+// Adds every file of the walked folders (each ending in a separator) that matches the
+// pattern: names starting with "~", files that do not open and dot-files (attribute word 34)
+// are left out.
+void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
+                       WalkContext& context);
+
+// Adds everything below one folder (given without a trailing separator).
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+                   WalkContext& context);
+
+// Dropped items in order: a file exactly as dropped, a folder as every file below it.
+void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context);
+
+} // namespace tallowmere

@@ -1,0 +1,131 @@
+#include "FolderModel.h"
+
+#include "Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallowmere {
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void fail(const QString& path, int error)
+{
+    throw Failure(QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path,
+                  PosixFolderModel::errorNumber(error));
+}
+
+enum class Kind { Folders, Files };
+
+// One pass over a folder, sorted the way a file manager shows names.
+QStringList listNames(const QString& folder, Kind kind, bool throwOnError)
+{
+    DIR* dir = ::opendir(native(folder).constData());
+    if (dir == nullptr) {
+        if (throwOnError)
+            fail(folder, errno);
+        return {};
+    }
+    const int descriptor = ::dirfd(dir);
+    QStringList names;
+    while (dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat info {};
+        if (::fstatat(descriptor, name, &info, 0) != 0 &&
+            ::fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        // A link to a folder counts as a folder (the walk then declines to enter it); a
+        // dangling link counts as a file (which then does not open).
+        const bool isFolder = S_ISDIR(info.st_mode);
+        if (isFolder == (kind == Kind::Folders))
+            names.append(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+} // namespace
+
+int PosixFolderModel::errorNumber(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return PermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+        return PathNotFound;
+    default:
+        return 75; // path/file access error
+    }
+}
+
+bool PosixFolderModel::isRoot(const QString& folder)
+{
+    return QFileInfo(folder).canonicalFilePath() == QLatin1String("/");
+}
+
+int PosixFolderModel::attributes(const QString& path)
+{
+    QString plain = path;
+    while (plain.size() > 1 && plain.endsWith(QLatin1Char('/')))
+        plain.chop(1);
+    struct stat info {};
+    if (::lstat(native(plain).constData(), &info) != 0)
+        fail(path, errno);
+    int word = 0;
+    if (S_ISLNK(info.st_mode)) {
+        word |= ReparsePoint;
+        struct stat target {};
+        if (::stat(native(plain).constData(), &target) == 0)
+            info = target;
+    }
+    if (S_ISDIR(info.st_mode))
+        word |= Directory;
+    else if (S_ISREG(info.st_mode))
+        word |= Archive;
+    if (QFileInfo(plain).fileName().startsWith(QLatin1Char('.')))
+        word |= Hidden;
+    if (::access(native(plain).constData(), W_OK) != 0)
+        word |= ReadOnly;
+    return word;
+}
+
+QStringList PosixFolderModel::subfolderNames(const QString& folder)
+{
+    return listNames(folder, Kind::Folders, true);
+}
+
+QStringList PosixFolderModel::fileNames(const QString& folder)
+{
+    return listNames(folder, Kind::Files, false);
+}
+
+bool PosixFolderModel::isOpenableFile(const QString& path)
+{
+    const int descriptor = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(descriptor);
+    return regular;
+}
+
+} // namespace tallowmere

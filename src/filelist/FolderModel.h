@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tallowmere {
+
+// Attribute bits of a file-system entry, composed from what the file system says.
+enum Attribute : int {
+    ReadOnly = 1,
+    Hidden = 2,
+    System = 4,
+    Directory = 16,
+    Archive = 32,
+    ReparsePoint = 1024,
+};
+
+// Error numbers of failed folder operations: permission denied, and path not found.
+inline constexpr int PermissionDenied = 70;
+inline constexpr int PathNotFound = 76;
+
+// What the folder walk asks of the file system. Listings come in name order.
+class FolderModel
+{
+public:
+    virtual ~FolderModel() = default;
+
+    virtual bool isRoot(const QString& folder) = 0;
+    // The attribute word; throws Failure (76) when the entry is missing.
+    virtual int attributes(const QString& path) = 0;
+    // The names of the folder's subfolders; throws Failure 70 or 76 when it cannot be listed.
+    virtual QStringList subfolderNames(const QString& folder) = 0;
+    // The names of every non-folder entry directly in the folder; empty when unreadable.
+    virtual QStringList fileNames(const QString& folder) = 0;
+    // True for an existing regular file (links followed) that opens for reading.
+    virtual bool isOpenableFile(const QString& path) = 0;
+};
+
+// The real file system.
+class PosixFolderModel : public FolderModel
+{
+public:
+    bool isRoot(const QString& folder) override;
+    int attributes(const QString& path) override;
+    QStringList subfolderNames(const QString& folder) override;
+    QStringList fileNames(const QString& folder) override;
+    bool isOpenableFile(const QString& path) override;
+
+    // The error number for a failed system call's errno.
+    static int errorNumber(int error);
+};
+
+} // namespace tallowmere

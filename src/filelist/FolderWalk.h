@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tallowmere {
+
+class FolderModel;
+class UserDialogs;
+
+// What a folder walk works with: the file system, where its failures are reported, and how it
+// lets the window breathe.
+struct WalkContext
+{
+    FolderModel& model;
+    UserDialogs& dialogs;
+    std::function<void()> yield = [] {};
+};
+
+inline constexpr int PathLengthLimit = 4096;
+inline constexpr const char* WalkLocation =
+    "in MirravelTitle2021/08/31.AddFolder.GetSubDirectories2016 ";
+
+// Extends the list of folders (each ending in a separator) with every folder below them, level
+// by level; protected folders and links to folders are left out with their subtrees, and
+// folders whose subfolders cannot be listed (permission denied, not found) are dropped.
+void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& context);
+
+// The names of the openable files directly in the folder that match the pattern, in order.
+QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model);
+
+// Wildcards without regard to case; "*.*" matches every name, and a pattern ending in a
+// three-letter extension also matches longer extensions that begin with it.
+bool matchesPattern(const QString& name, const QString& pattern);
+
+// True when the name holds a control character (C0, DEL, C1) or a byte that did not decode.
+bool HasBadNameChar(const QString& name);
+
+// A folder whose subfolders the walk does not look at (unless it is a root).
+bool isProtectedFolder(int attributes);
+
+} // namespace tallowmere

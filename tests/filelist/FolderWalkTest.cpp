@@ -1,0 +1,266 @@
+#include "Failure.h"
+#include "FileList.h"
+#include "FolderIntake.h"
+#include "FolderModel.h"
+#include "FolderWalk.h"
+#include "ScriptedSeams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tallowmere;
+
+namespace {
+
+// A folder tree made by the test: "a/b/c.ppt" makes folders a, a/b and the file c.ppt.
+struct Tree
+{
+    QTemporaryDir dir;
+    QString root() const { return dir.path(); }
+    QString at(const QString& relative) const { return dir.filePath(relative); }
+    void file(const QString& relative)
+    {
+        QDir().mkpath(QFileInfo(at(relative)).path());
+        QFile f(at(relative));
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    }
+    void folder(const QString& relative) { QDir().mkpath(at(relative)); }
+    QStringList relative(const QStringList& paths) const
+    {
+        QStringList out;
+        for (const QString& p : paths)
+            out << QDir(root()).relativeFilePath(p) + (p.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString());
+        return out;
+    }
+};
+
+// The real file system, except for folders it refuses to list.
+class RefusingModel : public PosixFolderModel
+{
+public:
+    QStringList refused;
+    QStringList subfolderNames(const QString& folder) override
+    {
+        if (refused.contains(folder))
+            throw Failure(QStringLiteral("Permission denied"), PermissionDenied);
+        return PosixFolderModel::subfolderNames(folder);
+    }
+    QStringList fileNames(const QString& folder) override
+    {
+        return refused.contains(folder) ? QStringList() : PosixFolderModel::fileNames(folder);
+    }
+};
+
+struct WalkFixture
+{
+    RefusingModel model;
+    test::ScriptedDialogs dialogs;
+    WalkContext context{model, dialogs};
+    FileList list;
+
+    QStringList walk(const QString& folder)
+    {
+        QStringList folders{folder + QLatin1Char('/')};
+        GetSubDirectories2016(folders, true, context);
+        return folders;
+    }
+    QStringList scan(const QString& folder, const QString& pattern)
+    {
+        list.clear();
+        addFolderTree(folder, pattern, list, context);
+        return list.rows();
+    }
+};
+
+} // namespace
+
+TEST(FolderWalk, PatternsMatchWithoutRegardToCase)
+{
+    const struct
+    {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"x.ppt", "*.ppt", true},     {"X.PPT", "*.ppt", true},     {"x.pptx", "*.ppt", true},
+        {"x.Pptm", "*.ppt", true},    {"x.ppt.bak", "*.ppt", false}, {"x.pp", "*.ppt", false},
+        {"xppt", "*.ppt", false},     {"noext", "*.*", true},       {".hidden", "*.*", true},
+        {"a.TXT", "*.txt", true},     {"a.doc", "*.do", false},     {"a.do", "*.do", true},
+        {"report.pptx", "*.pptx", true}, {"report.pptxx", "*.pptx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
+            << c.name << " ~ " << c.pattern;
+}
+
+TEST(FolderWalk, BadNameCharacters)
+{
+    EXPECT_FALSE(HasBadNameChar(QString()));
+    EXPECT_FALSE(HasBadNameChar(QStringLiteral("Präsentationen 日本 what?")));
+    EXPECT_TRUE(HasBadNameChar(QStringLiteral("tab\there")));
+    EXPECT_TRUE(HasBadNameChar(QString(QChar(127))));
+    EXPECT_TRUE(HasBadNameChar(QString(QChar(0x9F))));
+    EXPECT_FALSE(HasBadNameChar(QString(QChar(0xA0))));
+    EXPECT_TRUE(HasBadNameChar(QStringLiteral("bad") + QChar(0xFFFD)));
+}
+
+TEST(FolderWalk, LevelByLevelOrder)
+{
+    Tree t;
+    for (const char* folder : {"Work/A/A1", "Work/B/B1/X", "Work/B/B2", "Work/.dot"})
+        t.folder(QString::fromLatin1(folder));
+    WalkFixture f;
+    EXPECT_EQ(t.relative(f.walk(t.at(QStringLiteral("Work")))),
+              QStringList({QStringLiteral("Work/"), QStringLiteral("Work/.dot/"),
+                           QStringLiteral("Work/A/"), QStringLiteral("Work/B/"),
+                           QStringLiteral("Work/A/A1/"), QStringLiteral("Work/B/B1/"),
+                           QStringLiteral("Work/B/B2/"), QStringLiteral("Work/B/B1/X/")}));
+}
+
+TEST(FolderWalk, LinksToFoldersAreNeverEntered)
+{
+    Tree t;
+    t.file(QStringLiteral("top/sub/deck.ppt"));
+    ASSERT_TRUE(QFile::link(t.at(QStringLiteral("top")), t.at(QStringLiteral("top/sub/loop"))));
+    ASSERT_TRUE(QFile::link(t.at(QStringLiteral("top/sub/deck.ppt")), t.at(QStringLiteral("top/linked.ppt"))));
+    WalkFixture f;
+    EXPECT_EQ(t.relative(f.walk(t.at(QStringLiteral("top")))),
+              QStringList({QStringLiteral("top/"), QStringLiteral("top/sub/")}));
+    // A link to a file is listed like the file.
+    EXPECT_EQ(t.relative(f.scan(t.at(QStringLiteral("top")), QStringLiteral("*.ppt"))),
+              QStringList({QStringLiteral("top/linked.ppt"), QStringLiteral("top/sub/deck.ppt")}));
+}
+
+TEST(FolderWalk, ExtensionRulesTildeAndDotFiles)
+{
+    Tree t;
+    for (const char* name : {"d/x.ppt", "d/X2.PPT", "d/y.pptx", "d/~$x.ppt", "d/notes.txt", "d/noext",
+                             "d/.hidden.ppt", "d/Präsentation.ppt", "d/sub/z.ppt"})
+        t.file(QString::fromUtf8(name));
+    t.folder(QStringLiteral("d/bad\x01name"));
+    t.file(QStringLiteral("d/bad\x01name/skipped.ppt"));
+    WalkFixture f;
+    const QString d = t.at(QStringLiteral("d"));
+    EXPECT_EQ(t.relative(f.scan(d, QStringLiteral("*.ppt"))),
+              QStringList({QStringLiteral("d/Präsentation.ppt"), QStringLiteral("d/x.ppt"),
+                           QStringLiteral("d/X2.PPT"), QStringLiteral("d/y.pptx"),
+                           QStringLiteral("d/sub/z.ppt")}));
+    EXPECT_EQ(t.relative(f.scan(d, QStringLiteral("*.*"))),
+              QStringList({QStringLiteral("d/noext"), QStringLiteral("d/notes.txt"),
+                           QStringLiteral("d/Präsentation.ppt"), QStringLiteral("d/x.ppt"),
+                           QStringLiteral("d/X2.PPT"), QStringLiteral("d/y.pptx"),
+                           QStringLiteral("d/sub/z.ppt")}));
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}
+
+TEST(FolderWalk, AHundredAndFiftyOneFiles)
+{
+    Tree t;
+    for (int i = 0; i < 151; ++i)
+        t.file(QStringLiteral("many/deck%1.ppt").arg(i, 3, 10, QLatin1Char('0')));
+    WalkFixture f;
+    EXPECT_EQ(ListFolderFiles(t.at(QStringLiteral("many")), QStringLiteral("*.ppt"), f.model).size(), 151);
+    EXPECT_EQ(f.scan(t.at(QStringLiteral("many")), QStringLiteral("*.ppt")).size(), 151);
+}
+
+TEST(FolderWalk, AFolderThatCannotBeListedDropsOutSilently)
+{
+    Tree t;
+    t.file(QStringLiteral("r/a.ppt"));
+    t.file(QStringLiteral("r/locked/b.ppt"));
+    t.file(QStringLiteral("r/locked/deeper/c.ppt"));
+    t.file(QStringLiteral("r/open/d.ppt"));
+    WalkFixture f;
+    f.model.refused = {t.at(QStringLiteral("r/locked/"))};
+    EXPECT_EQ(t.relative(f.walk(t.at(QStringLiteral("r")))),
+              QStringList({QStringLiteral("r/"), QStringLiteral("r/open/")}));
+    EXPECT_EQ(t.relative(f.scan(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"))),
+              QStringList({QStringLiteral("r/a.ppt"), QStringLiteral("r/open/d.ppt")}));
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}
+
+// The same case on the real file system, walked by a process without root's rights.
+TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
+{
+    Tree t;
+    t.file(QStringLiteral("r/a.ppt"));
+    t.file(QStringLiteral("r/locked/b.ppt"));
+    t.file(QStringLiteral("r/open/d.ppt"));
+    QFile::setPermissions(t.root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadOther | QFile::ExeOther);
+    for (const char* folder : {"r", "r/open"})
+        QFile::setPermissions(t.at(QString::fromLatin1(folder)),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                  QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(t.at(QStringLiteral("r/locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        PosixFolderModel model;
+        test::ScriptedDialogs dialogs;
+        WalkContext context{model, dialogs};
+        FileList list;
+        addFolderTree(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"), list, context);
+        const QByteArray out = t.relative(list.rows()).join(QLatin1Char('|')).toUtf8() +
+                               (dialogs.shownMessages.isEmpty() ? "" : "|reported");
+        if (::write(channel[1], out.constData(), static_cast<size_t>(out.size())) < 0)
+            ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "walker exit status " << status;
+    EXPECT_EQ(QString::fromUtf8(result), QStringLiteral("r/a.ppt|r/open/d.ppt"));
+}
+
+TEST(FolderWalk, ErrorNumbers)
+{
+    EXPECT_EQ(PosixFolderModel::errorNumber(EACCES), PermissionDenied);
+    EXPECT_EQ(PosixFolderModel::errorNumber(EPERM), PermissionDenied);
+    EXPECT_EQ(PosixFolderModel::errorNumber(ENOENT), PathNotFound);
+    EXPECT_EQ(PosixFolderModel::errorNumber(ENOTDIR), PathNotFound);
+}
+
+TEST(FolderWalk, DroppedItems)
+{
+    Tree t;
+    for (const char* name : {"deck.ppt", "notes.txt", "~$deck.pptx", ".dotfile", "f/a.ppt", "f/b.docx",
+                             "f/.dotfile", "f/~lock.ppt", "f/old/c.ppt", "g/e.ppt"})
+        t.file(QString::fromLatin1(name));
+    t.folder(QStringLiteral("empty"));
+    WalkFixture f;
+    auto drop = [&](std::initializer_list<const char*> names) {
+        QStringList paths;
+        for (const char* name : names)
+            paths << t.at(QString::fromLatin1(name));
+        f.list.clear();
+        addDroppedPaths(paths, f.list, f.context);
+        return t.relative(f.list.rows());
+    };
+    EXPECT_EQ(drop({"deck.ppt", "notes.txt", "~$deck.pptx", ".dotfile"}),
+              QStringList({QStringLiteral("deck.ppt"), QStringLiteral("notes.txt"),
+                           QStringLiteral("~$deck.pptx"), QStringLiteral(".dotfile")}));
+    EXPECT_EQ(drop({"f"}), QStringList({QStringLiteral("f/a.ppt"), QStringLiteral("f/b.docx"),
+                                        QStringLiteral("f/old/c.ppt")}));
+    EXPECT_EQ(drop({"g", "f/old"}), QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("f/old/c.ppt")}));
+    EXPECT_EQ(drop({"g", "deck.ppt"}), QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("deck.ppt")}));
+    EXPECT_TRUE(drop({"empty"}).isEmpty());
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}

@@ -78,7 +78,10 @@ int PosixFolderModel::errorNumber(int error)
 
 bool PosixFolderModel::isRoot(const QString& folder)
 {
-    return QFileInfo(folder).canonicalFilePath() == QLatin1String("/");
+    struct stat entry {};
+    struct stat root {};
+    return ::stat(native(folder).constData(), &entry) == 0 && ::stat("/", &root) == 0 &&
+           entry.st_dev == root.st_dev && entry.st_ino == root.st_ino;
 }
 
 int PosixFolderModel::attributes(const QString& path)
@@ -100,7 +103,7 @@ int PosixFolderModel::attributes(const QString& path)
         word |= Directory;
     else if (S_ISREG(info.st_mode))
         word |= Archive;
-    if (QFileInfo(plain).fileName().startsWith(QLatin1Char('.')))
+    if (plain.size() > 1 && plain.at(plain.lastIndexOf(QLatin1Char('/')) + 1) == QLatin1Char('.'))
         word |= Hidden;
     if (::access(native(plain).constData(), W_OK) != 0)
         word |= ReadOnly;

@@ -27,10 +27,11 @@ bool HasBadNameChar(const QString& name)
     return false;
 }
 
-bool matchesPattern(const QString& name, const QString& pattern)
+NamePattern::NamePattern(const QString& pattern)
 {
-    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
-        return true;
+    m_everything = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+    if (m_everything)
+        return;
     QString regex = QRegularExpression::wildcardToRegularExpression(
         pattern, QRegularExpression::DefaultWildcardConversion);
     // "*.ppt" finds .pptx and .pptm too, as a listing through short names does.
@@ -39,7 +40,17 @@ bool matchesPattern(const QString& name, const QString& pattern)
         regex.chop(QStringLiteral("\\z").size()); // the anchor closing the converted pattern
         regex += QStringLiteral("[^.]*\\z");
     }
-    return QRegularExpression(regex, QRegularExpression::CaseInsensitiveOption).match(name).hasMatch();
+    m_expression = QRegularExpression(regex, QRegularExpression::CaseInsensitiveOption);
+}
+
+bool NamePattern::matches(const QString& name) const
+{
+    return m_everything || m_expression.match(name).hasMatch();
+}
+
+bool matchesPattern(const QString& name, const QString& pattern)
+{
+    return NamePattern(pattern).matches(name);
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model)
@@ -47,9 +58,10 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
     QString prefix = folder;
     if (!prefix.endsWith(separator()))
         prefix += separator();
+    const NamePattern wanted(pattern);
     QStringList names;
     for (const QString& name : model.fileNames(prefix))
-        if (matchesPattern(name, pattern) && model.isOpenableFile(prefix + name))
+        if (wanted.matches(name) && model.isOpenableFile(prefix + name))
             names.append(name);
     return names;
 }
@@ -77,7 +89,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
             else
                 looked = trap.at(112, [&] { attributes = model.attributes(entry); });
             context.yield();                              // 114
-            if (looked && !model.isRoot(entry) && isProtectedFolder(attributes)) // 116
+            if (looked && isProtectedFolder(attributes) && !model.isRoot(entry)) // 116
                 continue;
             listingFailuresOnly = true;
             for (const QString& name : model.subfolderNames(entry)) { // 118
@@ -96,14 +108,23 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
         }
     }
 
+    // The deeper levels that the recursion appends to found have passed these tests there
+    // already; only this level's own subfolders are tested here.
+    const qsizetype ownSubfolders = found.size();
     if (recurse && !found.isEmpty())                      // 150
         trap.at(150, [&] { GetSubDirectories2016(found, true, context); });
-    for (const QString& entry : found) {                  // 152
+    for (qsizetype i = 0; i < found.size(); ++i) {        // 152
+        const QString& entry = found.at(i);
+        if (i >= ownSubfolders) {
+            trap.at(156, [&] { context.yield(); });
+            folders.append(entry);
+            continue;
+        }
         if (!trap.test(154, [&] { return FolderExists(entry); }))
             continue;
         trap.at(156, [&] { context.yield(); });
         trap.at(158, [&] {
-            if (model.isRoot(entry) || !isProtectedFolder(model.attributes(entry)))
+            if (!isProtectedFolder(model.attributes(entry)) || model.isRoot(entry))
                 folders.append(entry);                    // 160
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,6 +33,17 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
 
 // Wildcards without regard to case; "*.*" matches every name, and a pattern ending in a
 // three-letter extension also matches longer extensions that begin with it.
+class NamePattern
+{
+public:
+    explicit NamePattern(const QString& pattern);
+    bool matches(const QString& name) const;
+
+private:
+    bool m_everything = false;
+    QRegularExpression m_expression;
+};
+
 bool matchesPattern(const QString& name, const QString& pattern);
 
 // True when the name holds a control character (C0, DEL, C1) or a byte that did not decode.

@@ -7,9 +7,23 @@
 #include "SettingsStore.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace tallowmere::test {
+
+// The real file system, with a hook that runs whenever a folder's subfolders are listed.
+class ObservedFolderModel : public PosixFolderModel
+{
+public:
+    std::function<void(const QString&)> onList;
+    QStringList subfolderNames(const QString& folder) override
+    {
+        if (onList)
+            onList(folder);
+        return PosixFolderModel::subfolderNames(folder);
+    }
+};
 
 // A main window on scripted dialogs and a fake office, with a throwaway settings store and
 // program folder.
@@ -37,7 +51,7 @@ public:
     ScriptedRandom random;
     ScriptedPointer pointer;
     FakeOffice office;
-    PosixFolderModel folders;
+    ObservedFolderModel folders;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<MainWindow> window;
 };

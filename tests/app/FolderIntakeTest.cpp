@@ -1,0 +1,109 @@
+#include "FileListView.h"
+#include "FolderIntake.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+struct IntakeFixture : test::WindowFixture
+{
+    IntakeFixture()
+    {
+        for (const char* name : {"decks/x.ppt", "decks/X2.PPT", "decks/y.pptx", "decks/~$x.ppt",
+                                 "decks/notes.txt", "decks/sub/z.ppt"}) {
+            const QString file = path(QString::fromLatin1(name));
+            QDir().mkpath(QFileInfo(file).path());
+            QFile(file).open(QIODevice::WriteOnly);
+        }
+        start();
+    }
+    QString decks() const { return path(QStringLiteral("decks")); }
+    void clickAddAll() { QTest::mouseClick(control<QPushButton>("PushButton4"), Qt::LeftButton); }
+};
+
+} // namespace
+
+TEST(AddAll, AsksForTheExtensionThenTheFolderAndAddsEveryMatch)
+{
+    IntakeFixture f;
+    int busyListings = 0;
+    f.folders.onList = [&](const QString&) {
+        busyListings += f.window->pointer().value() == WindowPointer::Hourglass;
+    };
+    f.dialogs.textAnswers = {QStringLiteral("ppt")};
+    f.dialogs.folderAnswers = {f.decks()};
+    f.clickAddAll();
+
+    EXPECT_EQ(f.dialogs.textPrompts,
+              QStringList{QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for "
+                                         "all txt files, doc for all doc files, etc.)")});
+    EXPECT_EQ(f.dialogs.textDefaults, QStringList{QStringLiteral("ppt")});
+    EXPECT_EQ(f.window->fileList().rows(),
+              QStringList({f.decks() + QStringLiteral("/x.ppt"), f.decks() + QStringLiteral("/X2.PPT"),
+                           f.decks() + QStringLiteral("/y.pptx"), f.decks() + QStringLiteral("/sub/z.ppt")}));
+    EXPECT_EQ(f.stored(QStringLiteral("Extension")), QStringLiteral("ppt"));
+    EXPECT_EQ(f.stored(QStringLiteral("LastFolder")), f.decks());
+    EXPECT_GT(busyListings, 0); // the hourglass showed during the scan
+    EXPECT_EQ(f.window->pointer().value(), WindowPointer::Default);
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+
+    // The next scan proposes the last extension and folder; scanning again adds everything again.
+    f.dialogs.textAnswers = {QStringLiteral("pptx")};
+    f.dialogs.folderAnswers = {f.decks()};
+    f.clickAddAll();
+    EXPECT_EQ(f.dialogs.textDefaults.last(), QStringLiteral("ppt"));
+    EXPECT_EQ(f.dialogs.folderStarts.last(), f.decks());
+    EXPECT_EQ(f.window->fileList().count(), 5);
+}
+
+TEST(AddAll, CancelAtEitherPrompt)
+{
+    IntakeFixture f;
+    f.store(QStringLiteral("Extension"), QStringLiteral("ppt"));
+    f.dialogs.textAnswers = {QString()}; // cancel, or OK on an empty field
+    f.clickAddAll();
+    EXPECT_EQ(f.stored(QStringLiteral("Extension")), QStringLiteral("ppt"));
+    EXPECT_TRUE(f.dialogs.folderStarts.isEmpty());
+
+    f.dialogs.textAnswers = {QStringLiteral("txt")};
+    f.clickAddAll(); // the folder choice is cancelled
+    EXPECT_EQ(f.stored(QStringLiteral("Extension")), QStringLiteral("txt"));
+    EXPECT_EQ(f.stored(QStringLiteral("LastFolder")), QStringLiteral("<absent>"));
+    EXPECT_EQ(f.window->fileList().count(), 0);
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}
+
+TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
+{
+    IntakeFixture f;
+    FileListView& view = f.window->listView();
+    f.window->show();
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QDragEnterEvent enterText(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enterText);
+    EXPECT_FALSE(enterText.isAccepted());
+    QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &dropText);
+    EXPECT_EQ(f.window->fileList().count(), 0);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(f.path(QStringLiteral("decks/notes.txt"))),
+                   QUrl::fromLocalFile(f.path(QStringLiteral("decks/sub")) + QLatin1Char('/'))});
+    QDragEnterEvent enterFiles(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enterFiles);
+    EXPECT_TRUE(enterFiles.isAccepted());
+    QDropEvent dropFiles(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &dropFiles);
+    EXPECT_EQ(f.window->fileList().rows(),
+              QStringList({f.path(QStringLiteral("decks/notes.txt")), f.path(QStringLiteral("decks/sub/z.ppt"))}));
+}

@@ -14,6 +14,7 @@
 #include "PathHelpers.h"
 #include "ProgressBar.h"
 #include "RandomDraw.h"
+#include "SampleFiles.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
 
@@ -133,6 +134,7 @@ void MainWindow::buildControls()
     connect(m_pushButton3, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
     connect(m_pushButton4, &QPushButton::clicked, this, &MainWindow::PushButton4_Click);
     connect(m_pushButton8, &QPushButton::clicked, this, &MainWindow::PushButton8_Click);
+    connect(m_pushButton9, &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
     connect(m_listView, &FileListView::pathsDropped, this, &MainWindow::ListView1_OLEDragDrop);
     connect(m_option1, &QRadioButton::clicked, this, &MainWindow::Option_Click);
     connect(m_option2, &QRadioButton::clicked, this, &MainWindow::Option_Click);
@@ -216,7 +218,29 @@ void MainWindow::VisitHomePageAtRandom()
 
 void MainWindow::RecordSampleFiles()
 {
-    // The sample presentations are not bundled yet: nothing is recorded.
+    const QString plain = sampleListText(m_services.programFolder, m_services.folders);
+    m_services.settings.save(QStringLiteral("Snapshot"),
+                             EncodeText(plain, QString::fromLatin1(SampleListKey),
+                                        [] { QCoreApplication::processEvents(); }));
+}
+
+void MainWindow::LoadSampleFiles()
+{
+    const QString stored = m_services.settings.get(QStringLiteral("Snapshot"), textFromTruth(false));
+    addRecordedSamples(DecodeText(stored, QString::fromLatin1(SampleListKey),
+                                  [] { QCoreApplication::processEvents(); }),
+                       m_list);
+    if (showPlainMessage(m_services.dialogs, QString::fromLatin1(OpenSamplesQuestion),
+                         MessageButtons::YesNo, MessageAnswer::Yes) == MessageAnswer::Yes)
+        m_services.opener.open(QUrl::fromLocalFile(m_services.programFolder + separator() +
+                                                   QString::fromLatin1(SamplesFolderName) +
+                                                   separator()));
+}
+
+void MainWindow::PushButton9_Click()
+{
+    ErrorTrap trap(location("PushButton9_Click"), m_services.dialogs);
+    trap.at(100, [&] { LoadSampleFiles(); });
 }
 
 QString MainWindow::GetDesktopFolder()

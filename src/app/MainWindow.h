@@ -40,6 +40,7 @@ public:
     void PushButton3_Click();
     void PushButton4_Click();
     void PushButton8_Click();
+    void PushButton9_Click();
 
     FileList& fileList() { return m_list; }
     FileListView& listView() { return *m_listView; }
@@ -58,6 +59,7 @@ private:
     void ApplySkin();
     void VisitHomePageAtRandom();
     void RecordSampleFiles();
+    void LoadSampleFiles();
     void UpdateOutputFolderState();
     void Text1_Change();
     void setText1(const QString& text);

@@ -93,9 +93,14 @@ TEST(StartUp, UnwritableSettingsAreReportedAtTheFolderLine)
     blocker.close();
     f.start();
 
-    ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
-    EXPECT_TRUE(f.dialogs.shownMessages[0].text.contains(QStringLiteral("Form_Load at line 136")));
-    EXPECT_EQ(f.dialogs.shownMessages[0].caption, QStringLiteral("Application Error"));
+    // The sample record (both tries) and the folder's save fail, each reported in order.
+    ASSERT_EQ(f.dialogs.shownMessages.size(), 3);
+    const int lines[] = {108, 128, 136};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(f.dialogs.shownMessages[i].text.contains(
+            QStringLiteral("Form_Load at line %1\r\r").arg(lines[i])));
+        EXPECT_EQ(f.dialogs.shownMessages[i].caption, QStringLiteral("Application Error"));
+    }
 }
 
 TEST(StartUp, HomePageOnlyOnTheSeventhDraw)

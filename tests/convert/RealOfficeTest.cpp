@@ -194,6 +194,27 @@ TEST(RealOffice, AnOfficeKilledBetweenFilesIsReplaced)
     f.expectPresentation(f.out() + QStringLiteral("/two.odp"), 2);
 }
 
+TEST(RealOffice, EveryBundledSampleConverts)
+{
+    OfficeRun f;
+    const QString samples = QStringLiteral(TALLOWMERE_RUNTIME_DIR "/Samples/");
+    const struct
+    {
+        const char* source;
+        const char* result;
+        int slides;
+    } decks[] = {{"Quarterly Review.pptx", "Quarterly Review.odp", 3},
+                 {"Sales by Region.ppt", "Sales by Region.odp", 2},
+                 {"Harbour Photo.pptx", "Harbour Photo.odp", 1}};
+    QStringList rows;
+    for (const auto& deck : decks)
+        rows << samples + QString::fromLatin1(deck.source);
+    f.convert(rows, true);
+    EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
+    for (const auto& deck : decks)
+        f.expectPresentation(f.out() + QLatin1Char('/') + QString::fromLatin1(deck.result), deck.slides);
+}
+
 TEST(RealOffice, AbsentOfficeIsToldAtStartUp)
 {
     QTemporaryDir empty;

@@ -58,11 +58,13 @@ int countFiles(const QString& folder)
 qint64 referenceRun(const QString& soffice, const QString& profile, const QString& outDir,
                     const QStringList& files)
 {
-    QStringList arguments = {
-        QStringLiteral("-env:UserInstallation=") +
-            QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
-        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("odp"),
-        QStringLiteral("--outdir"), outDir};
+    QStringList arguments = {QStringLiteral("-env:UserInstallation=") +
+                                 QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                             QStringLiteral("--headless"),
+                             QStringLiteral("--convert-to"),
+                             QStringLiteral("odp"),
+                             QStringLiteral("--outdir"),
+                             outDir};
     arguments += files;
     QElapsedTimer timer;
     timer.start();
@@ -85,7 +87,8 @@ int main(int argc, char** argv)
     if (files.isEmpty()) {
         UnoOffice maker;
         for (int i = 1; i <= 20; ++i) {
-            const QString deck = work.filePath(QStringLiteral("deck-%1.pptx").arg(i, 2, 10, QLatin1Char('0')));
+            const QString deck =
+                work.filePath(QStringLiteral("deck-%1.pptx").arg(i, 2, 10, QLatin1Char('0')));
             test::makeDeck(maker, deck, QString::fromLatin1(test::PptxFilter), 5 + i % 4);
             files.append(deck);
         }
@@ -166,10 +169,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < lastHost.fileStarts.size(); ++i)
         std::printf(" %.2f", seconds(lastHost.fileStarts[i] - lastHost.fileStarts[i - 1]));
     std::printf("\n");
-    std::printf("soffice --headless --convert-to odp: median %6.2f s, %5.3f s per file (rounds:%s), "
-                "%d converted\n",
-                seconds(reference), seconds(reference) / count, list(referenceTimes).c_str(),
-                referenceConverted);
+    std::printf(
+        "soffice --headless --convert-to odp: median %6.2f s, %5.3f s per file (rounds:%s), "
+        "%d converted\n",
+        seconds(reference), seconds(reference) / count, list(referenceTimes).c_str(),
+        referenceConverted);
     std::printf("ratio (reference time / our time): %.2fx\n",
                 static_cast<double>(reference) / static_cast<double>(ours));
     return 0;

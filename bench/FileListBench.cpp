@@ -105,8 +105,7 @@ int main(int argc, char** argv)
         tree.setHeaderLabel(QStringLiteral("PowerPoint File(s)"));
         tree.setUniformRowHeights(true);
         reference = measure(
-            tree,
-            [&](const QString& path) { new QTreeWidgetItem(&tree, QStringList{path}); },
+            tree, [&](const QString& path) { new QTreeWidgetItem(&tree, QStringList{path}); },
             [&] {
                 referenceKiB = peakKiB();
                 tree.clear();

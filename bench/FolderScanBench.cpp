@@ -76,11 +76,14 @@ int main(int argc, char** argv)
     for (int a = 0; a < 20; ++a)
         for (int b = 0; b < 10; ++b)
             for (int c = 0; c < 10; ++c) {
-                const QString folder = QStringLiteral("%1/dept%2/team%3/project%4").arg(wide).arg(a).arg(b).arg(c);
+                const QString folder =
+                    QStringLiteral("%1/dept%2/team%3/project%4").arg(wide).arg(a).arg(b).arg(c);
                 QDir().mkpath(folder);
                 ++folders;
                 for (int f = 0; f < 10; ++f, ++files)
-                    touch(folder + (f % 2 ? QStringLiteral("/slides%1.pptx") : QStringLiteral("/notes%1.txt")).arg(f));
+                    touch(folder + (f % 2 ? QStringLiteral("/slides%1.pptx")
+                                          : QStringLiteral("/notes%1.txt"))
+                                       .arg(f));
             }
 
     // Warm the file-system caches once for both sides.
@@ -91,7 +94,8 @@ int main(int argc, char** argv)
     const Scan ours = scan(wide);
     const double reference = findSeconds(wide, &found);
     std::printf("tree: %d deepest folders, %d files\n", folders, files);
-    std::printf("our scan:  %7.3f s, %d rows, %d yields to the window\n", ours.seconds, ours.rows, ours.yields);
+    std::printf("our scan:  %7.3f s, %d rows, %d yields to the window\n", ours.seconds, ours.rows,
+                ours.yields);
     std::printf("find:      %7.3f s, %d files\n", reference, found);
     std::printf("ratio (our time / find time): %.1fx\n", ours.seconds / reference);
 

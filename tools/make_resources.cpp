@@ -34,11 +34,11 @@ bool writeHandCursor(const QString& path)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath hand;
-    hand.addRoundedRect(QRectF(6.5, 1, 5, 16), 2.5, 2.5);       // index finger
-    hand.addRoundedRect(QRectF(11.5, 9, 4.5, 10), 2.2, 2.2);    // middle finger
-    hand.addRoundedRect(QRectF(16, 10, 4.5, 9), 2.2, 2.2);      // ring finger
-    hand.addRoundedRect(QRectF(20.5, 11.5, 4, 8), 2, 2);        // little finger
-    hand.addRoundedRect(QRectF(6.5, 14, 18, 13), 5, 5);         // palm
+    hand.addRoundedRect(QRectF(6.5, 1, 5, 16), 2.5, 2.5);    // index finger
+    hand.addRoundedRect(QRectF(11.5, 9, 4.5, 10), 2.2, 2.2); // middle finger
+    hand.addRoundedRect(QRectF(16, 10, 4.5, 9), 2.2, 2.2);   // ring finger
+    hand.addRoundedRect(QRectF(20.5, 11.5, 4, 8), 2, 2);     // little finger
+    hand.addRoundedRect(QRectF(6.5, 14, 18, 13), 5, 5);      // palm
     QPainterPath thumb;
     thumb.moveTo(7, 20);
     thumb.lineTo(2.5, 15.5);
@@ -129,7 +129,8 @@ bool prepareSamples(const QString& sources, const QString& work)
 {
     QDir().mkpath(work);
     const QDir in(sources);
-    for (const QString& name : in.entryList({QStringLiteral("*.fodp"), QStringLiteral("*.fodp.in")}, QDir::Files)) {
+    for (const QString& name :
+         in.entryList({QStringLiteral("*.fodp"), QStringLiteral("*.fodp.in")}, QDir::Files)) {
         QFile source(in.filePath(name));
         if (!source.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("cannot read ") + source.fileName());
@@ -154,7 +155,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4)
-        return fail(QStringLiteral("usage: make_resources OUTPUT SAMPLE_SOURCES SAMPLE_WORK")) ? 0 : 2;
+        return fail(QStringLiteral("usage: make_resources OUTPUT SAMPLE_SOURCES SAMPLE_WORK")) ? 0
+                                                                                               : 2;
     const QDir out(args[1]);
     QDir().mkpath(out.path());
     const bool ok = writeHandCursor(out.filePath(QStringLiteral("HAND-M.CUR"))) &&

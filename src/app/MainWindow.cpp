@@ -109,7 +109,8 @@ void MainWindow::buildControls()
     m_frame3 = new QGroupBox(QStringLiteral("Save Option"), this);
     m_frame3->setObjectName(QStringLiteral("Frame3"));
     m_frame3->setGeometry(twips(120, 3710, 7800, 1815));
-    m_option2 = new QRadioButton(QStringLiteral("Save results in folder of original file"), m_frame3);
+    m_option2 =
+        new QRadioButton(QStringLiteral("Save results in folder of original file"), m_frame3);
     m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setGeometry(twips(240, 1410, 3615, 255));
     m_option1 = new QRadioButton(QStringLiteral("Save results to this folder:"), m_frame3);
@@ -179,10 +180,12 @@ void MainWindow::Form_Load()
         setText1(settings.get(QStringLiteral("Text1"), desktop));
     });
     trap.at(138, [&] {
-        selectOption(*m_option1, truthFromText(settings.get(QStringLiteral("Option1"), QStringLiteral("1"))));
+        selectOption(*m_option1,
+                     truthFromText(settings.get(QStringLiteral("Option1"), QStringLiteral("1"))));
     });
     trap.at(140, [&] {
-        selectOption(*m_option2, truthFromText(settings.get(QStringLiteral("Option2"), QStringLiteral("0"))));
+        selectOption(*m_option2,
+                     truthFromText(settings.get(QStringLiteral("Option2"), QStringLiteral("0"))));
     });
     if (trap.test(142, [&] { return m_option1->isChecked(); }))
         trap.at(144, [&] { m_frame4->setEnabled(true); });
@@ -226,7 +229,8 @@ void MainWindow::RecordSampleFiles()
 
 void MainWindow::LoadSampleFiles()
 {
-    const QString stored = m_services.settings.get(QStringLiteral("Snapshot"), textFromTruth(false));
+    const QString stored =
+        m_services.settings.get(QStringLiteral("Snapshot"), textFromTruth(false));
     addRecordedSamples(DecodeText(stored, QString::fromLatin1(SampleListKey),
                                   [] { QCoreApplication::processEvents(); }),
                        m_list);
@@ -355,9 +359,8 @@ void MainWindow::PushButton4_Click()
     trap.at(114, [&] { folders = {folder + separator()}; });
     WalkContext context = walkContext();
     trap.at(116, [&] { GetSubDirectories2016(folders, true, context); });
-    trap.at(118, [&] {
-        addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context);
-    });
+    trap.at(118,
+            [&] { addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context); });
     trap.at(136, [&] { m_pointer.set(WindowPointer::Default); });
 }
 

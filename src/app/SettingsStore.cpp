@@ -32,8 +32,8 @@ QString SettingsStore::GetSetting(const QString& appName, const QString& section
     return settings.value(section + QLatin1Char('/') + key, defaultValue).toString();
 }
 
-void SettingsStore::SaveSetting(const QString& appName, const QString& section,
-                                const QString& key, const QString& value)
+void SettingsStore::SaveSetting(const QString& appName, const QString& section, const QString& key,
+                                const QString& value)
 {
     QSettings settings(filePath(appName), QSettings::IniFormat);
     settings.setValue(section + QLatin1Char('/') + key, value);

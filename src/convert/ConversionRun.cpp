@@ -28,18 +28,17 @@ bool sameFile(const QString& a, const QString& b)
 {
     const QFileInfo first(a);
     const QFileInfo second(b);
-    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+    return first.exists() && second.exists() &&
+           first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 } // namespace
 
 ConversionRun::ConversionRun(RunHost& host, OfficeSuite& office, UserDialogs& dialogs)
     : m_host(host), m_office(office), m_dialogs(dialogs)
-{
-}
+{}
 
-QString ConversionRun::outputPath(const QString& sourcePath, bool intoFolder,
-                                  const QString& folder)
+QString ConversionRun::outputPath(const QString& sourcePath, bool intoFolder, const QString& folder)
 {
     const QString name = StripExtension(GetFileName(sourcePath)) + QStringLiteral(".odp");
     const QString base = intoFolder ? folder : GetFolderPath(sourcePath);
@@ -114,8 +113,8 @@ void ConversionRun::PushButton2_Click()
         trap.at(154, [&] { showPlainMessage(m_dialogs, QStringLiteral("Done.")); });
     } else if (!empty) {
         trap.at(156, [&] {
-            showPlainMessage(m_dialogs,
-                             QStringLiteral("Folder does not exist. Please select another folder."));
+            showPlainMessage(
+                m_dialogs, QStringLiteral("Folder does not exist. Please select another folder."));
         });
     } else {
         trap.at(158, [&] { showPlainMessage(m_dialogs, QStringLiteral("No files added.")); });

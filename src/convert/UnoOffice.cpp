@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
-
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -25,9 +24,8 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
-#include <rtl/ustring.hxx>
-
 #include <csignal>
+#include <rtl/ustring.hxx>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -78,7 +76,8 @@ css::uno::Any toAny(const QVariant& value)
 
 css::uno::Sequence<css::beans::PropertyValue> toArguments(const QList<PropertyValue>& arguments)
 {
-    css::uno::Sequence<css::beans::PropertyValue> sequence(static_cast<sal_Int32>(arguments.size()));
+    css::uno::Sequence<css::beans::PropertyValue> sequence(
+        static_cast<sal_Int32>(arguments.size()));
     auto* out = sequence.getArray();
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         out[i].Name = toOUString(arguments[i].name);
@@ -97,8 +96,8 @@ Reference<css::uno::XComponentContext> localContext(const QString& officeProgram
     if (!context.is()) {
         const QString fundamental =
             QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
-        qputenv("URE_BOOTSTRAP", QByteArray("vnd.sun.star.pathname:") +
-                                     QFile::encodeName(fundamental));
+        qputenv("URE_BOOTSTRAP",
+                QByteArray("vnd.sun.star.pathname:") + QFile::encodeName(fundamental));
         try {
             context = cppu::defaultBootstrap_InitialComponentContext();
         } catch (const cppu::BootstrapException& error) {
@@ -116,8 +115,7 @@ class UnoDocument : public OfficeDocument
 public:
     explicit UnoDocument(Reference<css::lang::XComponent> component)
         : m_component(std::move(component))
-    {
-    }
+    {}
 
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
@@ -153,13 +151,11 @@ class UnoDesktop : public OfficeDesktop
 public:
     explicit UnoDesktop(Reference<css::frame::XComponentLoader> loader)
         : m_loader(std::move(loader))
-    {
-    }
+    {}
 
-    std::shared_ptr<OfficeDocument> loadComponentFromURL(const QString& url,
-                                                         const QString& targetFrameName,
-                                                         qint16 searchFlags,
-                                                         const QList<PropertyValue>& arguments) override
+    std::shared_ptr<OfficeDocument>
+    loadComponentFromURL(const QString& url, const QString& targetFrameName, qint16 searchFlags,
+                         const QList<PropertyValue>& arguments) override
     {
         try {
             Reference<css::lang::XComponent> component = m_loader->loadComponentFromURL(
@@ -181,8 +177,7 @@ class UnoServiceManager : public OfficeServiceManager
 public:
     explicit UnoServiceManager(Reference<css::uno::XComponentContext> context)
         : m_context(std::move(context))
-    {
-    }
+    {}
 
     std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) override
     {
@@ -302,7 +297,7 @@ void UnoOffice::Impl::start()
     static int instance = 0;
     const QString pipeName = QStringLiteral("tallowmere-%1-%2").arg(::getpid()).arg(++instance);
     const OUString unoUrl = toOUString(QStringLiteral("uno:pipe,name=") + pipeName +
-                                  QStringLiteral(";urp;StarOffice.ComponentContext"));
+                                       QStringLiteral(";urp;StarOffice.ComponentContext"));
 
     launch(program, pipeName);
     Reference<css::bridge::XUnoUrlResolver> resolver;

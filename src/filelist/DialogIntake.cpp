@@ -9,9 +9,8 @@ QStringList rowsFromOpenDialog(const QStringList& chosen, PathStyle style)
     QStringList rows;
     rows.reserve(chosen.size());
     for (const QString& path : chosen)
-        rows.append(CleanPath(GetFolderPath(path, style) + separator(style) +
-                                  GetFileName(path, style),
-                              style));
+        rows.append(CleanPath(
+            GetFolderPath(path, style) + separator(style) + GetFileName(path, style), style));
     return rows;
 }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -45,7 +44,9 @@ QStringList listNames(const QString& folder, Kind kind, bool throwOnError)
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstatat(descriptor, name, &info, 0) != 0 &&
             ::fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -78,8 +79,12 @@ int PosixFolderModel::errorNumber(int error)
 
 bool PosixFolderModel::isRoot(const QString& folder)
 {
-    struct stat entry {};
-    struct stat root {};
+    struct stat entry
+    {
+    };
+    struct stat root
+    {
+    };
     return ::stat(native(folder).constData(), &entry) == 0 && ::stat("/", &root) == 0 &&
            entry.st_dev == root.st_dev && entry.st_ino == root.st_ino;
 }
@@ -89,13 +94,17 @@ int PosixFolderModel::attributes(const QString& path)
     QString plain = path;
     while (plain.size() > 1 && plain.endsWith(QLatin1Char('/')))
         plain.chop(1);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(native(plain).constData(), &info) != 0)
         fail(path, errno);
     int word = 0;
     if (S_ISLNK(info.st_mode)) {
         word |= ReparsePoint;
-        struct stat target {};
+        struct stat target
+        {
+        };
         if (::stat(native(plain).constData(), &target) == 0)
             info = target;
     }
@@ -125,7 +134,9 @@ bool PosixFolderModel::isOpenableFile(const QString& path)
     const int descriptor = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
     ::close(descriptor);
     return regular;

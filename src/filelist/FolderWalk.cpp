@@ -78,26 +78,26 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
     const QStringList pass = folders;
     for (const QString& entry : pass) {
         try {
-            if (!FolderExists(entry))                     // 108
+            if (!FolderExists(entry)) // 108
                 continue;
-            if (entry.size() >= PathLengthLimit)          // 110
+            if (entry.size() >= PathLengthLimit) // 110
                 continue;
             int attributes = 0;
             bool looked = true;
             if (listingFailuresOnly)
-                attributes = model.attributes(entry);     // 112
+                attributes = model.attributes(entry); // 112
             else
                 looked = trap.at(112, [&] { attributes = model.attributes(entry); });
-            context.yield();                              // 114
+            context.yield();                                                     // 114
             if (looked && isProtectedFolder(attributes) && !model.isRoot(entry)) // 116
                 continue;
             listingFailuresOnly = true;
             for (const QString& name : model.subfolderNames(entry)) { // 118
-                context.yield();                                       // 120
+                context.yield();                                      // 120
                 if (name.size() >= PathLengthLimit || HasBadNameChar(name) ||
                     name == QLatin1String(".") || name == QLatin1String("..")) // 124-130
                     continue;
-                found.append(entry + name + separator());              // 132, 134
+                found.append(entry + name + separator()); // 132, 134
             }
         } catch (const Failure& failure) {
             // 136-148: a folder that cannot be listed leaves the result.
@@ -111,9 +111,9 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
     // The deeper levels that the recursion appends to found have passed these tests there
     // already; only this level's own subfolders are tested here.
     const qsizetype ownSubfolders = found.size();
-    if (recurse && !found.isEmpty())                      // 150
+    if (recurse && !found.isEmpty()) // 150
         trap.at(150, [&] { GetSubDirectories2016(found, true, context); });
-    for (qsizetype i = 0; i < found.size(); ++i) {        // 152
+    for (qsizetype i = 0; i < found.size(); ++i) { // 152
         const QString& entry = found.at(i);
         if (i >= ownSubfolders) {
             trap.at(156, [&] { context.yield(); });
@@ -125,7 +125,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
         trap.at(156, [&] { context.yield(); });
         trap.at(158, [&] {
             if (!isProtectedFolder(model.attributes(entry)) || model.isRoot(entry))
-                folders.append(entry);                    // 160
+                folders.append(entry); // 160
         });
     }
 }

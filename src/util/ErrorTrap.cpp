@@ -25,16 +25,14 @@ void ReportApplicationError(UserDialogs& dialogs, const QString& location, int l
 
 ErrorTrap::ErrorTrap(QString location, Reporter reporter)
     : m_location(std::move(location)), m_reporter(std::move(reporter))
-{
-}
+{}
 
 ErrorTrap::ErrorTrap(QString location, UserDialogs& dialogs)
-    : ErrorTrap(std::move(location), [&dialogs](const QString& where, int line,
-                                                const QString& description) {
-          ReportApplicationError(dialogs, where, line, description);
-      })
-{
-}
+    : ErrorTrap(std::move(location),
+                [&dialogs](const QString& where, int line, const QString& description) {
+                    ReportApplicationError(dialogs, where, line, description);
+                })
+{}
 
 bool ErrorTrap::at(int line, const std::function<void()>& statement)
 {

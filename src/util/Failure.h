@@ -13,8 +13,7 @@ public:
     explicit Failure(const QString& description, int number = 0)
         : std::runtime_error(description.toStdString()), m_description(description),
           m_number(number)
-    {
-    }
+    {}
 
     const QString& description() const { return m_description; }
     int number() const { return m_number; }

@@ -1,7 +1,6 @@
 #include "PathHelpers.h"
 
 #include <QFile>
-
 #include <sys/stat.h>
 
 namespace tallowmere {
@@ -65,7 +64,9 @@ bool FileExists(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -73,7 +74,9 @@ bool FolderExists(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

@@ -1,5 +1,6 @@
-#include "FileListView.h"
 #include "FolderIntake.h"
+
+#include "FileListView.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -42,13 +43,15 @@ TEST(AddAll, AsksForTheExtensionThenTheFolderAndAddsEveryMatch)
     f.dialogs.folderAnswers = {f.decks()};
     f.clickAddAll();
 
-    EXPECT_EQ(f.dialogs.textPrompts,
-              QStringList{QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for "
-                                         "all txt files, doc for all doc files, etc.)")});
+    EXPECT_EQ(
+        f.dialogs.textPrompts,
+        QStringList{QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for "
+                                   "all txt files, doc for all doc files, etc.)")});
     EXPECT_EQ(f.dialogs.textDefaults, QStringList{QStringLiteral("ppt")});
-    EXPECT_EQ(f.window->fileList().rows(),
-              QStringList({f.decks() + QStringLiteral("/x.ppt"), f.decks() + QStringLiteral("/X2.PPT"),
-                           f.decks() + QStringLiteral("/y.pptx"), f.decks() + QStringLiteral("/sub/z.ppt")}));
+    EXPECT_EQ(f.window->fileList().rows(), QStringList({f.decks() + QStringLiteral("/x.ppt"),
+                                                        f.decks() + QStringLiteral("/X2.PPT"),
+                                                        f.decks() + QStringLiteral("/y.pptx"),
+                                                        f.decks() + QStringLiteral("/sub/z.ppt")}));
     EXPECT_EQ(f.stored(QStringLiteral("Extension")), QStringLiteral("ppt"));
     EXPECT_EQ(f.stored(QStringLiteral("LastFolder")), f.decks());
     EXPECT_GT(busyListings, 0); // the hourglass showed during the scan
@@ -89,7 +92,8 @@ TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
 
     QMimeData text;
     text.setText(QStringLiteral("just words"));
-    QDragEnterEvent enterText(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enterText(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton,
+                              Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &enterText);
     EXPECT_FALSE(enterText.isAccepted());
     QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
@@ -99,11 +103,13 @@ TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(f.path(QStringLiteral("decks/notes.txt"))),
                    QUrl::fromLocalFile(f.path(QStringLiteral("decks/sub")) + QLatin1Char('/'))});
-    QDragEnterEvent enterFiles(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enterFiles(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton,
+                               Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &enterFiles);
     EXPECT_TRUE(enterFiles.isAccepted());
     QDropEvent dropFiles(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &dropFiles);
     EXPECT_EQ(f.window->fileList().rows(),
-              QStringList({f.path(QStringLiteral("decks/notes.txt")), f.path(QStringLiteral("decks/sub/z.ppt"))}));
+              QStringList({f.path(QStringLiteral("decks/notes.txt")),
+                           f.path(QStringLiteral("decks/sub/z.ppt"))}));
 }

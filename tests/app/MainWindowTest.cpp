@@ -52,8 +52,10 @@ TEST(MainWindow, ControlsStandWhereTheDesignPutsThem)
         }
     }
     EXPECT_EQ(f.control<QGroupBox>("Frame3")->title(), QStringLiteral("Save Option"));
-    EXPECT_EQ(f.control<QGroupBox>("Frame4")->parentWidget()->objectName(), QStringLiteral("Frame3"));
-    EXPECT_EQ(f.control<QLineEdit>("Text1")->parentWidget()->objectName(), QStringLiteral("Frame4"));
+    EXPECT_EQ(f.control<QGroupBox>("Frame4")->parentWidget()->objectName(),
+              QStringLiteral("Frame3"));
+    EXPECT_EQ(f.control<QLineEdit>("Text1")->parentWidget()->objectName(),
+              QStringLiteral("Frame4"));
     EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
     EXPECT_EQ(f.control<QWidget>("ListView1")->toolTip(), QString::fromLatin1(FileListView::Hint));
     EXPECT_DOUBLE_EQ(f.control<QPushButton>("PushButton1")->font().pointSizeF(), 11.25);

@@ -1,4 +1,5 @@
 #include "SampleFiles.h"
+
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -18,9 +19,13 @@ struct SampleFixture : test::WindowFixture
     {
         QDir().mkpath(samples());
         for (const char* name : names)
-            QFile(samples() + QLatin1Char('/') + QString::fromUtf8(name)).open(QIODevice::WriteOnly);
+            QFile(samples() + QLatin1Char('/') + QString::fromUtf8(name))
+                .open(QIODevice::WriteOnly);
     }
-    QString recorded() { return DecodeText(stored(QStringLiteral("Snapshot")), QString::fromLatin1(SampleListKey)); }
+    QString recorded()
+    {
+        return DecodeText(stored(QStringLiteral("Snapshot")), QString::fromLatin1(SampleListKey));
+    }
     void clickLoad(MessageAnswer answer)
     {
         dialogs.messageAnswers.push_back(answer);

@@ -1,5 +1,6 @@
-#include "Failure.h"
 #include "SettingsStore.h"
+
+#include "Failure.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,7 +15,8 @@ TEST(SettingsStore, AbsentKeyGivesDefaultAndWritesAreSeenAtOnce)
     SettingsStore otherCopy(dir.path());
     EXPECT_EQ(store.get(QStringLiteral("Extension"), QStringLiteral("ppt")), QStringLiteral("ppt"));
     store.save(QStringLiteral("Extension"), QStringLiteral("pptx"));
-    EXPECT_EQ(otherCopy.get(QStringLiteral("Extension"), QStringLiteral("ppt")), QStringLiteral("pptx"));
+    EXPECT_EQ(otherCopy.get(QStringLiteral("Extension"), QStringLiteral("ppt")),
+              QStringLiteral("pptx"));
     store.save(QStringLiteral("Text1"), QString());
     EXPECT_EQ(otherCopy.get(QStringLiteral("Text1"), QStringLiteral("default")), QString());
     // Three levels: application name file, section group, key.

@@ -77,7 +77,8 @@ TEST(StartUp, OptionThatIsNoTruthValueIsReportedAndStartUpGoesOn)
     MainWindow& w = f.start();
 
     ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
-    EXPECT_EQ(f.dialogs.shownMessages[0].text, formLoadReport(138, QStringLiteral("Type mismatch")));
+    EXPECT_EQ(f.dialogs.shownMessages[0].text,
+              formLoadReport(138, QStringLiteral("Type mismatch")));
     EXPECT_TRUE(f.control<QRadioButton>("Option1")->isChecked());
     EXPECT_TRUE(f.control<QGroupBox>("Frame4")->isEnabled());
     EXPECT_FALSE(w.endRequested());
@@ -105,7 +106,8 @@ TEST(StartUp, UnwritableSettingsAreReportedAtTheFolderLine)
 
 TEST(StartUp, HomePageOnlyOnTheSeventhDraw)
 {
-    for (const auto& [draw, opens] : {std::pair{0.06, true}, {0.05, false}, {0.07, false}, {0.99, false}}) {
+    for (const auto& [draw, opens] :
+         {std::pair{0.06, true}, {0.05, false}, {0.07, false}, {0.99, false}}) {
         test::WindowFixture f;
         f.random.value = draw;
         f.start();
@@ -142,7 +144,8 @@ TEST(StartUp, HandCursorFromItsFile)
         MainWindow& w = f.start();
         EXPECT_FALSE(w.pointer().hasCustomCursor());
         ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
-        EXPECT_EQ(f.dialogs.shownMessages[0].text, formLoadReport(104, QStringLiteral("Invalid picture")));
+        EXPECT_EQ(f.dialogs.shownMessages[0].text,
+                  formLoadReport(104, QStringLiteral("Invalid picture")));
     }
 }
 

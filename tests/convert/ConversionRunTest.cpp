@@ -1,4 +1,5 @@
 #include "ConversionRun.h"
+
 #include "ErrorTrap.h"
 #include "FakeOffice.h"
 #include "OfficeSuite.h"
@@ -54,7 +55,8 @@ struct RunFixture
         QStringList lines;
         for (const MessageBoxRequest& box : dialogs.shownMessages)
             if (box.caption == QLatin1String("Application Error"))
-                lines.append(box.text.section(QStringLiteral("\r\n"), 1).section(QLatin1Char('\r'), 0, 0));
+                lines.append(
+                    box.text.section(QStringLiteral("\r\n"), 1).section(QLatin1Char('\r'), 0, 0));
         return lines;
     }
     QStringList stores() const { return office.calls.filter(QStringLiteral("store ")); }
@@ -62,7 +64,8 @@ struct RunFixture
 
 QString report(int line)
 {
-    return QStringLiteral("in Corvisk2021/08/31.Form1.PushButton2_Click at line ") + QString::number(line);
+    return QStringLiteral("in Corvisk2021/08/31.Form1.PushButton2_Click at line ") +
+           QString::number(line);
 }
 
 } // namespace
@@ -72,12 +75,13 @@ TEST(ConversionRun, SixCallsPerFileWithTheirArguments)
     RunFixture f;
     f.host.rows = {QStringLiteral("/talks/q3 #1.pptx")};
     f.run.PushButton2_Click();
-    EXPECT_EQ(f.office.calls,
-              QStringList({QStringLiteral("createServiceManager"),
-                           QStringLiteral("createInstance com.sun.star.frame.Desktop"),
-                           QStringLiteral("load file:///talks/q3%20%231.pptx _blank 0 [Hidden=true]"),
-                           QStringLiteral("store file:///talks/q3%20%231.odp []"),
-                           QStringLiteral("close false")}));
+    EXPECT_EQ(
+        f.office.calls,
+        QStringList({QStringLiteral("createServiceManager"),
+                     QStringLiteral("createInstance com.sun.star.frame.Desktop"),
+                     QStringLiteral("load file:///talks/q3%20%231.pptx _blank 0 [Hidden=true]"),
+                     QStringLiteral("store file:///talks/q3%20%231.odp []"),
+                     QStringLiteral("close false")}));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(f.dialogs.shownMessages[0].caption, QStringLiteral("Tallowmere"));
     EXPECT_FALSE(f.run.isConverting());
@@ -86,8 +90,8 @@ TEST(ConversionRun, SixCallsPerFileWithTheirArguments)
 TEST(ConversionRun, ProgressTextPointerAndReset)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt"), QStringLiteral("/a/3.ppt"),
-                   QStringLiteral("/a/4.ppt")};
+    f.host.rows = {QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt"),
+                   QStringLiteral("/a/3.ppt"), QStringLiteral("/a/4.ppt")};
     f.run.PushButton2_Click();
     EXPECT_EQ(f.host.progressValues, QList<double>({25, 50, 75, 100, 0}));
     EXPECT_EQ(f.host.progressTexts,
@@ -131,12 +135,9 @@ TEST(ConversionRun, OutputNames)
         const char* folder;
         const char* output;
     } cases[] = {
-        {"/t/q3.pptx", false, "", "/t/q3.odp"},
-        {"/t/a.b.ppt", false, "", "/t/a.b.odp"},
-        {"/t/.ppt", false, "", "/t/.ppt.odp"},
-        {"/t/q3.pptx", true, "/out/", "/out/q3.odp"},
-        {"/t/q3.pptx", true, "/out", "/out/q3.odp"},
-        {"/t/sub/q3.pptx", true, "/", "/q3.odp"},
+        {"/t/q3.pptx", false, "", "/t/q3.odp"},      {"/t/a.b.ppt", false, "", "/t/a.b.odp"},
+        {"/t/.ppt", false, "", "/t/.ppt.odp"},       {"/t/q3.pptx", true, "/out/", "/out/q3.odp"},
+        {"/t/q3.pptx", true, "/out", "/out/q3.odp"}, {"/t/sub/q3.pptx", true, "/", "/q3.odp"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConversionRun::outputPath(QString::fromUtf8(c.source), c.intoFolder,
@@ -148,15 +149,17 @@ TEST(ConversionRun, OutputNames)
 TEST(ConversionRun, AFileTheOfficeCannotOpenIsReportedAndTheRunGoesOn)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/bad.ppt"), QStringLiteral("/a/empty.ppt"), QStringLiteral("/a/good.ppt")};
+    f.host.rows = {QStringLiteral("/a/bad.ppt"), QStringLiteral("/a/empty.ppt"),
+                   QStringLiteral("/a/good.ppt")};
     f.office.loadThrows = {QStringLiteral("file:///a/bad.ppt")};
     f.office.loadReturnsNothing = {QStringLiteral("file:///a/empty.ppt")};
     f.run.PushButton2_Click();
 
     EXPECT_EQ(f.reports(), QStringList({report(134), report(138), report(140), // bad: load threw
-                                        report(138), report(140)}));             // empty: no document
+                                        report(138), report(140)}));           // empty: no document
     EXPECT_EQ(f.stores(), QStringList{QStringLiteral("store file:///a/good.odp []")});
-    EXPECT_TRUE(f.dialogs.shownMessages.first().text.startsWith(QStringLiteral("Fake load failure\r\n")));
+    EXPECT_TRUE(
+        f.dialogs.shownMessages.first().text.startsWith(QStringLiteral("Fake load failure\r\n")));
     EXPECT_TRUE(f.dialogs.shownMessages[1].text.startsWith(
         QStringLiteral("Object variable or With block variable not set\r\n")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
@@ -184,7 +187,8 @@ TEST(ConversionRun, FirstFileWithoutOfficeReportsEveryStep)
     f.host.rows = {QStringLiteral("/a/1.ppt")};
     f.office.unreachable = true;
     f.run.PushButton2_Click();
-    EXPECT_EQ(f.reports(), QStringList({report(130), report(132), report(134), report(138), report(140)}));
+    EXPECT_EQ(f.reports(),
+              QStringList({report(130), report(132), report(134), report(138), report(140)}));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }
 
@@ -200,7 +204,8 @@ TEST(ConversionRun, ASecondClickDuringARunIsIgnoredAndNewRowsWait)
     f.run.PushButton2_Click();
     EXPECT_EQ(f.stores().size(), 2);
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
-    EXPECT_EQ(f.host.progressValues, QList<double>({50, 2.0 / 3 * 100, 0})); // rows added meanwhile count
+    EXPECT_EQ(f.host.progressValues,
+              QList<double>({50, 2.0 / 3 * 100, 0})); // rows added meanwhile count
 }
 
 TEST(ConversionRun, NeverStoresOverItsOwnSource)

@@ -133,10 +133,12 @@ TEST(RealOffice, NamesWithReservedAndNonAsciiCharacters)
 {
     OfficeRun f;
     const QStringList names = {QStringLiteral("my deck #1.pptx"), QStringLiteral("100% sure?.pptx"),
-                               QStringLiteral("café Ünïcode 日本.ppt"), QStringLiteral("a;b&c=d.pptx")};
+                               QStringLiteral("café Ünïcode 日本.ppt"),
+                               QStringLiteral("a;b&c=d.pptx")};
     QStringList rows;
     for (const QString& name : names)
-        rows << f.deck(name, name.endsWith(QLatin1String(".ppt")) ? test::PptFilter : test::PptxFilter, 1);
+        rows << f.deck(
+            name, name.endsWith(QLatin1String(".ppt")) ? test::PptFilter : test::PptxFilter, 1);
     const QStringList before = QDir(f.source()).entryList(QDir::Files);
 
     f.convert(rows, false);
@@ -145,7 +147,8 @@ TEST(RealOffice, NamesWithReservedAndNonAsciiCharacters)
     for (const QString& name : names) {
         const QString odp = name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".odp");
         expected << odp;
-        EXPECT_EQ(test::packageMimetype(f.source() + QLatin1Char('/') + odp), QByteArray(OdpMimetype))
+        EXPECT_EQ(test::packageMimetype(f.source() + QLatin1Char('/') + odp),
+                  QByteArray(OdpMimetype))
             << odp.toStdString();
     }
     expected.sort();
@@ -212,7 +215,8 @@ TEST(RealOffice, EveryBundledSampleConverts)
     f.convert(rows, true);
     EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
     for (const auto& deck : decks)
-        f.expectPresentation(f.out() + QLatin1Char('/') + QString::fromLatin1(deck.result), deck.slides);
+        f.expectPresentation(f.out() + QLatin1Char('/') + QString::fromLatin1(deck.result),
+                             deck.slides);
 }
 
 TEST(RealOffice, AbsentOfficeIsToldAtStartUp)

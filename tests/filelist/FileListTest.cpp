@@ -1,6 +1,7 @@
+#include "FileList.h"
+
 #include "DialogIntake.h"
 #include "Failure.h"
-#include "FileList.h"
 #include "RowDrag.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ TEST(FileList, RowsAreTextsInAddedOrder)
     EXPECT_FALSE(list.containsText(QStringLiteral("/A.ppt")));
 
     list.removeAt(1);
-    EXPECT_EQ(list.rows(), QStringList({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt"), QString()}));
+    EXPECT_EQ(list.rows(),
+              QStringList({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt"), QString()}));
     list.setRowText(3, QStringLiteral("/c.ppt"));
     EXPECT_EQ(list.rowText(3), QStringLiteral("/c.ppt"));
     EXPECT_THROW(list.rowText(4), Failure);
@@ -87,17 +89,15 @@ TEST(RowDrag, ScrollThresholdsAreScreenHeights)
     {
         int from, hit, y, ensure;
     } cases[] = {
-        {4, 5, 300, 4},  // above 305: the row before
-        {4, 5, 304, 4},
-        {4, 5, 305, 0},  // between: nothing
-        {4, 5, 364, 0},
-        {4, 5, 365, 6},  // from 365: the row after
-        {5, 6, 400, 0},  // the last row has none after it
-        {2, 1, 300, 0},  // the first row has none before it
+        {4, 5, 300, 4},                 // above 305: the row before
+        {4, 5, 304, 4}, {4, 5, 305, 0}, // between: nothing
+        {4, 5, 364, 0}, {4, 5, 365, 6}, // from 365: the row after
+        {5, 6, 400, 0},                 // the last row has none after it
+        {2, 1, 300, 0},                 // the first row has none before it
     };
     for (const auto& c : cases) {
         FileList list;
-    fillList(list, {"1", "2", "3", "4", "5", "6"});
+        fillList(list, {"1", "2", "3", "4", "5", "6"});
         RowDrag drag;
         drag.buttonDown();
         drag.rowClicked(c.from);

@@ -1,5 +1,6 @@
-#include "FileList.h"
 #include "FileListView.h"
+
+#include "FileList.h"
 #include "ScriptedSeams.h"
 #include "WidgetEvents.h"
 
@@ -29,20 +30,17 @@ struct ListFixture
         for (int i = 1; i <= rows; ++i)
             list.addRow(QStringLiteral("/decks/%1.ppt").arg(i));
     }
-    QPoint rowCentre(int index)
-    {
-        return view.visualRect(list.index(index - 1, 0)).center();
-    }
+    QPoint rowCentre(int index) { return view.visualRect(list.index(index - 1, 0)).center(); }
     void press(int row, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mousePress(view.viewport(), button, {}, rowCentre(row));
     }
     // A pointer step with the button still held.
-    void moveTo(int row)
+    void moveTo(int row) { test::movePointer(view.viewport(), rowCentre(row), Qt::LeftButton); }
+    void release(int row)
     {
-        test::movePointer(view.viewport(), rowCentre(row), Qt::LeftButton);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, rowCentre(row));
     }
-    void release(int row) { QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, rowCentre(row)); }
 
     QTemporaryDir dir;
     FileList list;
@@ -63,7 +61,8 @@ TEST(FileListView, DeleteKeyAndDoubleClickRemoveTheSelectedRow)
     QTest::keyClick(&f.view, Qt::Key_Backspace);
     EXPECT_EQ(f.list.count(), 3);
     QTest::keyClick(&f.view, Qt::Key_Delete);
-    EXPECT_EQ(f.list.rows(), QStringList({QStringLiteral("/decks/1.ppt"), QStringLiteral("/decks/3.ppt")}));
+    EXPECT_EQ(f.list.rows(),
+              QStringList({QStringLiteral("/decks/1.ppt"), QStringLiteral("/decks/3.ppt")}));
 
     QTest::mouseDClick(f.view.viewport(), Qt::LeftButton, {}, f.rowCentre(2));
     EXPECT_EQ(f.list.rows(), QStringList{QStringLiteral("/decks/1.ppt")});
@@ -90,8 +89,9 @@ TEST(FileListView, DraggingInsideTheListSwapsTextsAndSelectionFollows)
     f.moveTo(3);
     f.release(3);
     EXPECT_FALSE(f.view.rowDrag().isDragging());
-    EXPECT_EQ(f.list.rows(), QStringList({QStringLiteral("/decks/2.ppt"), QStringLiteral("/decks/3.ppt"),
-                                          QStringLiteral("/decks/1.ppt"), QStringLiteral("/decks/4.ppt")}));
+    EXPECT_EQ(f.list.rows(),
+              QStringList({QStringLiteral("/decks/2.ppt"), QStringLiteral("/decks/3.ppt"),
+                           QStringLiteral("/decks/1.ppt"), QStringLiteral("/decks/4.ppt")}));
     EXPECT_EQ(f.view.selectedRow(), 3);
     // Without drag.ico the pointer stays the normal one and the drag still worked.
     EXPECT_EQ(f.view.viewport()->cursor().shape(), Qt::ArrowCursor);

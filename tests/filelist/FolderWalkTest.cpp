@@ -1,8 +1,9 @@
+#include "FolderWalk.h"
+
 #include "Failure.h"
 #include "FileList.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
-#include "FolderWalk.h"
 #include "ScriptedSeams.h"
 
 #include <QDir>
@@ -34,7 +35,8 @@ struct Tree
     {
         QStringList out;
         for (const QString& p : paths)
-            out << QDir(root()).relativeFilePath(p) + (p.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString());
+            out << QDir(root()).relativeFilePath(p) +
+                       (p.endsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString());
         return out;
     }
 };
@@ -87,14 +89,17 @@ TEST(FolderWalk, PatternsMatchWithoutRegardToCase)
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"x.ppt", "*.ppt", true},     {"X.PPT", "*.ppt", true},     {"x.pptx", "*.ppt", true},
-        {"x.Pptm", "*.ppt", true},    {"x.ppt.bak", "*.ppt", false}, {"x.pp", "*.ppt", false},
-        {"xppt", "*.ppt", false},     {"noext", "*.*", true},       {".hidden", "*.*", true},
-        {"a.TXT", "*.txt", true},     {"a.doc", "*.do", false},     {"a.do", "*.do", true},
+        {"x.ppt", "*.ppt", true},        {"X.PPT", "*.ppt", true},
+        {"x.pptx", "*.ppt", true},       {"x.Pptm", "*.ppt", true},
+        {"x.ppt.bak", "*.ppt", false},   {"x.pp", "*.ppt", false},
+        {"xppt", "*.ppt", false},        {"noext", "*.*", true},
+        {".hidden", "*.*", true},        {"a.TXT", "*.txt", true},
+        {"a.doc", "*.do", false},        {"a.do", "*.do", true},
         {"report.pptx", "*.pptx", true}, {"report.pptxx", "*.pptx", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(matchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
+        EXPECT_EQ(matchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
+                  c.matches)
             << c.name << " ~ " << c.pattern;
 }
 
@@ -127,7 +132,8 @@ TEST(FolderWalk, LinksToFoldersAreNeverEntered)
     Tree t;
     t.file(QStringLiteral("top/sub/deck.ppt"));
     ASSERT_TRUE(QFile::link(t.at(QStringLiteral("top")), t.at(QStringLiteral("top/sub/loop"))));
-    ASSERT_TRUE(QFile::link(t.at(QStringLiteral("top/sub/deck.ppt")), t.at(QStringLiteral("top/linked.ppt"))));
+    ASSERT_TRUE(QFile::link(t.at(QStringLiteral("top/sub/deck.ppt")),
+                            t.at(QStringLiteral("top/linked.ppt"))));
     WalkFixture f;
     EXPECT_EQ(t.relative(f.walk(t.at(QStringLiteral("top")))),
               QStringList({QStringLiteral("top/"), QStringLiteral("top/sub/")}));
@@ -139,8 +145,8 @@ TEST(FolderWalk, LinksToFoldersAreNeverEntered)
 TEST(FolderWalk, ExtensionRulesTildeAndDotFiles)
 {
     Tree t;
-    for (const char* name : {"d/x.ppt", "d/X2.PPT", "d/y.pptx", "d/~$x.ppt", "d/notes.txt", "d/noext",
-                             "d/.hidden.ppt", "d/Präsentation.ppt", "d/sub/z.ppt"})
+    for (const char* name : {"d/x.ppt", "d/X2.PPT", "d/y.pptx", "d/~$x.ppt", "d/notes.txt",
+                             "d/noext", "d/.hidden.ppt", "d/Präsentation.ppt", "d/sub/z.ppt"})
         t.file(QString::fromUtf8(name));
     t.folder(QStringLiteral("d/bad\x01name"));
     t.file(QStringLiteral("d/bad\x01name/skipped.ppt"));
@@ -164,7 +170,9 @@ TEST(FolderWalk, AHundredAndFiftyOneFiles)
     for (int i = 0; i < 151; ++i)
         t.file(QStringLiteral("many/deck%1.ppt").arg(i, 3, 10, QLatin1Char('0')));
     WalkFixture f;
-    EXPECT_EQ(ListFolderFiles(t.at(QStringLiteral("many")), QStringLiteral("*.ppt"), f.model).size(), 151);
+    EXPECT_EQ(
+        ListFolderFiles(t.at(QStringLiteral("many")), QStringLiteral("*.ppt"), f.model).size(),
+        151);
     EXPECT_EQ(f.scan(t.at(QStringLiteral("many")), QStringLiteral("*.ppt")).size(), 151);
 }
 
@@ -197,7 +205,8 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
         QFile::setPermissions(t.at(QString::fromLatin1(folder)),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                   QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(t.at(QStringLiteral("r/locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(t.at(QStringLiteral("r/locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
@@ -241,8 +250,8 @@ TEST(FolderWalk, ErrorNumbers)
 TEST(FolderWalk, DroppedItems)
 {
     Tree t;
-    for (const char* name : {"deck.ppt", "notes.txt", "~$deck.pptx", ".dotfile", "f/a.ppt", "f/b.docx",
-                             "f/.dotfile", "f/~lock.ppt", "f/old/c.ppt", "g/e.ppt"})
+    for (const char* name : {"deck.ppt", "notes.txt", "~$deck.pptx", ".dotfile", "f/a.ppt",
+                             "f/b.docx", "f/.dotfile", "f/~lock.ppt", "f/old/c.ppt", "g/e.ppt"})
         t.file(QString::fromLatin1(name));
     t.folder(QStringLiteral("empty"));
     WalkFixture f;
@@ -259,8 +268,10 @@ TEST(FolderWalk, DroppedItems)
                            QStringLiteral("~$deck.pptx"), QStringLiteral(".dotfile")}));
     EXPECT_EQ(drop({"f"}), QStringList({QStringLiteral("f/a.ppt"), QStringLiteral("f/b.docx"),
                                         QStringLiteral("f/old/c.ppt")}));
-    EXPECT_EQ(drop({"g", "f/old"}), QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("f/old/c.ppt")}));
-    EXPECT_EQ(drop({"g", "deck.ppt"}), QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("deck.ppt")}));
+    EXPECT_EQ(drop({"g", "f/old"}),
+              QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("f/old/c.ppt")}));
+    EXPECT_EQ(drop({"g", "deck.ppt"}),
+              QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("deck.ppt")}));
     EXPECT_TRUE(drop({"empty"}).isEmpty());
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
 }

@@ -20,14 +20,16 @@ public:
     FakeDocument(FakeOffice& office, QString url) : m_office(office), m_url(std::move(url)) {}
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
-        m_office.calls.append(QStringLiteral("store ") + url + QLatin1Char(' ') + describe(arguments));
+        m_office.calls.append(QStringLiteral("store ") + url + QLatin1Char(' ') +
+                              describe(arguments));
         if (m_office.storeThrows.contains(url))
             throw Failure(QStringLiteral("Fake store failure"));
     }
     void close(bool deliverOwnership) override
     {
-        m_office.calls.append(QStringLiteral("close ") +
-                              (deliverOwnership ? QStringLiteral("true") : QStringLiteral("false")));
+        m_office.calls.append(QStringLiteral("close ") + (deliverOwnership
+                                                              ? QStringLiteral("true")
+                                                              : QStringLiteral("false")));
         if (m_office.closeThrows)
             throw Failure(QStringLiteral("Fake close failure"));
     }
@@ -41,9 +43,9 @@ class FakeDesktop : public OfficeDesktop
 {
 public:
     explicit FakeDesktop(FakeOffice& office) : m_office(office) {}
-    std::shared_ptr<OfficeDocument> loadComponentFromURL(const QString& url, const QString& frame,
-                                                         qint16 flags,
-                                                         const QList<PropertyValue>& arguments) override
+    std::shared_ptr<OfficeDocument>
+    loadComponentFromURL(const QString& url, const QString& frame, qint16 flags,
+                         const QList<PropertyValue>& arguments) override
     {
         m_office.calls.append(QStringLiteral("load %1 %2 %3 %4")
                                   .arg(url, frame, QString::number(flags), describe(arguments)));

@@ -12,11 +12,11 @@ namespace tallowmere::test {
 class FakeOffice : public OfficeSuite
 {
 public:
-    bool unreachable = false;   // createServiceManager throws
-    bool noDesktop = false;     // createInstance throws
-    QStringList loadThrows;     // source URLs whose load throws
+    bool unreachable = false; // createServiceManager throws
+    bool noDesktop = false;   // createInstance throws
+    QStringList loadThrows;   // source URLs whose load throws
     QStringList loadReturnsNothing;
-    QStringList storeThrows;    // output URLs whose store throws
+    QStringList storeThrows; // output URLs whose store throws
     bool closeThrows = false;
     std::function<void()> onLoad; // runs inside every load (to change the window meanwhile)
 

@@ -40,11 +40,13 @@ void exportWithOffice(OfficeSuite& office, const QString& source, const QString&
 {
     auto desktop =
         office.createServiceManager()->createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
-    auto document = desktop->loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"), 0,
-                                                  {MakePropertyValue(QStringLiteral("Hidden"), true)});
+    auto document =
+        desktop->loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"), 0,
+                                      {MakePropertyValue(QStringLiteral("Hidden"), true)});
     if (!document)
         throw Failure(QStringLiteral("the office opened nothing from ") + source);
-    document->storeToURL(fileUrl(target), {MakePropertyValue(QStringLiteral("FilterName"), filterName)});
+    document->storeToURL(fileUrl(target),
+                         {MakePropertyValue(QStringLiteral("FilterName"), filterName)});
     document->close(false);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DesktopOpener.h"
-#include "QtPrinting.h"
 #include "PointerPosition.h"
+#include "QtPrinting.h"
 #include "RandomDraw.h"
 #include "UserDialogs.h"
 

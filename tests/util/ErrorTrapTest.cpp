@@ -1,5 +1,6 @@
-#include "ApplicationTitle.h"
 #include "ErrorTrap.h"
+
+#include "ApplicationTitle.h"
 #include "Failure.h"
 #include "ScriptedSeams.h"
 
@@ -14,11 +15,10 @@ TEST(ErrorReport, TextAndBoxAreExact)
                            QStringLiteral("Invalid procedure call or argument"));
     ASSERT_EQ(dialogs.shownMessages.size(), 1);
     const MessageBoxRequest& box = dialogs.shownMessages.first();
-    EXPECT_EQ(box.text,
-              QStringLiteral("Invalid procedure call or argument\r\n"
-                             "in Corvisk2021/08/31.Form1.Form_Load at line 136\r\r"
-                             "Please email screenshot of this message to ") +
-                  QString::fromLatin1(SupportEmailAddress));
+    EXPECT_EQ(box.text, QStringLiteral("Invalid procedure call or argument\r\n"
+                                       "in Corvisk2021/08/31.Form1.Form_Load at line 136\r\r"
+                                       "Please email screenshot of this message to ") +
+                            QString::fromLatin1(SupportEmailAddress));
     EXPECT_EQ(box.caption, QStringLiteral("Application Error"));
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
     EXPECT_EQ(box.icon, MessageIcon::Exclamation);
@@ -36,15 +36,17 @@ TEST(ErrorTrap, ReportsEachFailureInOrderAndGoesOn)
 
     EXPECT_EQ(ran, QStringList({QStringLiteral("102"), QStringLiteral("106")}));
     ASSERT_EQ(dialogs.shownMessages.size(), 2);
-    EXPECT_TRUE(dialogs.shownMessages[0].text.startsWith(QStringLiteral("first\r\nin X.Y at line 100\r\r")));
-    EXPECT_TRUE(dialogs.shownMessages[1].text.startsWith(QStringLiteral("second\r\nin X.Y at line 104\r\r")));
+    EXPECT_TRUE(dialogs.shownMessages[0].text.startsWith(
+        QStringLiteral("first\r\nin X.Y at line 100\r\r")));
+    EXPECT_TRUE(dialogs.shownMessages[1].text.startsWith(
+        QStringLiteral("second\r\nin X.Y at line 104\r\r")));
 }
 
 TEST(ErrorTrap, FailingTestOfConditionalRunsItsBody)
 {
     test::ScriptedDialogs dialogs;
     ErrorTrap trap(QStringLiteral("in X.Y "), dialogs);
-    EXPECT_TRUE(trap.test(142, [] () -> bool { throw Failure(QStringLiteral("bad test")); }));
+    EXPECT_TRUE(trap.test(142, []() -> bool { throw Failure(QStringLiteral("bad test")); }));
     EXPECT_FALSE(trap.test(144, [] { return false; }));
     EXPECT_EQ(dialogs.shownMessages.size(), 1);
 }

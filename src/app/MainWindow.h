@@ -41,6 +41,8 @@ public:
     void PushButton4_Click();
     void PushButton8_Click();
     void PushButton9_Click();
+    // Files and folders the program was opened with, taken as a drop of them.
+    void addOpenedPaths(const QStringList& paths) { ListView1_OLEDragDrop(paths); }
 
     FileList& fileList() { return m_list; }
     FileListView& listView() { return *m_listView; }

@@ -1,3 +1,4 @@
+#include "BatchMode.h"
 #include "FolderModel.h"
 #include "MainWindow.h"
 #include "PlatformSeams.h"
@@ -5,13 +6,13 @@
 #include "UnoOffice.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
-int main(int argc, char* argv[])
+namespace {
+
+int runWindow(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallowmere"));
-    QApplication::setOrganizationName(QStringLiteral("Brantleaf"));
-
     tallowmere::QtUserDialogs dialogs;
     tallowmere::QtDesktopOpener opener;
     tallowmere::SystemRandomDraw random;
@@ -27,5 +28,30 @@ int main(int argc, char* argv[])
     if (window.endRequested())
         return 0;
     window.show();
+
+    // Opened with files or folders: they join the list as a drop of them would.
+    QStringList opened;
+    for (const QString& item : app.arguments().mid(1))
+        opened.append(QFileInfo(item).absoluteFilePath());
+    if (!opened.isEmpty())
+        window.addOpenedPaths(opened);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tallowmere"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Brantleaf"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (tallowmere::wantsConsole(arguments)) {
+        QCoreApplication app(argc, argv);
+        return tallowmere::runBatch(app.arguments());
+    }
+    return runWindow(argc, argv);
 }

@@ -3,47 +3,19 @@
 #include "ErrorTrap.h"
 #include "Failure.h"
 #include "OfficeSuite.h"
+#include "OutputPath.h"
 #include "PathHelpers.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
 
-#include <QFileInfo>
 #include <memory>
 
 namespace tallowmere {
 
-namespace {
-
-constexpr int ObjectNotSet = 91;
-
-template <class T> T& required(const std::shared_ptr<T>& object)
-{
-    if (!object)
-        throw Failure(QStringLiteral("Object variable or With block variable not set"),
-                      ObjectNotSet);
-    return *object;
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    return first.exists() && second.exists() &&
-           first.canonicalFilePath() == second.canonicalFilePath();
-}
-
-} // namespace
 
 ConversionRun::ConversionRun(RunHost& host, OfficeSuite& office, UserDialogs& dialogs)
     : m_host(host), m_office(office), m_dialogs(dialogs)
 {}
-
-QString ConversionRun::outputPath(const QString& sourcePath, bool intoFolder, const QString& folder)
-{
-    const QString name = StripExtension(GetFileName(sourcePath)) + QStringLiteral(".odp");
-    const QString base = intoFolder ? folder : GetFolderPath(sourcePath);
-    return CleanPath(base + separator() + name);
-}
 
 void ConversionRun::PushButton2_Click()
 {
@@ -98,9 +70,7 @@ void ConversionRun::PushButton2_Click()
             trap.at(138, [&] {
                 OfficeDocument& open = required(document);
                 // Never write a result over its own source (a listed .odp beside itself).
-                if (sameFile(source, output))
-                    throw Failure(QStringLiteral("The result would replace its source file ") +
-                                  output + QStringLiteral("; it was not stored."));
+                refuseOverwritingSource(source, output);
                 open.storeToURL(outputUrl, {});
             });
             trap.at(140, [&] { required(document).close(false); });

@@ -20,9 +20,6 @@ public:
     void PushButton2_Click();
     bool isConverting() const { return m_isConverting; }
 
-    // The output path of one source: the chosen folder (option 1) or the source's own folder.
-    static QString outputPath(const QString& sourcePath, bool intoFolder, const QString& folder);
-
 private:
     RunHost& m_host;
     OfficeSuite& m_office;

@@ -53,6 +53,15 @@ public:
     virtual std::shared_ptr<OfficeServiceManager> createServiceManager() = 0;
 };
 
+// The object behind a reference, or the failure of using a reference that holds none.
+[[noreturn]] void throwObjectNotSet();
+template <class T> T& required(const std::shared_ptr<T>& object)
+{
+    if (!object)
+        throwObjectNotSet();
+    return *object;
+}
+
 // The URL of a local file, every reserved and non-ASCII character percent-encoded.
 QString fileUrl(const QString& localPath);
 

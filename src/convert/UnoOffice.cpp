@@ -1,5 +1,6 @@
 #include "UnoOffice.h"
 
+#include "CallWatch.h"
 #include "Failure.h"
 
 #include <QDir>
@@ -24,7 +25,9 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <rtl/ustring.hxx>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -93,6 +96,8 @@ Reference<css::uno::XComponentContext> localContext(const QString& officeProgram
     // Kept to the end of the process on purpose: released during static destruction, after
     // the UNO runtime itself has gone, it would crash the exit.
     static auto& context = *new Reference<css::uno::XComponentContext>();
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
     if (!context.is()) {
         const QString fundamental =
             QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
@@ -110,103 +115,130 @@ Reference<css::uno::XComponentContext> localContext(const QString& officeProgram
     return context;
 }
 
+// Every call into the office runs under a time limit: an office that does not answer in time
+// is ended, the call fails, and the next call starts a fresh office.
+struct OfficeCalls
+{
+    CallWatch watch;
+    std::chrono::milliseconds limit{std::chrono::seconds(120)};
+
+    template <class Call> void run(const QString& what, Call&& call)
+    {
+        const bool overran = watch.run(limit, [&] {
+            try {
+                call();
+            } catch (const css::uno::Exception&) {
+                rethrowAsFailure();
+            }
+        });
+        if (overran)
+            throw Failure(QStringLiteral("The office did not finish %1 within %2 seconds; it was "
+                                         "ended and will be started again.")
+                              .arg(what)
+                              .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+    }
+};
+
 class UnoDocument : public OfficeDocument
 {
 public:
-    explicit UnoDocument(Reference<css::lang::XComponent> component)
-        : m_component(std::move(component))
-    {}
+    UnoDocument(std::shared_ptr<OfficeCalls> calls, Reference<css::lang::XComponent> component)
+        : m_calls(std::move(calls)), m_component(std::move(component))
+    {
+    }
 
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
-        try {
+        m_calls->run(QStringLiteral("storing the document"), [&] {
             Reference<css::frame::XStorable> storable(m_component, UNO_QUERY);
             if (!storable.is())
                 throw Failure(QStringLiteral("The document cannot be stored."));
             storable->storeToURL(toOUString(url), toArguments(arguments));
-        } catch (const css::uno::Exception&) {
-            rethrowAsFailure();
-        }
+        });
     }
 
     void close(bool deliverOwnership) override
     {
-        try {
+        m_calls->run(QStringLiteral("closing the document"), [&] {
             Reference<css::util::XCloseable> closeable(m_component, UNO_QUERY);
             if (closeable.is())
                 closeable->close(deliverOwnership);
             else
                 m_component->dispose();
-        } catch (const css::uno::Exception&) {
-            rethrowAsFailure();
-        }
+        });
     }
 
 private:
+    std::shared_ptr<OfficeCalls> m_calls;
     Reference<css::lang::XComponent> m_component;
 };
 
 class UnoDesktop : public OfficeDesktop
 {
 public:
-    explicit UnoDesktop(Reference<css::frame::XComponentLoader> loader)
-        : m_loader(std::move(loader))
-    {}
+    UnoDesktop(std::shared_ptr<OfficeCalls> calls, Reference<css::frame::XComponentLoader> loader)
+        : m_calls(std::move(calls)), m_loader(std::move(loader))
+    {
+    }
 
     std::shared_ptr<OfficeDocument>
     loadComponentFromURL(const QString& url, const QString& targetFrameName, qint16 searchFlags,
                          const QList<PropertyValue>& arguments) override
     {
-        try {
-            Reference<css::lang::XComponent> component = m_loader->loadComponentFromURL(
-                toOUString(url), toOUString(targetFrameName), searchFlags, toArguments(arguments));
-            if (!component.is())
-                return nullptr;
-            return std::make_shared<UnoDocument>(component);
-        } catch (const css::uno::Exception&) {
-            rethrowAsFailure();
-        }
+        Reference<css::lang::XComponent> component;
+        m_calls->run(QStringLiteral("opening the document"), [&] {
+            component = m_loader->loadComponentFromURL(toOUString(url), toOUString(targetFrameName),
+                                                       searchFlags, toArguments(arguments));
+        });
+        if (!component.is())
+            return nullptr;
+        return std::make_shared<UnoDocument>(m_calls, component);
     }
 
 private:
+    std::shared_ptr<OfficeCalls> m_calls;
     Reference<css::frame::XComponentLoader> m_loader;
 };
 
 class UnoServiceManager : public OfficeServiceManager
 {
 public:
-    explicit UnoServiceManager(Reference<css::uno::XComponentContext> context)
-        : m_context(std::move(context))
-    {}
+    UnoServiceManager(std::shared_ptr<OfficeCalls> calls,
+                      Reference<css::uno::XComponentContext> context)
+        : m_calls(std::move(calls)), m_context(std::move(context))
+    {
+    }
 
     std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) override
     {
-        try {
-            Reference<css::frame::XComponentLoader> loader(
-                m_context->getServiceManager()->createInstanceWithContext(toOUString(serviceName),
-                                                                          m_context),
-                UNO_QUERY);
-            if (!loader.is())
-                throw Failure(QStringLiteral("The office service ") + serviceName +
-                              QStringLiteral(" cannot load documents."));
-            return std::make_shared<UnoDesktop>(loader);
-        } catch (const css::uno::Exception&) {
-            rethrowAsFailure();
-        }
+        Reference<css::frame::XComponentLoader> loader;
+        m_calls->run(QStringLiteral("creating ") + serviceName, [&] {
+            loader.set(m_context->getServiceManager()->createInstanceWithContext(
+                           toOUString(serviceName), m_context),
+                       UNO_QUERY);
+        });
+        if (!loader.is())
+            throw Failure(QStringLiteral("The office service ") + serviceName +
+                          QStringLiteral(" cannot load documents."));
+        return std::make_shared<UnoDesktop>(m_calls, loader);
     }
 
 private:
+    std::shared_ptr<OfficeCalls> m_calls;
     Reference<css::uno::XComponentContext> m_context;
 };
 
 // The office asks to be started again once after it has set up a fresh profile.
 constexpr int OfficeRestartRequest = 81;
+// How long a healthy office takes at most to answer a question about itself.
+constexpr std::chrono::milliseconds LivenessLimit{10000};
 
 } // namespace
 
 struct UnoOffice::Impl
 {
     Options options;
+    std::shared_ptr<OfficeCalls> calls = std::make_shared<OfficeCalls>();
     QProcess process;
     std::unique_ptr<QLockFile> profileLock;
     QString profileFolder;
@@ -223,12 +255,17 @@ bool UnoOffice::Impl::alive()
 {
     if (!remote.is() || process.state() != QProcess::Running || process.waitForFinished(0))
         return false;
-    try {
-        // A call through a bridge whose office has gone throws DisposedException.
-        return remote->getServiceManager().is();
-    } catch (const css::uno::Exception&) {
-        return false;
-    }
+    // A call through a bridge whose office has gone throws DisposedException; one that
+    // hangs has the office ended.
+    bool answered = false;
+    const bool overran = calls->watch.run(LivenessLimit, [&] {
+        try {
+            answered = remote->getServiceManager().is();
+        } catch (const css::uno::Exception&) {
+            answered = false;
+        }
+    });
+    return answered && !overran;
 }
 
 void UnoOffice::Impl::claimProfile()
@@ -278,6 +315,7 @@ void UnoOffice::Impl::launch(const QString& program, const QString& pipeName)
     process.start();
     if (!process.waitForStarted(10000))
         throw Failure(QStringLiteral("The office could not be started: ") + process.errorString());
+    calls->watch.setProcess(static_cast<pid_t>(process.processId()));
 }
 
 void UnoOffice::Impl::start()
@@ -294,7 +332,7 @@ void UnoOffice::Impl::start()
     const QString binary = real.dir().filePath(QStringLiteral("soffice.bin"));
     const QString program = QFileInfo(binary).isExecutable() ? binary : soffice;
 
-    static int instance = 0;
+    static std::atomic<int> instance = 0;
     const QString pipeName = QStringLiteral("tallowmere-%1-%2").arg(::getpid()).arg(++instance);
     const OUString unoUrl = toOUString(QStringLiteral("uno:pipe,name=") + pipeName +
                                        QStringLiteral(";urp;StarOffice.ComponentContext"));
@@ -337,16 +375,18 @@ void UnoOffice::Impl::start()
 void UnoOffice::Impl::stop()
 {
     if (remote.is() && process.state() == QProcess::Running) {
-        try {
-            Reference<css::frame::XDesktop> desktop(
-                remote->getServiceManager()->createInstanceWithContext(
-                    OUString("com.sun.star.frame.Desktop"), remote),
-                UNO_QUERY);
-            if (desktop.is())
-                desktop->terminate();
-        } catch (const css::uno::Exception&) {
-            // A dead or dying office is ended below.
-        }
+        calls->watch.run(LivenessLimit, [&] {
+            try {
+                Reference<css::frame::XDesktop> desktop(
+                    remote->getServiceManager()->createInstanceWithContext(
+                        OUString("com.sun.star.frame.Desktop"), remote),
+                    UNO_QUERY);
+                if (desktop.is())
+                    desktop->terminate();
+            } catch (const css::uno::Exception&) {
+                // A dead or dying office is ended below.
+            }
+        });
     }
     remote.clear();
     if (process.state() != QProcess::NotRunning) {
@@ -365,6 +405,7 @@ UnoOffice::UnoOffice() : UnoOffice(Options{}) {}
 UnoOffice::UnoOffice(Options options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
+    d->calls->limit = std::chrono::milliseconds(d->options.callTimeoutMs);
 }
 
 UnoOffice::~UnoOffice()
@@ -376,7 +417,7 @@ std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 {
     if (!d->alive())
         d->start();
-    return std::make_shared<UnoServiceManager>(d->remote);
+    return std::make_shared<UnoServiceManager>(d->calls, d->remote);
 }
 
 void UnoOffice::shutdown()

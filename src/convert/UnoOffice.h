@@ -16,6 +16,9 @@ public:
     {
         OfficeLocator locator;
         int startDeadlineMs = 60000;
+        // An office call (opening, storing, closing a document) that takes longer than this
+        // ends the office; the call fails and the next one starts a fresh office.
+        int callTimeoutMs = 120000;
     };
 
     UnoOffice();

@@ -3,6 +3,7 @@
 #include "ErrorTrap.h"
 #include "FakeOffice.h"
 #include "OfficeSuite.h"
+#include "OutputPath.h"
 #include "RunHost.h"
 #include "ScriptedSeams.h"
 
@@ -140,7 +141,7 @@ TEST(ConversionRun, OutputNames)
         {"/t/q3.pptx", true, "/out", "/out/q3.odp"}, {"/t/sub/q3.pptx", true, "/", "/q3.odp"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ConversionRun::outputPath(QString::fromUtf8(c.source), c.intoFolder,
+        EXPECT_EQ(outputPath(QString::fromUtf8(c.source), c.intoFolder,
                                             QString::fromUtf8(c.folder)),
                   QString::fromUtf8(c.output))
             << c.source;

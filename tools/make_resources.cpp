@@ -1,6 +1,8 @@
 // Build-time tool: draws the pointer images that lie beside the program and prepares the
 // flat-XML sources of the sample presentations (the office turns them into .ppt and .pptx).
 //   make_resources OUTPUT_FOLDER SAMPLE_SOURCES SAMPLE_WORK_FOLDER
+#include "AppIcon.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -160,6 +162,8 @@ int main(int argc, char** argv)
     const QDir out(args[1]);
     QDir().mkpath(out.path());
     const bool ok = writeHandCursor(out.filePath(QStringLiteral("HAND-M.CUR"))) &&
+                    tallowmere::applicationIconImage(256).save(
+                        out.filePath(QStringLiteral("tallowmere.png")), "png") &&
                     writeDragPointer(out.filePath(QStringLiteral("drag.ico"))) &&
                     prepareSamples(args[2], args[3]);
     return ok ? 0 : 1;

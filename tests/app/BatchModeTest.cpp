@@ -1,6 +1,7 @@
 // Batch conversions through the real LibreOffice, on decks the tests make themselves.
 #include "BatchConverter.h"
 #include "BatchMode.h"
+#include "HangingOffice.h"
 #include "OfficeDecks.h"
 #include "UnoOffice.h"
 
@@ -28,65 +29,6 @@ UnoOffice& deckMaker()
     if (!maker)
         maker = std::make_unique<UnoOffice>();
     return *maker;
-}
-
-// The real office, stopped (as a hung office would be) when it is asked to open one file.
-class HangingOffice : public OfficeSuite
-{
-public:
-    HangingOffice(int timeoutSeconds, QString hangOn) : m_hangOn(std::move(hangOn))
-    {
-        UnoOffice::Options options;
-        options.callTimeoutMs = timeoutSeconds * 1000;
-        m_real = std::make_unique<UnoOffice>(std::move(options));
-    }
-    std::shared_ptr<OfficeServiceManager> createServiceManager() override;
-
-    std::unique_ptr<UnoOffice> m_real;
-    QString m_hangOn;
-};
-
-class HangingDesktop : public OfficeDesktop
-{
-public:
-    HangingDesktop(HangingOffice& office, std::shared_ptr<OfficeDesktop> real)
-        : m_office(office), m_real(std::move(real))
-    {
-    }
-    std::shared_ptr<OfficeDocument> loadComponentFromURL(const QString& url, const QString& frame,
-                                                         qint16 flags,
-                                                         const QList<PropertyValue>& args) override
-    {
-        if (url.contains(m_office.m_hangOn))
-            ::kill(static_cast<pid_t>(m_office.m_real->processId()), SIGSTOP);
-        return m_real->loadComponentFromURL(url, frame, flags, args);
-    }
-
-private:
-    HangingOffice& m_office;
-    std::shared_ptr<OfficeDesktop> m_real;
-};
-
-class HangingManager : public OfficeServiceManager
-{
-public:
-    HangingManager(HangingOffice& office, std::shared_ptr<OfficeServiceManager> real)
-        : m_office(office), m_real(std::move(real))
-    {
-    }
-    std::shared_ptr<OfficeDesktop> createInstance(const QString& name) override
-    {
-        return std::make_shared<HangingDesktop>(m_office, m_real->createInstance(name));
-    }
-
-private:
-    HangingOffice& m_office;
-    std::shared_ptr<OfficeServiceManager> m_real;
-};
-
-std::shared_ptr<OfficeServiceManager> HangingOffice::createServiceManager()
-{
-    return std::make_shared<HangingManager>(*this, m_real->createServiceManager());
 }
 
 struct BatchFixture
@@ -189,7 +131,8 @@ TEST(Batch, AHungOfficeIsEndedAfterTheTimeLimitAndTheRestConvert)
     f.deck(QStringLiteral("hang.pptx"), 1);
     f.deck(QStringLiteral("c.pptx"), 2);
     f.options.makeOffice = [](int seconds) {
-        return std::unique_ptr<OfficeSuite>(std::make_unique<HangingOffice>(seconds, QStringLiteral("hang.pptx")));
+        return std::unique_ptr<OfficeSuite>(
+            std::make_unique<test::HangingOffice>(seconds, QStringLiteral("hang.pptx")));
     };
     EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
                      QStringLiteral("--timeout"), QStringLiteral("3"), f.at(QStringLiteral("a.pptx")),

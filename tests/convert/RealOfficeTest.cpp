@@ -1,6 +1,7 @@
 // Conversions through the real LibreOffice, on presentations the tests make themselves.
 #include "Failure.h"
 #include "FileListView.h"
+#include "HangingOffice.h"
 #include "OfficeCheck.h"
 #include "OfficeDecks.h"
 #include "UnoOffice.h"
@@ -195,6 +196,25 @@ TEST(RealOffice, AnOfficeKilledBetweenFilesIsReplaced)
     EXPECT_NE(sharedOffice().processId(), killing.killedPid);
     f.expectPresentation(f.out() + QStringLiteral("/one.odp"), 1);
     f.expectPresentation(f.out() + QStringLiteral("/two.odp"), 2);
+}
+
+TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
+{
+    test::HangingOffice hanging(2, QStringLiteral("hang.pptx"));
+    OfficeRun f(hanging);
+    const QString a = f.deck(QStringLiteral("a.pptx"), test::PptxFilter, 1);
+    const QString hang = f.deck(QStringLiteral("hang.pptx"), test::PptxFilter, 1);
+    const QString c = f.deck(QStringLiteral("c.pptx"), test::PptxFilter, 2);
+
+    f.convert({a, hang, c}, true);
+    const QStringList reports = f.reports();
+    ASSERT_EQ(reports.size(), 3) << reports.join(QLatin1Char('\n')).toStdString(); // load, store, close
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral(
+        "The office did not finish opening the document within 2 seconds")));
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    f.expectPresentation(f.out() + QStringLiteral("/a.odp"), 1);
+    f.expectPresentation(f.out() + QStringLiteral("/c.odp"), 2);
 }
 
 TEST(RealOffice, EveryBundledSampleConverts)

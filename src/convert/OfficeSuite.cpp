@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace tallowmere {
@@ -18,7 +19,9 @@ void throwObjectNotSet()
 
 QString fileUrl(const QString& localPath)
 {
-    return QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded);
+    // A relative path (a folder typed by hand) is taken from the current folder, as the
+    // folder test before the run takes it.
+    return QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
 } // namespace tallowmere

@@ -38,7 +38,8 @@ public:
     MessageAnswer showMessage(const MessageBoxRequest& request) override
     {
         QString text = request.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
         m_say(QStringLiteral("error: ") + text.simplified());
         return request.defaultButton;
     }
@@ -173,7 +174,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     if (parser.isSet(out)) {
         outFolder = QFileInfo(parser.value(out)).absoluteFilePath();
         if (!FolderExists(outFolder))
-            return usage(say, QStringLiteral("the folder given to --out does not exist: ") + outFolder);
+            return usage(say,
+                         QStringLiteral("the folder given to --out does not exist: ") + outFolder);
     }
 
     QElapsedTimer clock;

@@ -1,232 +1,33 @@
 #include "UnoOffice.h"
 
-#include "CallWatch.h"
-#include "Failure.h"
+#include "UnoBridge.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
-#include <com/sun/star/beans/PropertyValue.hpp>
+#include <atomic>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDesktop.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/lang/DisposedException.hpp>
-#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
-#include <com/sun/star/uno/XComponentContext.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
-#include <cppuhelper/bootstrap.hxx>
-#include <cppuhelper/exc_hlp.hxx>
-#include <atomic>
 #include <csignal>
-#include <mutex>
-#include <rtl/ustring.hxx>
 #include <sys/prctl.h>
 #include <unistd.h>
 
-namespace css = com::sun::star;
+namespace tallowmere {
+
+using namespace uno;
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 using rtl::OUString;
 
-namespace tallowmere {
-
 namespace {
-
-OUString toOUString(const QString& text)
-{
-    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()),
-                    static_cast<sal_Int32>(text.size()));
-}
-
-QString fromUno(const OUString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
-}
-
-// Turns the UNO exception being handled into the program's own failure.
-[[noreturn]] void rethrowAsFailure()
-{
-    const css::uno::Any caught = cppu::getCaughtException();
-    css::uno::Exception error;
-    caught >>= error;
-    QString description = fromUno(error.Message).trimmed();
-    if (description.isEmpty())
-        description = fromUno(caught.getValueTypeName());
-    throw Failure(description);
-}
-
-css::uno::Any toAny(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return css::uno::Any(value.toBool());
-    case QMetaType::Int:
-        return css::uno::Any(static_cast<sal_Int32>(value.toInt()));
-    default:
-        return css::uno::Any(toOUString(value.toString()));
-    }
-}
-
-css::uno::Sequence<css::beans::PropertyValue> toArguments(const QList<PropertyValue>& arguments)
-{
-    css::uno::Sequence<css::beans::PropertyValue> sequence(
-        static_cast<sal_Int32>(arguments.size()));
-    auto* out = sequence.getArray();
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        out[i].Name = toOUString(arguments[i].name);
-        out[i].Value = toAny(arguments[i].value);
-    }
-    return sequence;
-}
-
-// Our own end of the bridge, bootstrapped from the office's installation so that it knows
-// every office type.
-Reference<css::uno::XComponentContext> localContext(const QString& officeProgramFolder)
-{
-    // Kept to the end of the process on purpose: released during static destruction, after
-    // the UNO runtime itself has gone, it would crash the exit.
-    static auto& context = *new Reference<css::uno::XComponentContext>();
-    static std::mutex guard;
-    const std::lock_guard lock(guard);
-    if (!context.is()) {
-        const QString fundamental =
-            QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
-        qputenv("URE_BOOTSTRAP",
-                QByteArray("vnd.sun.star.pathname:") + QFile::encodeName(fundamental));
-        try {
-            context = cppu::defaultBootstrap_InitialComponentContext();
-        } catch (const cppu::BootstrapException& error) {
-            throw Failure(QStringLiteral("The office's UNO runtime could not be started: ") +
-                          fromUno(error.getMessage()));
-        } catch (const css::uno::Exception&) {
-            rethrowAsFailure();
-        }
-    }
-    return context;
-}
-
-// Every call into the office runs under a time limit: an office that does not answer in time
-// is ended, the call fails, and the next call starts a fresh office.
-struct OfficeCalls
-{
-    CallWatch watch;
-    std::chrono::milliseconds limit{std::chrono::seconds(120)};
-
-    template <class Call> void run(const QString& what, Call&& call)
-    {
-        const bool overran = watch.run(limit, [&] {
-            try {
-                call();
-            } catch (const css::uno::Exception&) {
-                rethrowAsFailure();
-            }
-        });
-        if (overran)
-            throw Failure(QStringLiteral("The office did not finish %1 within %2 seconds; it was "
-                                         "ended and will be started again.")
-                              .arg(what)
-                              .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
-    }
-};
-
-class UnoDocument : public OfficeDocument
-{
-public:
-    UnoDocument(std::shared_ptr<OfficeCalls> calls, Reference<css::lang::XComponent> component)
-        : m_calls(std::move(calls)), m_component(std::move(component))
-    {
-    }
-
-    void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
-    {
-        m_calls->run(QStringLiteral("storing the document"), [&] {
-            Reference<css::frame::XStorable> storable(m_component, UNO_QUERY);
-            if (!storable.is())
-                throw Failure(QStringLiteral("The document cannot be stored."));
-            storable->storeToURL(toOUString(url), toArguments(arguments));
-        });
-    }
-
-    void close(bool deliverOwnership) override
-    {
-        m_calls->run(QStringLiteral("closing the document"), [&] {
-            Reference<css::util::XCloseable> closeable(m_component, UNO_QUERY);
-            if (closeable.is())
-                closeable->close(deliverOwnership);
-            else
-                m_component->dispose();
-        });
-    }
-
-private:
-    std::shared_ptr<OfficeCalls> m_calls;
-    Reference<css::lang::XComponent> m_component;
-};
-
-class UnoDesktop : public OfficeDesktop
-{
-public:
-    UnoDesktop(std::shared_ptr<OfficeCalls> calls, Reference<css::frame::XComponentLoader> loader)
-        : m_calls(std::move(calls)), m_loader(std::move(loader))
-    {
-    }
-
-    std::shared_ptr<OfficeDocument>
-    loadComponentFromURL(const QString& url, const QString& targetFrameName, qint16 searchFlags,
-                         const QList<PropertyValue>& arguments) override
-    {
-        Reference<css::lang::XComponent> component;
-        m_calls->run(QStringLiteral("opening the document"), [&] {
-            component = m_loader->loadComponentFromURL(toOUString(url), toOUString(targetFrameName),
-                                                       searchFlags, toArguments(arguments));
-        });
-        if (!component.is())
-            return nullptr;
-        return std::make_shared<UnoDocument>(m_calls, component);
-    }
-
-private:
-    std::shared_ptr<OfficeCalls> m_calls;
-    Reference<css::frame::XComponentLoader> m_loader;
-};
-
-class UnoServiceManager : public OfficeServiceManager
-{
-public:
-    UnoServiceManager(std::shared_ptr<OfficeCalls> calls,
-                      Reference<css::uno::XComponentContext> context)
-        : m_calls(std::move(calls)), m_context(std::move(context))
-    {
-    }
-
-    std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) override
-    {
-        Reference<css::frame::XComponentLoader> loader;
-        m_calls->run(QStringLiteral("creating ") + serviceName, [&] {
-            loader.set(m_context->getServiceManager()->createInstanceWithContext(
-                           toOUString(serviceName), m_context),
-                       UNO_QUERY);
-        });
-        if (!loader.is())
-            throw Failure(QStringLiteral("The office service ") + serviceName +
-                          QStringLiteral(" cannot load documents."));
-        return std::make_shared<UnoDesktop>(m_calls, loader);
-    }
-
-private:
-    std::shared_ptr<OfficeCalls> m_calls;
-    Reference<css::uno::XComponentContext> m_context;
-};
 
 // The office asks to be started again once after it has set up a fresh profile.
 constexpr int OfficeRestartRequest = 81;
@@ -417,7 +218,7 @@ std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 {
     if (!d->alive())
         d->start();
-    return std::make_shared<UnoServiceManager>(d->calls, d->remote);
+    return makeServiceManager(d->calls, d->remote);
 }
 
 void UnoOffice::shutdown()

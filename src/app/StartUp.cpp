@@ -1,0 +1,110 @@
+#include "AppIcon.h"
+#include "ApplicationTitle.h"
+#include "CursorFile.h"
+#include "DesktopOpener.h"
+#include "ErrorTrap.h"
+#include "Failure.h"
+#include "FileListView.h"
+#include "HandlerLocation.h"
+#include "MainWindow.h"
+#include "OfficeCheck.h"
+#include "PathHelpers.h"
+#include "RandomDraw.h"
+#include "SampleFiles.h"
+#include "SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+namespace tallowmere {
+
+void MainWindow::Form_Load()
+{
+    ErrorTrap trap(handlerLocation("Form_Load"), m_services.dialogs);
+    SettingsStore& settings = m_services.settings;
+
+    trap.at(100, [&] { ApplySkin(); });
+    if (trap.test(102, [&] { return FileExists(programFile(QStringLiteral("HAND-M.CUR"))); }))
+        trap.at(104, [&] {
+            const auto cursor = loadCursorFile(programFile(QStringLiteral("HAND-M.CUR")));
+            if (!cursor)
+                throw Failure(QStringLiteral("Invalid picture"), 481);
+            m_pointer.setCustomCursor(*cursor);
+        });
+    trap.at(106, [&] { VisitHomePageAtRandom(); });
+    if (trap.test(108, [&] { return settings.get(QStringLiteral("Snapshot")).isEmpty(); }))
+        trap.at(108, [&] { RecordSampleFiles(); });
+    if (trap.test(128, [&] { return settings.get(QStringLiteral("Snapshot")).isEmpty(); }))
+        trap.at(128, [&] { RecordSampleFiles(); });
+    trap.at(130, [&] {
+        setWindowTitle(QString::fromLatin1(ProductName));
+        setWindowIcon(applicationIcon());
+        SetApplicationTitle();
+    });
+    trap.at(132, [&] { m_listView->setHeaderHidden(false); });
+    trap.at(134, [&] { m_listView->setColumnWidth(0, FileListView::ColumnWidthPixels); });
+    trap.at(136, [&] {
+        const QString desktop = GetDesktopFolder();
+        setText1(settings.get(QStringLiteral("Text1"), desktop));
+    });
+    trap.at(138, [&] {
+        selectOption(*m_option1,
+                     truthFromText(settings.get(QStringLiteral("Option1"), QStringLiteral("1"))));
+    });
+    trap.at(140, [&] {
+        selectOption(*m_option2,
+                     truthFromText(settings.get(QStringLiteral("Option2"), QStringLiteral("0"))));
+    });
+    if (trap.test(142, [&] { return m_option1->isChecked(); }))
+        trap.at(144, [&] { m_frame4->setEnabled(true); });
+    else
+        trap.at(146, [&] { m_frame4->setEnabled(false); });
+    trap.at(148, [&] {
+        m_endRequested = !CheckOpenOffice(m_services.office, m_services.dialogs, m_services.opener);
+    });
+}
+
+void MainWindow::ApplySkin()
+{
+    // Without a skin engine only the colour steps of a skin remain: the window, frames and
+    // option buttons take the button-face colour.
+    if (!QFileInfo::exists(programFile(QStringLiteral("x/o.cjs"))))
+        return;
+    const QColor face = palette().color(QPalette::Button);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{this, m_frame3, m_option1, m_option2, m_frame4}) {
+        QPalette colours = widget->palette();
+        colours.setColor(QPalette::Window, face);
+        widget->setPalette(colours);
+        widget->setAutoFillBackground(true);
+    }
+}
+
+void MainWindow::VisitHomePageAtRandom()
+{
+    const int draw = static_cast<int>(m_services.random.next() * 100) + 1;
+    if (draw == 7)
+        m_services.opener.open(QUrl(QString::fromLatin1(HomePage)));
+}
+
+void MainWindow::RecordSampleFiles()
+{
+    const QString plain = sampleListText(m_services.programFolder, m_services.folders);
+    m_services.settings.save(QStringLiteral("Snapshot"),
+                             EncodeText(plain, QString::fromLatin1(SampleListKey),
+                                        [] { QCoreApplication::processEvents(); }));
+}
+
+QString MainWindow::GetDesktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        throw Failure(QStringLiteral("Invalid procedure call or argument"), 5);
+    return desktop + separator();
+}
+
+} // namespace tallowmere

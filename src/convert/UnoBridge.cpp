@@ -1,0 +1,188 @@
+#include "UnoBridge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/exc_hlp.hxx>
+#include <mutex>
+
+namespace tallowmere::uno {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using rtl::OUString;
+
+OUString toOUString(const QString& text)
+{
+    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()),
+                    static_cast<sal_Int32>(text.size()));
+}
+
+QString fromUno(const OUString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
+}
+
+void rethrowAsFailure()
+{
+    const css::uno::Any caught = cppu::getCaughtException();
+    css::uno::Exception error;
+    caught >>= error;
+    QString description = fromUno(error.Message).trimmed();
+    if (description.isEmpty())
+        description = fromUno(caught.getValueTypeName());
+    throw Failure(description);
+}
+
+Reference<css::uno::XComponentContext> localContext(const QString& officeProgramFolder)
+{
+    // Kept to the end of the process on purpose: released during static destruction, after
+    // the UNO runtime itself has gone, it would crash the exit.
+    static auto& context = *new Reference<css::uno::XComponentContext>();
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
+    if (!context.is()) {
+        const QString fundamental =
+            QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
+        qputenv("URE_BOOTSTRAP",
+                QByteArray("vnd.sun.star.pathname:") + QFile::encodeName(fundamental));
+        try {
+            context = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const cppu::BootstrapException& error) {
+            throw Failure(QStringLiteral("The office's UNO runtime could not be started: ") +
+                          fromUno(error.getMessage()));
+        } catch (const css::uno::Exception&) {
+            rethrowAsFailure();
+        }
+    }
+    return context;
+}
+
+namespace {
+
+css::uno::Any toAny(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return css::uno::Any(value.toBool());
+    case QMetaType::Int:
+        return css::uno::Any(static_cast<sal_Int32>(value.toInt()));
+    default:
+        return css::uno::Any(toOUString(value.toString()));
+    }
+}
+
+css::uno::Sequence<css::beans::PropertyValue> toArguments(const QList<PropertyValue>& arguments)
+{
+    css::uno::Sequence<css::beans::PropertyValue> sequence(
+        static_cast<sal_Int32>(arguments.size()));
+    auto* out = sequence.getArray();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        out[i].Name = toOUString(arguments[i].name);
+        out[i].Value = toAny(arguments[i].value);
+    }
+    return sequence;
+}
+
+class UnoDocument : public OfficeDocument
+{
+public:
+    UnoDocument(std::shared_ptr<OfficeCalls> calls, Reference<css::lang::XComponent> component)
+        : m_calls(std::move(calls)), m_component(std::move(component))
+    {}
+
+    void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
+    {
+        m_calls->run(QStringLiteral("storing the document"), [&] {
+            Reference<css::frame::XStorable> storable(m_component, UNO_QUERY);
+            if (!storable.is())
+                throw Failure(QStringLiteral("The document cannot be stored."));
+            storable->storeToURL(toOUString(url), toArguments(arguments));
+        });
+    }
+
+    void close(bool deliverOwnership) override
+    {
+        m_calls->run(QStringLiteral("closing the document"), [&] {
+            Reference<css::util::XCloseable> closeable(m_component, UNO_QUERY);
+            if (closeable.is())
+                closeable->close(deliverOwnership);
+            else
+                m_component->dispose();
+        });
+    }
+
+private:
+    std::shared_ptr<OfficeCalls> m_calls;
+    Reference<css::lang::XComponent> m_component;
+};
+
+class UnoDesktop : public OfficeDesktop
+{
+public:
+    UnoDesktop(std::shared_ptr<OfficeCalls> calls, Reference<css::frame::XComponentLoader> loader)
+        : m_calls(std::move(calls)), m_loader(std::move(loader))
+    {}
+
+    std::shared_ptr<OfficeDocument>
+    loadComponentFromURL(const QString& url, const QString& targetFrameName, qint16 searchFlags,
+                         const QList<PropertyValue>& arguments) override
+    {
+        Reference<css::lang::XComponent> component;
+        m_calls->run(QStringLiteral("opening the document"), [&] {
+            component = m_loader->loadComponentFromURL(toOUString(url), toOUString(targetFrameName),
+                                                       searchFlags, toArguments(arguments));
+        });
+        if (!component.is())
+            return nullptr;
+        return std::make_shared<UnoDocument>(m_calls, component);
+    }
+
+private:
+    std::shared_ptr<OfficeCalls> m_calls;
+    Reference<css::frame::XComponentLoader> m_loader;
+};
+
+class UnoServiceManager : public OfficeServiceManager
+{
+public:
+    UnoServiceManager(std::shared_ptr<OfficeCalls> calls,
+                      Reference<css::uno::XComponentContext> context)
+        : m_calls(std::move(calls)), m_context(std::move(context))
+    {}
+
+    std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) override
+    {
+        Reference<css::frame::XComponentLoader> loader;
+        m_calls->run(QStringLiteral("creating ") + serviceName, [&] {
+            loader.set(m_context->getServiceManager()->createInstanceWithContext(
+                           toOUString(serviceName), m_context),
+                       UNO_QUERY);
+        });
+        if (!loader.is())
+            throw Failure(QStringLiteral("The office service ") + serviceName +
+                          QStringLiteral(" cannot load documents."));
+        return std::make_shared<UnoDesktop>(m_calls, loader);
+    }
+
+private:
+    std::shared_ptr<OfficeCalls> m_calls;
+    Reference<css::uno::XComponentContext> m_context;
+};
+} // namespace
+
+std::shared_ptr<OfficeServiceManager>
+makeServiceManager(std::shared_ptr<OfficeCalls> calls,
+                   Reference<css::uno::XComponentContext> context)
+{
+    return std::make_shared<UnoServiceManager>(std::move(calls), std::move(context));
+}
+
+} // namespace tallowmere::uno

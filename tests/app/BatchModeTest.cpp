@@ -3,6 +3,7 @@
 #include "BatchMode.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
+#include "SharedOffice.h"
 #include "UnoOffice.h"
 
 #include <QDir>
@@ -15,20 +16,9 @@ using namespace tallowmere;
 
 namespace {
 
-std::unique_ptr<UnoOffice> maker;
-
-class MakerEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { maker.reset(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new MakerEnvironment);
-
 UnoOffice& deckMaker()
 {
-    if (!maker)
-        maker = std::make_unique<UnoOffice>();
-    return *maker;
+    return test::sharedOffice();
 }
 
 struct BatchFixture

@@ -4,6 +4,7 @@
 #include "HangingOffice.h"
 #include "OfficeCheck.h"
 #include "OfficeDecks.h"
+#include "SharedOffice.h"
 #include "UnoOffice.h"
 #include "WindowFixture.h"
 
@@ -22,22 +23,7 @@ using namespace tallowmere;
 
 namespace {
 
-std::unique_ptr<UnoOffice> shared;
-
-// One office for the whole suite, ended before the application object goes.
-class SharedOfficeEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { shared.reset(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new SharedOfficeEnvironment);
-
-UnoOffice& sharedOffice()
-{
-    if (!shared)
-        shared = std::make_unique<UnoOffice>();
-    return *shared;
-}
+using test::sharedOffice;
 
 constexpr const char* OdpMimetype = "application/vnd.oasis.opendocument.presentation";
 

@@ -4,6 +4,7 @@
 #include "OfficeCheck.h"
 #include "WindowFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -174,5 +175,27 @@ TEST(StartUp, MissingOfficeExplainsAndEnds)
         } else {
             EXPECT_TRUE(f.opener.opened.isEmpty());
         }
+    }
+}
+
+TEST(StartUp, SkinFileGivesFramesAndOptionsTheButtonFaceColour)
+{
+    for (const bool skinned : {false, true}) {
+        test::WindowFixture f;
+        if (skinned) {
+            QDir().mkpath(f.programFolder() + QStringLiteral("/x"));
+            QFile(f.programFolder() + QStringLiteral("/x/o.cjs")).open(QIODevice::WriteOnly);
+        }
+        MainWindow& w = f.start();
+        const QColor face = w.palette().color(QPalette::Button);
+        for (const char* name : {"Frame3", "Option1", "Option2", "Frame4"}) {
+            auto* widget = f.control<QWidget>(name);
+            EXPECT_EQ(widget->autoFillBackground(), skinned) << name;
+            if (skinned) {
+                EXPECT_EQ(widget->palette().color(QPalette::Window), face) << name;
+            }
+        }
+        EXPECT_EQ(f.control<QWidget>("Text1")->autoFillBackground(), false);
+        EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     }
 }

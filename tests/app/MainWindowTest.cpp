@@ -150,3 +150,19 @@ TEST(MainWindow, ClearListUnlessBusy)
     EXPECT_EQ(w.fileList().count(), 0);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
 }
+
+TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    w.show();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    w.fileList().addRows({QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt"), QStringLiteral("/a/3.ppt")});
+    f.office.onLoad = [&] { w.close(); };
+    QTest::mouseClick(f.control<QPushButton>("PushButton2"), Qt::LeftButton);
+
+    // The file under way finishes its calls; no further file starts and no "Done." follows.
+    EXPECT_EQ(f.office.calls.filter(QStringLiteral("load ")).size(), 1);
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_FALSE(w.isVisible());
+}

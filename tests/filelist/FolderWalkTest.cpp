@@ -205,8 +205,9 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
         QFile::setPermissions(t.at(QString::fromLatin1(folder)),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                   QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(t.at(QStringLiteral("r/locked")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Nobody may list it: root's walker below drops to the "nobody" user, anyone else is
+    // refused as the owner.
+    QFile::setPermissions(t.at(QStringLiteral("r/locked")), QFileDevice::Permissions());
 
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
@@ -235,6 +236,8 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    QFile::setPermissions(t.at(QStringLiteral("r/locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "walker exit status " << status;
     EXPECT_EQ(QString::fromUtf8(result), QStringLiteral("r/a.ppt|r/open/d.ppt"));
 }

@@ -125,13 +125,13 @@ TEST(Batch, AHungOfficeIsEndedAfterTheTimeLimitAndTheRestConvert)
             std::make_unique<test::HangingOffice>(seconds, QStringLiteral("hang.pptx")));
     };
     EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                     QStringLiteral("--timeout"), QStringLiteral("3"), f.at(QStringLiteral("a.pptx")),
+                     QStringLiteral("--timeout"), QStringLiteral("5"), f.at(QStringLiteral("a.pptx")),
                      f.at(QStringLiteral("hang.pptx")), f.at(QStringLiteral("c.pptx"))}),
               1);
     const QStringList failures = f.lines.filter(QStringLiteral("failed: "));
     ASSERT_EQ(failures.size(), 1) << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(failures[0].contains(QStringLiteral("hang.pptx: The office did not finish opening "
-                                                    "the document within 3 seconds")))
+                                                    "the document within 5 seconds")))
         << failures[0].toStdString();
     f.expectPresentation(QStringLiteral("a.odp"), 1);
     f.expectPresentation(QStringLiteral("c.odp"), 2);

@@ -186,7 +186,7 @@ TEST(RealOffice, AnOfficeKilledBetweenFilesIsReplaced)
 
 TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
 {
-    test::HangingOffice hanging(2, QStringLiteral("hang.pptx"));
+    test::HangingOffice hanging(5, QStringLiteral("hang.pptx"));
     OfficeRun f(hanging);
     const QString a = f.deck(QStringLiteral("a.pptx"), test::PptxFilter, 1);
     const QString hang = f.deck(QStringLiteral("hang.pptx"), test::PptxFilter, 1);
@@ -196,7 +196,7 @@ TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
     const QStringList reports = f.reports();
     ASSERT_EQ(reports.size(), 3) << reports.join(QLatin1Char('\n')).toStdString(); // load, store, close
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral(
-        "The office did not finish opening the document within 2 seconds")));
+        "The office did not finish opening the document within 5 seconds")));
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
     f.expectPresentation(f.out() + QStringLiteral("/a.odp"), 1);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -46,6 +47,7 @@ struct UnoOffice::Impl
     Reference<css::uno::XComponentContext> remote;
 
     bool alive();
+    long residentMiB() const;
     void start();
     void launch(const QString& program, const QString& pipeName);
     void claimProfile();
@@ -67,6 +69,17 @@ bool UnoOffice::Impl::alive()
         }
     });
     return answered && !overran;
+}
+
+long UnoOffice::Impl::residentMiB() const
+{
+    // The second field of /proc/PID/statm is the resident size in pages.
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(process.processId()));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const long pages = fields.size() > 1 ? fields[1].toLong() : 0;
+    return pages * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
 void UnoOffice::Impl::claimProfile()
@@ -216,7 +229,7 @@ UnoOffice::~UnoOffice()
 
 std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 {
-    if (!d->alive())
+    if (!d->alive() || d->residentMiB() > d->options.recycleAboveMiB)
         d->start();
     return makeServiceManager(d->calls, d->remote);
 }

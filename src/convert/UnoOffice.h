@@ -19,6 +19,9 @@ public:
         // An office call (opening, storing, closing a document) that takes longer than this
         // ends the office; the call fails and the next one starts a fresh office.
         int callTimeoutMs = 120000;
+        // A long-lived office keeps growing as it converts; once its memory passes this many
+        // MiB it is replaced by a fresh one before the next file.
+        long recycleAboveMiB = 1536;
     };
 
     UnoOffice();

@@ -225,6 +225,23 @@ TEST(RealOffice, EveryBundledSampleConverts)
                              deck.slides);
 }
 
+TEST(RealOffice, AnOfficeThatGrewTooLargeIsReplaced)
+{
+    UnoOffice::Options options;
+    options.recycleAboveMiB = 1; // every office is larger: each file gets a fresh one
+    UnoOffice recycling(std::move(options));
+    OfficeRun f(recycling);
+    const qint64 atStart = recycling.processId();
+    const QString one = f.deck(QStringLiteral("one.pptx"), test::PptxFilter, 1);
+    const QString two = f.deck(QStringLiteral("two.ppt"), test::PptFilter, 2);
+    f.convert({one, two}, true);
+    EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(recycling.processId(), atStart);
+    EXPECT_FALSE(processExists(atStart));
+    f.expectPresentation(f.out() + QStringLiteral("/one.odp"), 1);
+    f.expectPresentation(f.out() + QStringLiteral("/two.odp"), 2);
+}
+
 TEST(RealOffice, AbsentOfficeIsToldAtStartUp)
 {
     QTemporaryDir empty;

@@ -169,7 +169,10 @@ void FileListView::dropEvent(QDropEvent* event)
         paths.append(path);
     }
     event->acceptProposedAction();
-    emit pathsDropped(paths);
+    // The items are added once the drop has completed, so that a long folder walk does not
+    // keep the file manager that started the drag waiting.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { emit pathsDropped(paths); }, Qt::QueuedConnection);
 }
 
 } // namespace tallowmere

@@ -98,6 +98,7 @@ TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
     EXPECT_FALSE(enterText.isAccepted());
     QDropEvent dropText(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &dropText);
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.window->fileList().count(), 0);
 
     QMimeData files;
@@ -109,6 +110,9 @@ TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
     EXPECT_TRUE(enterFiles.isAccepted());
     QDropEvent dropFiles(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &dropFiles);
+    EXPECT_TRUE(dropFiles.isAccepted());
+    EXPECT_EQ(f.window->fileList().count(), 0); // added once the drop has completed
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.window->fileList().rows(),
               QStringList({f.path(QStringLiteral("decks/notes.txt")),
                            f.path(QStringLiteral("decks/sub/z.ppt"))}));

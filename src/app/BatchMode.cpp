@@ -70,8 +70,7 @@ QStringList gatherSources(const QStringList& items, const QString& extension,
     ConsoleDialogs dialogs(say);
     WalkContext context{model, dialogs};
     FileList list;
-    const QString pattern =
-        QStringLiteral("*.") + (extension == QLatin1String("*") ? QStringLiteral("*") : extension);
+    const QString pattern = QStringLiteral("*.") + extension;
     for (const QString& item : items) {
         const QString path = QFileInfo(item).absoluteFilePath();
         if (FolderExists(path))

@@ -79,11 +79,15 @@ TEST(MainWindow, HoverShowsHandOverButtonsAndKeepsTheHourglass)
     EXPECT_EQ(w.pointer().value(), WindowPointer::Custom);
     test::movePointer(&w, QPoint(2, 2));
     EXPECT_EQ(w.pointer().value(), WindowPointer::Default);
+    test::movePointer(f.control<QPushButton>("PushButton9"));
+    test::movePointer(w.listView().viewport());
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Default);
 
     w.pointer().set(WindowPointer::Hourglass);
     test::movePointer(f.control<QPushButton>("PushButton1"));
     EXPECT_EQ(w.pointer().value(), WindowPointer::Hourglass);
     test::movePointer(f.control<QWidget>("Frame3"));
+    test::movePointer(w.listView().viewport());
     EXPECT_EQ(w.pointer().value(), WindowPointer::Hourglass);
 }
 

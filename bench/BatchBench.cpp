@@ -2,15 +2,14 @@
 // command-line converter started cold (a fresh profile), all in the same run.
 #include "BatchMode.h"
 #include "OfficeDecks.h"
+#include "SofficeReference.h"
 #include "UnoOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
-#include <QUrl>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -35,11 +34,6 @@ double batchSeconds(const QString& decks, const QString& out, int jobs)
     return seconds;
 }
 
-int odpCount(const QString& folder)
-{
-    return static_cast<int>(QDir(folder).entryList({QStringLiteral("*.odp")}, QDir::Files).size());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,7 +46,8 @@ int main(int argc, char** argv)
     {
         UnoOffice maker;
         for (int i = 1; i <= 20; ++i) {
-            const QString deck = decks + QStringLiteral("/deck-%1.pptx").arg(i, 2, 10, QLatin1Char('0'));
+            const QString deck =
+                decks + QStringLiteral("/deck-%1.pptx").arg(i, 2, 10, QLatin1Char('0'));
             test::makeDeck(maker, deck, QString::fromLatin1(test::PptxFilter), 5 + i % 4);
             files << deck;
         }
@@ -79,29 +74,20 @@ int main(int argc, char** argv)
     const double two = twos[1];
 
     const QString cold = work.filePath(QStringLiteral("cold"));
-    QStringList arguments = {QStringLiteral("-env:UserInstallation=") +
-                                 QUrl::fromLocalFile(work.filePath(QStringLiteral("cold-profile")))
-                                     .toString(QUrl::FullyEncoded),
-                             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                             QStringLiteral("odp"), QStringLiteral("--outdir"), cold};
-    arguments += files;
-    QElapsedTimer timer;
-    timer.start();
-    QProcess soffice;
-    soffice.setStandardOutputFile(QProcess::nullDevice());
-    soffice.setStandardErrorFile(QProcess::nullDevice());
-    soffice.start(OfficeLocator().find(), arguments);
-    soffice.waitForFinished(-1);
-    const double reference = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double reference = static_cast<double>(runSofficeConverter(
+                                 work.filePath(QStringLiteral("cold-profile")), cold, files)) /
+                             1e9;
 
     std::printf("20 presentations, %d cores\n", QThread::idealThreadCount());
     std::printf("--jobs 1 (median of %.2f %.2f %.2f):  %6.2f s  %5.2f files/s  (%d converted)\n",
-                ones[0], ones[1], ones[2], one, 20 / one, odpCount(work.filePath(QStringLiteral("jobs1-0"))));
+                ones[0], ones[1], ones[2], one, 20 / one,
+                odpCount(work.filePath(QStringLiteral("jobs1-0"))));
     std::printf("--jobs 2 (median of %.2f %.2f %.2f):  %6.2f s  %5.2f files/s  (%d converted)\n",
-                twos[0], twos[1], twos[2], two, 20 / two, odpCount(work.filePath(QStringLiteral("jobs2-0"))));
+                twos[0], twos[1], twos[2], two, 20 / two,
+                odpCount(work.filePath(QStringLiteral("jobs2-0"))));
     std::printf("soffice --headless --convert-to (cold): %6.2f s  %5.2f files/s  (%d converted)\n",
                 reference, 20 / reference, odpCount(cold));
-    std::printf("throughput --jobs 2 / --jobs 1: %.2fx; --jobs 2 / soffice cold: %.2fx\n", one / two,
-                reference / two);
+    std::printf("throughput --jobs 2 / --jobs 1: %.2fx; --jobs 2 / soffice cold: %.2fx\n",
+                one / two, reference / two);
     return 0;
 }

@@ -5,15 +5,14 @@
 #include "OfficeDecks.h"
 #include "RunHost.h"
 #include "ScriptedSeams.h"
+#include "SofficeReference.h"
 #include "UnoOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 
@@ -49,33 +48,6 @@ double seconds(qint64 nanoseconds)
     return static_cast<double>(nanoseconds) / 1e9;
 }
 
-int countFiles(const QString& folder)
-{
-    return static_cast<int>(QDir(folder).entryList({QStringLiteral("*.odp")}, QDir::Files).size());
-}
-
-// soffice --headless --convert-to odp --outdir OUT FILES, with a profile of its own.
-qint64 referenceRun(const QString& soffice, const QString& profile, const QString& outDir,
-                    const QStringList& files)
-{
-    QStringList arguments = {QStringLiteral("-env:UserInstallation=") +
-                                 QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
-                             QStringLiteral("--headless"),
-                             QStringLiteral("--convert-to"),
-                             QStringLiteral("odp"),
-                             QStringLiteral("--outdir"),
-                             outDir};
-    arguments += files;
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(soffice, arguments);
-    process.waitForFinished(-1);
-    return timer.nsecsElapsed();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,14 +66,13 @@ int main(int argc, char** argv)
         }
     }
     const int count = static_cast<int>(files.size());
-    const QString soffice = OfficeLocator().find();
     const QString referenceProfile =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
         QStringLiteral("/Tallowmere/bench-reference-profile");
 
     // Warm both profiles once, so neither side pays for a first start.
     QDir().mkpath(work.filePath(QStringLiteral("warm")));
-    referenceRun(soffice, referenceProfile, work.filePath(QStringLiteral("warm")), {files.first()});
+    runSofficeConverter(referenceProfile, work.filePath(QStringLiteral("warm")), {files.first()});
     {
         UnoOffice warm;
         warm.createServiceManager();
@@ -129,14 +100,14 @@ int main(int argc, char** argv)
             oursTimes.append(host.clock.nsecsElapsed());
         }
         failures += dialogs.shownMessages.size() - 1; // all but "Done."
-        oursConverted = countFiles(host.folder);
+        oursConverted = odpCount(host.folder);
         lastHost = host;
     };
     auto runReference = [&](int round) {
         const QString out = work.filePath(QStringLiteral("reference-%1").arg(round));
         QDir().mkpath(out);
-        referenceTimes.append(referenceRun(soffice, referenceProfile, out, files));
-        referenceConverted = countFiles(out);
+        referenceTimes.append(runSofficeConverter(referenceProfile, out, files));
+        referenceConverted = odpCount(out);
     };
     for (int round = 0; round < Rounds; ++round) {
         if (round % 2 == 0) {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The reference the conversion benchmarks measure against: LibreOffice's own converter,
+// `soffice --headless --convert-to odp --outdir OUT FILES`, with a profile of its own.
+// Returns the wall time in nanoseconds.
+qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files);
+
+// How many .odp files a folder holds.
+int odpCount(const QString& folder);

@@ -20,9 +20,9 @@ void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileL
         for (const QString& name : ListFolderFiles(folder, pattern, context.model)) {
             if (name.startsWith(QLatin1Char('~')))
                 continue;
+            // The listing has opened each file already; only the attribute rule remains.
             const QString path = folder + separator() + name;
-            if (context.model.isOpenableFile(path) &&
-                context.model.attributes(path) != HiddenArchiveFile)
+            if (context.model.attributes(path) != HiddenArchiveFile)
                 rows.append(CleanPath(path));
         }
         list.addRows(rows);

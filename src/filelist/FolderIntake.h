@@ -13,8 +13,8 @@ inline constexpr const char* ExtensionPrompt =
     "files, etc.)";
 
 // Adds every file of the walked folders (each ending in a separator) that matches the
-// pattern: names starting with "~", files that do not open and dot-files (attribute word 34)
-// are left out.
+// pattern: names starting with "~", files that do not open (the listing tests that) and
+// dot-files (attribute word 34) are left out.
 void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
                        WalkContext& context);
 

@@ -4,22 +4,14 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace tallowmere {
 
 class OfficeSuite;
-struct BatchJob;
 
-// True when the command line asks for the console (batch conversion, help or version)
-// rather than the window.
+// True when the command line asks for the console (batch conversion, help, version, or any
+// option, which batch mode then checks) rather than the window.
 bool wantsConsole(const QStringList& arguments);
-
-// The jobs for these sources: results into the folder (when given) or beside each source.
-// A result that another of the batch would already write is renamed "name (2).odp" and so
-// on; a note says so.
-std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
-                                    QStringList* notes);
 
 struct BatchOptions
 {
@@ -30,8 +22,13 @@ struct BatchOptions
     std::function<void(const QString& line)> report;
 };
 
-// tallowmere --convert [--out DIR] [--ext EXT] [--jobs N] [--timeout SECONDS] FILE|FOLDER...
-// Needs a QCoreApplication. Returns the exit status: 0 all converted, 1 some failed, 2 usage.
+inline constexpr int ExitConverted = 0;
+inline constexpr int ExitSomeFailed = 1;
+inline constexpr int ExitUsage = 2;
+
+// tallowmere --convert [options] FILE|FOLDER...; see --help. Needs a QCoreApplication. Returns
+// the exit status: 0 every file converted or up to date, 1 some failed, 2 usage, 128 + the
+// signal's number when SIGINT or SIGTERM interrupted it.
 int runBatch(const QStringList& arguments, const BatchOptions& options = {});
 
 } // namespace tallowmere

@@ -1,6 +1,8 @@
 #include "CallWatch.h"
 
 #include <csignal>
+#include <fstream>
+#include <string>
 
 namespace tallowmere {
 
@@ -20,6 +22,25 @@ void CallWatch::setProcess(pid_t process)
 {
     const std::lock_guard lock(m_mutex);
     m_process = process;
+}
+
+bool CallWatch::processAlive() const
+{
+    pid_t process = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        process = m_process;
+    }
+    if (process <= 0)
+        return false;
+    // The state is the first field after the command's closing parenthesis.
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' &&
+           line[end + 2] != 'X';
 }
 
 void CallWatch::arm(std::chrono::milliseconds limit)

@@ -20,6 +20,8 @@ public:
     CallWatch& operator=(const CallWatch&) = delete;
 
     void setProcess(pid_t process);
+    // False once the watched process has ended (also while it waits to be reaped).
+    bool processAlive() const;
 
     // Runs the call; true when it overran and the process was killed meanwhile.
     template <class Call> bool run(std::chrono::milliseconds limit, Call&& call)
@@ -40,7 +42,7 @@ private:
     bool disarm();
     void watch();
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     pid_t m_process = 0;

@@ -2,16 +2,35 @@
 
 #include "ErrorTrap.h"
 #include "Failure.h"
-#include "OfficeSuite.h"
+#include "FileConversion.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
 
-#include <memory>
 
 namespace tallowmere {
 
+namespace {
+
+int lineOf(ConversionStep step)
+{
+    switch (step) {
+    case ConversionStep::ServiceManager:
+        return 130;
+    case ConversionStep::Desktop:
+        return 132;
+    case ConversionStep::Load:
+        return 134;
+    case ConversionStep::Store:
+        return 138;
+    case ConversionStep::Close:
+        return 140;
+    }
+    return 0;
+}
+
+} // namespace
 
 ConversionRun::ConversionRun(RunHost& host, OfficeSuite& office, UserDialogs& dialogs)
     : m_host(host), m_office(office), m_dialogs(dialogs)
@@ -34,10 +53,6 @@ void ConversionRun::PushButton2_Click()
         trap.at(108, [&] { n = m_host.rowCount(); });
         QString source;
         QString output;
-        QString outputUrl;
-        std::shared_ptr<OfficeServiceManager> serviceManager;
-        std::shared_ptr<OfficeDesktop> desktop;
-        std::shared_ptr<OfficeDocument> document;
         for (int i = 1; i <= n; ++i) {
             trap.at(110, [&] { source = m_host.rowText(i); });
             trap.at(112, [&] {
@@ -56,25 +71,13 @@ void ConversionRun::PushButton2_Click()
             else
                 trap.at(126, [&] { output = outputPath(source, false, QString()); });
             trap.at(128, [&] { m_host.setBusyPointer(true); });
-            trap.at(130, [&] { serviceManager = m_office.createServiceManager(); });
-            trap.at(132, [&] {
-                desktop = required(serviceManager)
-                              .createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
-            });
-            trap.at(134, [&] {
-                document = required(desktop).loadComponentFromURL(
-                    fileUrl(source), QStringLiteral("_blank"), 0,
-                    {MakePropertyValue(QStringLiteral("Hidden"), true)});
-            });
-            trap.at(136, [&] { outputUrl = fileUrl(output); });
-            trap.at(138, [&] {
-                OfficeDocument& open = required(document);
-                // Never write a result over its own source (a listed .odp beside itself).
-                refuseOverwritingSource(source, output);
-                open.storeToURL(outputUrl, {});
-            });
-            trap.at(140, [&] { required(document).close(false); });
-            trap.at(142, [&] { document.reset(); });
+            // Lines 130 to 142: the office's steps for this file. A failing step is reported
+            // at its own line, and only the first one of the file.
+            const FileOutcome outcome = convertFile(m_office, source, output, m_settings);
+            if (outcome.failed())
+                trap.at(lineOf(outcome.failedStep), [&] { throw Failure(outcome.error); });
+            else if (!outcome.closeError.isEmpty())
+                trap.at(lineOf(ConversionStep::Close), [&] { throw Failure(outcome.closeError); });
             trap.at(144, [&] { m_host.setBusyPointer(true); });
         }
         trap.at(148, [&] { m_host.setBusyPointer(false); });

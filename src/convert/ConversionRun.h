@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileConversion.h"
+
 #include <QString>
 
 namespace tallowmere {
@@ -19,12 +21,15 @@ public:
 
     void PushButton2_Click();
     bool isConverting() const { return m_isConverting; }
+    // Whether results carry their preview image.
+    void setPreview(bool preview) { m_settings.preview = preview; }
 
 private:
     RunHost& m_host;
     OfficeSuite& m_office;
     UserDialogs& m_dialogs;
     bool m_isConverting = false;
+    ConversionSettings m_settings;
 };
 
 } // namespace tallowmere

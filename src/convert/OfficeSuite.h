@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -22,6 +24,10 @@ class OfficeDocument
 {
 public:
     virtual ~OfficeDocument() = default;
+    // What the office opened: "presentation", "drawing", "text document", "spreadsheet", or
+    // another short description.
+    virtual QString documentKind() = 0;
+    virtual int slideCount() = 0;
     virtual void storeToURL(const QString& url, const QList<PropertyValue>& arguments) = 0;
     virtual void close(bool deliverOwnership) = 0;
 };
@@ -52,6 +58,23 @@ public:
     virtual ~OfficeSuite() = default;
     virtual std::shared_ptr<OfficeServiceManager> createServiceManager() = 0;
 };
+
+// A failed office call whose cause matters to the caller: the office overran its time limit
+// and was ended, or it stopped (crashed or was killed) during the call.
+class OfficeFailure : public Failure
+{
+public:
+    enum class Cause { TimedOut, Stopped };
+    OfficeFailure(Cause cause, const QString& description)
+        : Failure(description), m_cause(cause)
+    {}
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
+inline constexpr const char* PresentationKind = "presentation";
 
 // The object behind a reference, or the failure of using a reference that holds none.
 [[noreturn]] void throwObjectNotSet();

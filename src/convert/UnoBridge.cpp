@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QUrl>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/drawing/XDrawPages.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -100,7 +103,7 @@ public:
 
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
-        m_calls->run(QStringLiteral("storing the document"), [&] {
+        m_calls->run([&] {
             Reference<css::frame::XStorable> storable(m_component, UNO_QUERY);
             if (!storable.is())
                 throw Failure(QStringLiteral("The document cannot be stored."));
@@ -108,9 +111,45 @@ public:
         });
     }
 
+    QString documentKind() override
+    {
+        QString kind;
+        m_calls->run([&] {
+            Reference<css::lang::XServiceInfo> info(m_component, UNO_QUERY);
+            const std::pair<const char*, const char*> kinds[] = {
+                {"com.sun.star.presentation.PresentationDocument", PresentationKind},
+                {"com.sun.star.drawing.DrawingDocument", "a drawing or an image"},
+                {"com.sun.star.text.TextDocument", "a text document"},
+                {"com.sun.star.sheet.SpreadsheetDocument", "a spreadsheet"},
+                {"com.sun.star.chart2.ChartDocument", "a chart"},
+                {"com.sun.star.formula.FormulaProperties", "a formula"},
+            };
+            kind = QStringLiteral("another kind of document");
+            if (!info.is())
+                return;
+            for (const auto& [service, name] : kinds)
+                if (info->supportsService(OUString::createFromAscii(service))) {
+                    kind = QString::fromLatin1(name);
+                    return;
+                }
+        });
+        return kind;
+    }
+
+    int slideCount() override
+    {
+        int count = 0;
+        m_calls->run([&] {
+            Reference<css::drawing::XDrawPagesSupplier> pages(m_component, UNO_QUERY);
+            if (pages.is())
+                count = static_cast<int>(pages->getDrawPages()->getCount());
+        });
+        return count;
+    }
+
     void close(bool deliverOwnership) override
     {
-        m_calls->run(QStringLiteral("closing the document"), [&] {
+        m_calls->run([&] {
             Reference<css::util::XCloseable> closeable(m_component, UNO_QUERY);
             if (closeable.is())
                 closeable->close(deliverOwnership);
@@ -136,7 +175,7 @@ public:
                          const QList<PropertyValue>& arguments) override
     {
         Reference<css::lang::XComponent> component;
-        m_calls->run(QStringLiteral("opening the document"), [&] {
+        m_calls->run([&] {
             component = m_loader->loadComponentFromURL(toOUString(url), toOUString(targetFrameName),
                                                        searchFlags, toArguments(arguments));
         });
@@ -161,7 +200,7 @@ public:
     std::shared_ptr<OfficeDesktop> createInstance(const QString& serviceName) override
     {
         Reference<css::frame::XComponentLoader> loader;
-        m_calls->run(QStringLiteral("creating ") + serviceName, [&] {
+        m_calls->run([&] {
             loader.set(m_context->getServiceManager()->createInstanceWithContext(
                            toOUString(serviceName), m_context),
                        UNO_QUERY);

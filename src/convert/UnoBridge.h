@@ -5,10 +5,12 @@
 
 #include "CallWatch.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "OfficeSuite.h"
 
 #include <QString>
 #include <chrono>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
 
@@ -32,21 +34,28 @@ struct OfficeCalls
     CallWatch watch;
     std::chrono::milliseconds limit{std::chrono::seconds(120)};
 
-    template <class Call> void run(const QString& what, Call&& call)
+    template <class Call> void run(Call&& call)
     {
+        bool stopped = false;
         const bool overran = watch.run(limit, [&] {
             try {
                 call();
+            } catch (const css::lang::DisposedException&) {
+                stopped = true;
             } catch (const css::uno::Exception&) {
-                rethrowAsFailure();
+                if (!watch.processAlive())
+                    stopped = true;
+                else
+                    rethrowAsFailure();
             }
         });
         if (overran)
-            throw Failure(
-                QStringLiteral("The office did not finish %1 within %2 seconds; it was "
-                               "ended and will be started again.")
-                    .arg(what)
-                    .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+            throw OfficeFailure(
+                OfficeFailure::Cause::TimedOut,
+                failure_text::timedOut(static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
+        if (stopped)
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
     }
 };
 

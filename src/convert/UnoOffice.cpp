@@ -1,5 +1,6 @@
 #include "UnoOffice.h"
 
+#include "OfficeProfile.h"
 #include "UnoBridge.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QUrl>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/XDesktop.hpp>
@@ -35,7 +38,31 @@ constexpr int OfficeRestartRequest = 81;
 // How long a healthy office takes at most to answer a question about itself.
 constexpr std::chrono::milliseconds LivenessLimit{10000};
 
+// Every office process this program runs, so that an interruption can end them all at once.
+std::mutex runningGuard;
+std::set<pid_t>& runningOffices()
+{
+    static auto& offices = *new std::set<pid_t>();
+    return offices;
+}
+
+void registerOffice(pid_t pid, bool running)
+{
+    const std::lock_guard lock(runningGuard);
+    if (running)
+        runningOffices().insert(pid);
+    else
+        runningOffices().erase(pid);
+}
+
 } // namespace
+
+void UnoOffice::endAllOffices()
+{
+    const std::lock_guard lock(runningGuard);
+    for (const pid_t pid : runningOffices())
+        ::kill(pid, SIGKILL);
+}
 
 struct UnoOffice::Impl
 {
@@ -44,6 +71,7 @@ struct UnoOffice::Impl
     QProcess process;
     std::unique_ptr<QLockFile> profileLock;
     QString profileFolder;
+    pid_t officePid = 0; // as registered among the running offices
     Reference<css::uno::XComponentContext> remote;
 
     bool alive();
@@ -52,6 +80,7 @@ struct UnoOffice::Impl
     void launch(const QString& program, const QString& pipeName);
     void claimProfile();
     void stop();
+    void forgetProcess();
 };
 
 bool UnoOffice::Impl::alive()
@@ -119,6 +148,12 @@ void UnoOffice::Impl::launch(const QString& program, const QString& pipeName)
     };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
+    // The office's temporary files stay inside its profile, which is emptied of them at every
+    // start: nothing it leaves when it is killed remains in the system's temporary folder.
+    const QString temporary = QDir(profileFolder).filePath(QStringLiteral("tmp"));
+    QDir(temporary).removeRecursively();
+    QDir().mkpath(temporary);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
     process.setProcessEnvironment(environment);
     process.setProgram(program);
     process.setArguments(arguments);
@@ -129,7 +164,10 @@ void UnoOffice::Impl::launch(const QString& program, const QString& pipeName)
     process.start();
     if (!process.waitForStarted(10000))
         throw Failure(QStringLiteral("The office could not be started: ") + process.errorString());
-    calls->watch.setProcess(static_cast<pid_t>(process.processId()));
+    forgetProcess();
+    officePid = static_cast<pid_t>(process.processId());
+    calls->watch.setProcess(officePid);
+    registerOffice(officePid, true);
 }
 
 void UnoOffice::Impl::start()
@@ -151,6 +189,8 @@ void UnoOffice::Impl::start()
     const OUString unoUrl = toOUString(QStringLiteral("uno:pipe,name=") + pipeName +
                                        QStringLiteral(";urp;StarOffice.ComponentContext"));
 
+    prepareOfficeProfile(profileFolder, installedOfficeVersion(real.dir().absolutePath() +
+                                                               QStringLiteral("/..")));
     launch(program, pipeName);
     Reference<css::bridge::XUnoUrlResolver> resolver;
     try {
@@ -212,6 +252,14 @@ void UnoOffice::Impl::stop()
             }
         }
     }
+    forgetProcess();
+}
+
+void UnoOffice::Impl::forgetProcess()
+{
+    if (officePid > 0)
+        registerOffice(officePid, false);
+    officePid = 0;
 }
 
 UnoOffice::UnoOffice() : UnoOffice(Options{}) {}

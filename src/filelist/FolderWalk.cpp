@@ -53,16 +53,44 @@ bool matchesPattern(const QString& name, const QString& pattern)
     return NamePattern(pattern).matches(name);
 }
 
-QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model)
+namespace {
+
+void tellSkipped(const WalkContext::Skipped& skipped, const QString& path, const QString& reason)
+{
+    if (skipped)
+        skipped(path, reason);
+}
+
+// Why a name found in a folder is left out, or the empty text when it is not.
+QString unusableName(const QString& path, const QString& name)
+{
+    if (name.contains(QChar(0xFFFD)))
+        return QStringLiteral("the name is not valid in the system's encoding");
+    if (HasBadNameChar(name))
+        return QStringLiteral("the name holds a control character");
+    if (path.size() >= PathLengthLimit || name.size() >= PathLengthLimit)
+        return QStringLiteral("the path is longer than the system's limit");
+    return {};
+}
+
+} // namespace
+
+QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
+                            const WalkContext::Skipped& skipped)
 {
     QString prefix = folder;
     if (!prefix.endsWith(separator()))
         prefix += separator();
     const NamePattern wanted(pattern);
     QStringList names;
-    for (const QString& name : model.fileNames(prefix))
-        if (wanted.matches(name) && model.isOpenableFile(prefix + name))
+    for (const QString& name : model.fileNames(prefix)) {
+        if (!wanted.matches(name))
+            continue;
+        if (model.isOpenableFile(prefix + name))
             names.append(name);
+        else if (const QString why = unusableName(prefix + name, name); !why.isEmpty())
+            tellSkipped(skipped, prefix + name, why);
+    }
     return names;
 }
 
@@ -80,8 +108,10 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
         try {
             if (!FolderExists(entry)) // 108
                 continue;
-            if (entry.size() >= PathLengthLimit) // 110
+            if (entry.size() >= PathLengthLimit) { // 110
+                tellSkipped(context.skipped, entry, unusableName(entry, QString()));
                 continue;
+            }
             int attributes = 0;
             bool looked = true;
             if (listingFailuresOnly)
@@ -94,15 +124,20 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
             listingFailuresOnly = true;
             for (const QString& name : model.subfolderNames(entry)) { // 118
                 context.yield();                                      // 120
-                if (name.size() >= PathLengthLimit || HasBadNameChar(name) ||
-                    name == QLatin1String(".") || name == QLatin1String("..")) // 124-130
+                if (name == QLatin1String(".") || name == QLatin1String(".."))
                     continue;
+                if (name.size() >= PathLengthLimit || HasBadNameChar(name)) { // 124-130
+                    tellSkipped(context.skipped, entry + name,
+                                unusableName(entry + name, name));
+                    continue;
+                }
                 found.append(entry + name + separator()); // 132, 134
             }
         } catch (const Failure& failure) {
             // 136-148: a folder that cannot be listed leaves the result.
             if (failure.number() == PermissionDenied || failure.number() == PathNotFound)
                 folders.removeOne(entry);
+            tellSkipped(context.skipped, entry, failure.description());
         } catch (const std::exception&) {
             // Anything else ends this folder's listing; the walk goes on.
         }

@@ -14,9 +14,14 @@ class UserDialogs;
 // lets the window breathe.
 struct WalkContext
 {
+    using Skipped = std::function<void(const QString& path, const QString& reason)>;
+
     FolderModel& model;
     UserDialogs& dialogs;
     std::function<void()> yield = [] {};
+    // Told of every entry the walk leaves out that the user may have wanted: a name that
+    // cannot be represented, a path over the system's limit, a folder that cannot be listed.
+    Skipped skipped = {};
 };
 
 inline constexpr int PathLengthLimit = 4096;
@@ -29,7 +34,8 @@ inline constexpr const char* WalkLocation =
 void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& context);
 
 // The names of the openable files directly in the folder that match the pattern, in order.
-QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model);
+QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
+                            const WalkContext::Skipped& skipped = {});
 
 // Wildcards without regard to case; "*.*" matches every name, and a pattern ending in a
 // three-letter extension also matches longer extensions that begin with it.

@@ -1,6 +1,7 @@
 // Batch conversions through the real LibreOffice, on decks the tests make themselves.
 #include "BatchConverter.h"
 #include "BatchMode.h"
+#include "BatchSources.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
 #include "SharedOffice.h"
@@ -83,7 +84,7 @@ TEST(Batch, ConvertsATreeIntoAFolderAndBesideTheSources)
     EXPECT_EQ(f.odpFiles(QStringLiteral("out")).size(), 2);
     ASSERT_EQ(f.lines.size(), 3);
     EXPECT_TRUE(f.lines[0].startsWith(QStringLiteral("[1/2] ")));
-    EXPECT_TRUE(f.lines[2].startsWith(QStringLiteral("2 converted, 0 failed, ")));
+    EXPECT_TRUE(f.lines[2].startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed, ")));
 
     EXPECT_EQ(f.run({QStringLiteral("--convert"), f.at(QStringLiteral("tree"))}), 0);
     f.expectPresentation(QStringLiteral("tree/one.odp"), 2);
@@ -99,7 +100,7 @@ TEST(Batch, ExitStatusesAndUsageErrors)
     EXPECT_TRUE(QFile::exists(f.at(QStringLiteral("good.odp"))));
     EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("bad.odp"))));
     EXPECT_EQ(f.lines.filter(QStringLiteral("failed: ") + f.at(QStringLiteral("bad.pptx")) + QStringLiteral(": ")).size(), 1);
-    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 1 failed, ")));
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 0 up to date, 1 failed, ")));
 
     const QList<QStringList> usageErrors = {
         {QStringLiteral("--convert")},
@@ -130,8 +131,8 @@ TEST(Batch, AHungOfficeIsEndedAfterTheTimeLimitAndTheRestConvert)
               1);
     const QStringList failures = f.lines.filter(QStringLiteral("failed: "));
     ASSERT_EQ(failures.size(), 1) << f.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(failures[0].contains(QStringLiteral("hang.pptx: The office did not finish opening "
-                                                    "the document within 5 seconds")))
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("hang.pptx: No answer from the office after 5 "
+                                                    "seconds")))
         << failures[0].toStdString();
     f.expectPresentation(QStringLiteral("a.odp"), 1);
     f.expectPresentation(QStringLiteral("c.odp"), 2);

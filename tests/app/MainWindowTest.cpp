@@ -1,4 +1,5 @@
 #include "DialogIntake.h"
+#include "PackageFiles.h"
 #include "FileListView.h"
 #include "PlatformSeams.h"
 #include "WidgetEvents.h"
@@ -161,7 +162,10 @@ TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
     MainWindow& w = f.start();
     w.show();
     f.control<QRadioButton>("Option2")->setChecked(true);
-    w.fileList().addRows({QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt"), QStringLiteral("/a/3.ppt")});
+    for (const char* name : {"1.ppt", "2.ppt", "3.ppt"}) {
+        test::writeFile(f.path(QString::fromLatin1(name)), "deck");
+        w.fileList().addRow(f.path(QString::fromLatin1(name)));
+    }
     f.office.onLoad = [&] { w.close(); };
     QTest::mouseClick(f.control<QPushButton>("PushButton2"), Qt::LeftButton);
 

@@ -4,10 +4,14 @@
 #include "FakeOffice.h"
 #include "OfficeSuite.h"
 #include "OutputPath.h"
+#include "PackageFiles.h"
+#include "PresentationPackage.h"
 #include "RunHost.h"
 #include "ScriptedSeams.h"
 
+#include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -46,11 +50,23 @@ public:
 
 struct RunFixture
 {
+    QTemporaryDir dir;
     FakeHost host;
     test::FakeOffice office;
     test::ScriptedDialogs dialogs;
     ConversionRun run{host, office, dialogs};
 
+    // A source file with some content, listed in the host's rows when asked.
+    QString source(const QString& name, const QByteArray& content = "deck")
+    {
+        const QString path = dir.filePath(name);
+        test::writeFile(path, content);
+        return path;
+    }
+    QString url(const QString& name) const
+    {
+        return QUrl::fromLocalFile(dir.filePath(name)).toString(QUrl::FullyEncoded);
+    }
     QStringList reports() const
     {
         QStringList lines;
@@ -60,7 +76,23 @@ struct RunFixture
                     box.text.section(QStringLiteral("\r\n"), 1).section(QLatin1Char('\r'), 0, 0));
         return lines;
     }
+    QStringList descriptions() const
+    {
+        QStringList texts;
+        for (const MessageBoxRequest& box : dialogs.shownMessages)
+            if (box.caption == QLatin1String("Application Error"))
+                texts.append(box.text.section(QStringLiteral("\r\n"), 0, 0));
+        return texts;
+    }
     QStringList stores() const { return office.calls.filter(QStringLiteral("store ")); }
+    // Nothing but the sources and complete results: no staging folder, no lock, no temporary.
+    QStringList entries() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
 };
 
 QString report(int line)
@@ -69,30 +101,41 @@ QString report(int line)
            QString::number(line);
 }
 
+const QString StoreArguments = QStringLiteral("[FilterName=impress8,Overwrite=true,NoFileSync=true]");
+
 } // namespace
 
-TEST(ConversionRun, SixCallsPerFileWithTheirArguments)
+TEST(ConversionRun, CallsPerFileWithTheirArguments)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/talks/q3 #1.pptx")};
+    f.host.rows = {f.source(QStringLiteral("q3 #1.pptx"))};
     f.run.PushButton2_Click();
-    EXPECT_EQ(
-        f.office.calls,
-        QStringList({QStringLiteral("createServiceManager"),
-                     QStringLiteral("createInstance com.sun.star.frame.Desktop"),
-                     QStringLiteral("load file:///talks/q3%20%231.pptx _blank 0 [Hidden=true]"),
-                     QStringLiteral("store file:///talks/q3%20%231.odp []"),
-                     QStringLiteral("close false")}));
+    EXPECT_EQ(f.office.calls,
+              QStringList({QStringLiteral("createServiceManager"),
+                           QStringLiteral("createInstance com.sun.star.frame.Desktop"),
+                           QStringLiteral("load ") + f.url(QStringLiteral("q3 #1.pptx")) +
+                               QStringLiteral(" _blank 0 [Hidden=true]"),
+                           QStringLiteral("store ") + f.url(QStringLiteral("<staged>")).replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>")) +
+                               QLatin1Char(' ') + StoreArguments,
+                           QStringLiteral("close false")}));
+    EXPECT_EQ(f.entries(), QStringList({QStringLiteral("q3 #1.odp"), QStringLiteral("q3 #1.pptx")}));
+    EXPECT_TRUE(isPresentationPackage(f.dir.filePath(QStringLiteral("q3 #1.odp"))));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(f.dialogs.shownMessages[0].caption, QStringLiteral("Tallowmere"));
     EXPECT_FALSE(f.run.isConverting());
+
+    f.office.calls.clear();
+    f.run.setPreview(false);
+    f.run.PushButton2_Click();
+    ASSERT_EQ(f.stores().size(), 1);
+    EXPECT_TRUE(f.stores()[0].endsWith(QStringLiteral(",NoThumbnail=true]")));
 }
 
 TEST(ConversionRun, ProgressTextPointerAndReset)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt"),
-                   QStringLiteral("/a/3.ppt"), QStringLiteral("/a/4.ppt")};
+    for (int i = 1; i <= 4; ++i)
+        f.host.rows.append(f.source(QStringLiteral("%1.ppt").arg(i)));
     f.run.PushButton2_Click();
     EXPECT_EQ(f.host.progressValues, QList<double>({25, 50, 75, 100, 0}));
     EXPECT_EQ(f.host.progressTexts,
@@ -111,7 +154,7 @@ TEST(ConversionRun, RefusesAnEmptyListOrAMissingFolder)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("No files added.")});
 
     f.dialogs.shownMessages.clear();
-    f.host.rows = {QStringLiteral("/a/1.ppt")};
+    f.host.rows = {f.source(QStringLiteral("1.ppt"))};
     f.host.option1 = true;
     f.host.folder = QStringLiteral("/no/such/folder");
     f.run.PushButton2_Click();
@@ -147,60 +190,88 @@ TEST(ConversionRun, OutputNames)
             << c.source;
 }
 
-TEST(ConversionRun, AFileTheOfficeCannotOpenIsReportedAndTheRunGoesOn)
+TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/bad.ppt"), QStringLiteral("/a/empty.ppt"),
-                   QStringLiteral("/a/good.ppt")};
-    f.office.loadThrows = {QStringLiteral("file:///a/bad.ppt")};
-    f.office.loadReturnsNothing = {QStringLiteral("file:///a/empty.ppt")};
+    f.host.rows = {f.source(QStringLiteral("bad.ppt")), f.source(QStringLiteral("nothing.ppt")),
+                   f.dir.filePath(QStringLiteral("missing.ppt")),
+                   f.source(QStringLiteral("empty.pptx"), QByteArray()),
+                   f.source(QStringLiteral("locked.pptx"),
+                            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(500, '\0') +
+                                QByteArray(reinterpret_cast<const char*>(
+                                               QStringLiteral("EncryptedPackage").utf16()),
+                                           32)),
+                   f.source(QStringLiteral("picture.png")), f.source(QStringLiteral("good.ppt"))};
+    f.office.loadThrows = {f.url(QStringLiteral("bad.ppt"))};
+    f.office.loadReturnsNothing = {f.url(QStringLiteral("nothing.ppt"))};
+    f.office.notPresentations = {f.url(QStringLiteral("picture.png"))};
     f.run.PushButton2_Click();
 
-    EXPECT_EQ(f.reports(), QStringList({report(134), report(138), report(140), // bad: load threw
-                                        report(138), report(140)}));           // empty: no document
-    EXPECT_EQ(f.stores(), QStringList{QStringLiteral("store file:///a/good.odp []")});
-    EXPECT_TRUE(
-        f.dialogs.shownMessages.first().text.startsWith(QStringLiteral("Fake load failure\r\n")));
-    EXPECT_TRUE(f.dialogs.shownMessages[1].text.startsWith(
-        QStringLiteral("Object variable or With block variable not set\r\n")));
+    EXPECT_EQ(f.reports(), QStringList(6, report(134)));
+    const QStringList texts = f.descriptions();
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The office could not read the file"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("(Fake load failure)")));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("The office could not read the file")));
+    EXPECT_EQ(texts[2], QStringLiteral("File not found."));
+    EXPECT_EQ(texts[3], QStringLiteral("The file is empty."));
+    EXPECT_TRUE(texts[4].startsWith(QStringLiteral("The presentation is password-protected")));
+    EXPECT_EQ(texts[5], QStringLiteral("Not a presentation: the office opened it as a drawing or "
+                                       "an image. Nothing was written."));
+    EXPECT_EQ(f.stores().size(), 1);
+    // Only the good file has a result; the documents that opened were all closed.
+    EXPECT_EQ(f.entries().filter(QStringLiteral(".odp")), QStringList{QStringLiteral("good.odp")});
+    EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 2);
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }
 
-TEST(ConversionRun, FailedStoreStillClosesAndAFailedOfficeStepReusesTheLastObject)
+TEST(ConversionRun, AFailedOrIncompleteStoreKeepsTheEarlierResult)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt")};
-    f.office.storeThrows = {QStringLiteral("file:///a/1.odp")};
-    int loads = 0;
-    f.office.onLoad = [&] {
-        if (++loads == 1) // from the second file on, neither manager nor desktop can be made
-            f.office.unreachable = f.office.noDesktop = true;
-    };
+    f.host.rows = {f.source(QStringLiteral("1.ppt")), f.source(QStringLiteral("2.ppt"))};
+    const QByteArray earlier = test::presentationPackage();
+    test::writeFile(f.dir.filePath(QStringLiteral("1.odp")), earlier);
+    test::writeFile(f.dir.filePath(QStringLiteral("2.odp")), earlier);
+    const QString staged = f.url(QStringLiteral("<staged>")).replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>"));
+    f.office.storeThrows = {staged};
     f.run.PushButton2_Click();
-    EXPECT_EQ(f.reports(), QStringList({report(138), report(130), report(132)}));
-    EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 2);
-    EXPECT_EQ(f.stores().size(), 2); // the second file went through the first file's desktop
+    f.office.storeThrows.clear();
+    f.office.storeWritesJunk = {staged};
+    f.run.PushButton2_Click();
+
+    EXPECT_EQ(f.reports(), QStringList(4, report(138)));
+    EXPECT_TRUE(f.descriptions()[0].startsWith(QStringLiteral("The office could not store the result (Fake store failure)")));
+    EXPECT_EQ(f.descriptions()[2], QStringLiteral("The office did not produce a complete presentation. Nothing was changed."));
+    EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 4);
+    EXPECT_EQ(test::readFile(f.dir.filePath(QStringLiteral("1.odp"))), earlier);
+    EXPECT_EQ(test::readFile(f.dir.filePath(QStringLiteral("2.odp"))), earlier);
+    EXPECT_EQ(f.entries(), QStringList({QStringLiteral("1.odp"), QStringLiteral("1.ppt"),
+                                        QStringLiteral("2.odp"), QStringLiteral("2.ppt")}));
 }
 
-TEST(ConversionRun, FirstFileWithoutOfficeReportsEveryStep)
+TEST(ConversionRun, AnUnreachableOfficeIsReportedOncePerFile)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/1.ppt")};
+    f.host.rows = {f.source(QStringLiteral("1.ppt")), f.source(QStringLiteral("2.ppt"))};
     f.office.unreachable = true;
     f.run.PushButton2_Click();
+    f.office.unreachable = false;
+    f.office.noDesktop = true;
+    f.run.PushButton2_Click();
     EXPECT_EQ(f.reports(),
-              QStringList({report(130), report(132), report(134), report(138), report(140)}));
+              QStringList({report(130), report(130), report(132), report(132)}));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }
 
 TEST(ConversionRun, ASecondClickDuringARunIsIgnoredAndNewRowsWait)
 {
     RunFixture f;
-    f.host.rows = {QStringLiteral("/a/1.ppt"), QStringLiteral("/a/2.ppt")};
+    f.host.rows = {f.source(QStringLiteral("1.ppt")), f.source(QStringLiteral("2.ppt"))};
+    const QString added = f.source(QStringLiteral("added.ppt"));
     f.host.onYield = [&] {
         f.run.PushButton2_Click();
         if (f.host.rows.size() < 4)
-            f.host.rows.append(QStringLiteral("/a/added.ppt"));
+            f.host.rows.append(added);
     };
     f.run.PushButton2_Click();
     EXPECT_EQ(f.stores().size(), 2);
@@ -211,17 +282,35 @@ TEST(ConversionRun, ASecondClickDuringARunIsIgnoredAndNewRowsWait)
 
 TEST(ConversionRun, NeverStoresOverItsOwnSource)
 {
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("deck.odp"));
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("original");
-    file.close();
-
     RunFixture f;
+    const QString source = f.source(QStringLiteral("deck.odp"), "original");
     f.host.rows = {source};
     f.run.PushButton2_Click();
     EXPECT_EQ(f.reports(), QStringList{report(138)});
-    EXPECT_TRUE(f.stores().isEmpty());
-    EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 1);
+    EXPECT_TRUE(f.office.calls.isEmpty());
+    EXPECT_EQ(test::readFile(source), QByteArray("original"));
+}
+
+TEST(PresentationPackage, OnlyACompletePresentationPackagePasses)
+{
+    QTemporaryDir dir;
+    const QByteArray good = test::presentationPackage();
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"good", good, true},
+        {"empty", QByteArray(), false},
+        {"cut", good.left(good.size() - 1), false},
+        {"half", good.left(good.size() / 2), false},
+        {"drawing", test::presentationPackage("application/vnd.oasis.opendocument.graphics"), false},
+        {"text", QByteArray("PK\x03\x04 not really a zip"), false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        test::writeFile(path, c.bytes);
+        EXPECT_EQ(isPresentationPackage(path), c.valid) << c.name;
+    }
 }

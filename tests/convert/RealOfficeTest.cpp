@@ -157,12 +157,9 @@ TEST(RealOffice, ACorruptFileAmongGoodOnes)
 
     f.convert({good1, bad, good2}, true);
     const QStringList reports = f.reports();
-    EXPECT_GE(reports.size(), 2);
-    EXPECT_LE(reports.size(), 3);
-    for (const QString& report : reports)
-        EXPECT_TRUE(report.contains(QStringLiteral("PushButton2_Click at line 13")) ||
-                    report.contains(QStringLiteral("PushButton2_Click at line 14")))
-            << report.toStdString();
+    ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("The office could not read the file")));
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
     f.expectPresentation(f.out() + QStringLiteral("/good1.odp"), 2);
     f.expectPresentation(f.out() + QStringLiteral("/good2.odp"), 1);
@@ -194,9 +191,8 @@ TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
 
     f.convert({a, hang, c}, true);
     const QStringList reports = f.reports();
-    ASSERT_EQ(reports.size(), 3) << reports.join(QLatin1Char('\n')).toStdString(); // load, store, close
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral(
-        "The office did not finish opening the document within 5 seconds")));
+    ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("No answer from the office after 5 seconds")));
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
     f.expectPresentation(f.out() + QStringLiteral("/a.odp"), 1);

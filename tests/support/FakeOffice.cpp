@@ -1,6 +1,10 @@
 #include "FakeOffice.h"
 
 #include "Failure.h"
+#include "PackageFiles.h"
+
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace tallowmere::test {
 
@@ -18,12 +22,32 @@ class FakeDocument : public OfficeDocument
 {
 public:
     FakeDocument(FakeOffice& office, QString url) : m_office(office), m_url(std::move(url)) {}
+    QString documentKind() override
+    {
+        return m_office.notPresentations.contains(m_url) ? QStringLiteral("a drawing or an image")
+                                                         : QString::fromLatin1(PresentationKind);
+    }
+    int slideCount() override { return m_office.slides; }
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
-        m_office.calls.append(QStringLiteral("store ") + url + QLatin1Char(' ') +
+        // The result is staged in a private folder beside the output; the log names it
+        // "<folder>/<staged>" so that tests can compare it.
+        const QString local = QUrl(url).toLocalFile();
+        static const QRegularExpression staging(
+            QStringLiteral("/\\.tallowmere-[^/]*/result\\.odp$"));
+        QString shown = url;
+        shown.replace(staging, QStringLiteral("/<staged>"));
+        const QString target = shown;
+        m_office.calls.append(QStringLiteral("store ") + shown + QLatin1Char(' ') +
                               describe(arguments));
-        if (m_office.storeThrows.contains(url))
+        const QByteArray package = presentationPackage();
+        if (m_office.storeThrows.contains(target) || m_office.storeThrows.contains(url)) {
+            writeFile(local, package.left(package.size() / 2));
             throw Failure(QStringLiteral("Fake store failure"));
+        }
+        writeFile(local, m_office.storeWritesJunk.contains(target)
+                             ? package.left(package.size() - 10)
+                             : package);
     }
     void close(bool deliverOwnership) override
     {

@@ -16,11 +16,16 @@ public:
     bool noDesktop = false;   // createInstance throws
     QStringList loadThrows;   // source URLs whose load throws
     QStringList loadReturnsNothing;
-    QStringList storeThrows; // output URLs whose store throws
+    QStringList storeThrows; // output URLs whose store throws (after writing half a package)
+    QStringList storeWritesJunk; // output URLs whose store "succeeds" with a cut package
+    QStringList notPresentations; // source URLs that open as a drawing
+    int slides = 1;
     bool closeThrows = false;
     std::function<void()> onLoad; // runs inside every load (to change the window meanwhile)
 
-    QStringList calls; // "createServiceManager", "createInstance <name>", "load <url> ...", ...
+    // "createServiceManager", "createInstance <name>", "load <url> ...", "store <url> [...]"
+    // (the URL of a staged result reads "<folder>/<staged>"), "close false".
+    QStringList calls;
 
     std::shared_ptr<OfficeServiceManager> createServiceManager() override;
 };

@@ -1,0 +1,180 @@
+#include "BatchRequest.h"
+
+#include "PathHelpers.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace tallowmere {
+
+int defaultJobs()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+int maxJobs()
+{
+    return 4 * std::max(1, QThread::idealThreadCount());
+}
+
+namespace {
+
+struct Options
+{
+    QCommandLineOption convert{QStringLiteral("convert"),
+                               QStringLiteral("Convert without a window, then end.")};
+    QCommandLineOption out{QStringLiteral("out"),
+                           QStringLiteral("Write the results into DIR (it must exist) instead of "
+                                          "beside each source."),
+                           QStringLiteral("DIR")};
+    QCommandLineOption ext{QStringLiteral("ext"),
+                           QStringLiteral("In folders, take files with this extension (default "
+                                          "ppt, which also finds .pptx and .pptm; * for every "
+                                          "file)."),
+                           QStringLiteral("EXT"), QStringLiteral("ppt")};
+    QCommandLineOption jobs{QStringLiteral("jobs"),
+                            QStringLiteral("Run N offices at once, 1 to %1 (default %2: one per "
+                                           "core, at most 4).")
+                                .arg(maxJobs())
+                                .arg(defaultJobs()),
+                            QStringLiteral("N"), QString::number(defaultJobs())};
+    QCommandLineOption timeout{QStringLiteral("timeout"),
+                               QStringLiteral("Give up on a file whose opening or storing takes "
+                                              "longer, 1 to %1 seconds (default 120).")
+                                   .arg(MaxTimeoutSeconds),
+                               QStringLiteral("SECONDS"), QStringLiteral("120")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QStringLiteral("Convert every file again, also where the result is "
+                                            "newer than its source.")};
+    QCommandLineOption noPreview{QStringLiteral("no-preview"),
+                                 QStringLiteral("Leave out the preview image that file managers "
+                                                "show (faster, smaller results).")};
+    QCommandLineOption filesFrom{QStringLiteral("files-from"),
+                                 QStringLiteral("Also convert the files and folders listed in "
+                                                "FILE, one a line (- for standard input)."),
+                                 QStringLiteral("FILE")};
+    QCommandLineOption nullSeparated{QStringLiteral("null"),
+                                     QStringLiteral("The --files-from list is separated by NUL "
+                                                    "characters (as find -print0 writes).")};
+    QCommandLineOption shard{QStringLiteral("shard"),
+                             QStringLiteral("Convert only share K of N (1 <= K <= N), chosen by "
+                                            "each source's path: N runs with K = 1..N convert "
+                                            "every source once."),
+                             QStringLiteral("K/N")};
+    QCommandLineOption report{QStringLiteral("report"),
+                              QStringLiteral("Write one JSON object a line for every source as "
+                                             "it ends, and a summary, to FILE."),
+                              QStringLiteral("FILE")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({convert, out, ext, jobs, timeout, force, noPreview, filesFrom,
+                           nullSeparated, shard, report});
+    }
+};
+
+void describe(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Converts PowerPoint presentations to OpenDocument presentations (.odp).\n"
+        "Without --convert the window opens with the given files and folders listed."));
+    parser.addPositionalArgument(QStringLiteral("items"),
+                                 QStringLiteral("Presentation files and folders."),
+                                 QStringLiteral("FILE|FOLDER..."));
+}
+
+std::optional<int> wholeNumber(const QString& text, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString batchHelpText()
+{
+    QCommandLineParser parser;
+    describe(parser);
+    Options().addTo(parser);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    return parser.helpText();
+}
+
+ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    const Options options;
+    options.addTo(parser);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    ParsedBatchCommandLine parsed;
+    auto usage = [&](const QString& words) {
+        parsed.usageError = words;
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        parsed.printed = parser.helpText();
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.printed = QStringLiteral("tallowmere %1\n").arg(QCoreApplication::applicationVersion());
+        return parsed;
+    }
+    if (!parser.isSet(options.convert))
+        return usage(QStringLiteral("options are only for --convert"));
+
+    BatchRequest request;
+    request.items = parser.positionalArguments();
+    request.filesFrom = parser.value(options.filesFrom);
+    request.nullSeparated = parser.isSet(options.nullSeparated);
+    if (request.items.isEmpty() && request.filesFrom.isEmpty())
+        return usage(QStringLiteral("no files or folders to convert"));
+    if (request.nullSeparated && request.filesFrom.isEmpty())
+        return usage(QStringLiteral("--null goes with --files-from"));
+    request.extension = parser.value(options.ext);
+
+    const auto jobs = wholeNumber(parser.value(options.jobs), 1, maxJobs());
+    if (!jobs)
+        return usage(QStringLiteral("--jobs needs a whole number from 1 to %1").arg(maxJobs()));
+    request.jobs = *jobs;
+    const auto seconds = wholeNumber(parser.value(options.timeout), 1, MaxTimeoutSeconds);
+    if (!seconds)
+        return usage(QStringLiteral("--timeout needs a whole number of seconds from 1 to %1")
+                         .arg(MaxTimeoutSeconds));
+    request.timeoutSeconds = *seconds;
+
+    if (parser.isSet(options.shard)) {
+        static const QRegularExpression form(QStringLiteral(R"(^(\d{1,9})/(\d{1,9})$)"));
+        const QRegularExpressionMatch match = form.match(parser.value(options.shard));
+        const int k = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const int n = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (n < 1 || k < 1 || k > n)
+            return usage(QStringLiteral("--shard needs K/N with 1 <= K <= N, for example 2/8"));
+        request.shard = k;
+        request.shards = n;
+    }
+    if (parser.isSet(options.out)) {
+        request.outFolder = QFileInfo(parser.value(options.out)).absoluteFilePath();
+        if (!FolderExists(request.outFolder))
+            return usage(QStringLiteral("the folder given to --out does not exist: ") +
+                         request.outFolder);
+    }
+    request.force = parser.isSet(options.force);
+    request.preview = !parser.isSet(options.noPreview);
+    request.reportFile = parser.value(options.report);
+    parsed.request = request;
+    return parsed;
+}
+
+} // namespace tallowmere

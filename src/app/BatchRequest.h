@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tallowmere {
+
+// What a batch command line asks for, checked.
+struct BatchRequest
+{
+    QStringList items;   // files and folders, as given
+    QString filesFrom;   // a list file ("-" for standard input), or empty
+    bool nullSeparated = false;
+    QString outFolder;   // absolute, or empty for "beside each source"
+    QString extension = QStringLiteral("ppt");
+    int jobs = 1;
+    int timeoutSeconds = 120;
+    bool force = false;
+    bool preview = true;
+    int shard = 1; // this run takes share K ...
+    int shards = 1; // ... of N
+    QString reportFile;
+};
+
+inline constexpr int MaxTimeoutSeconds = 86400;
+
+int defaultJobs();
+// Four offices per core at the most: more only wait for each other.
+int maxJobs();
+
+// The outcome of reading a command line: a request, or the words of a usage error (exit 2),
+// or, for --help and --version, the text to print (exit 0).
+struct ParsedBatchCommandLine
+{
+    std::optional<BatchRequest> request;
+    QString usageError;
+    QString printed;
+};
+
+ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments);
+
+// The help text, as --help prints it.
+QString batchHelpText();
+
+} // namespace tallowmere

@@ -1,0 +1,173 @@
+#include "FailureText.h"
+
+#include "Failure.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace tallowmere {
+
+namespace failure_text {
+
+QString notFound()
+{
+    return QStringLiteral("File not found.");
+}
+
+QString notAFile()
+{
+    return QStringLiteral("This is a folder or a device, not a presentation file.");
+}
+
+QString notReadable()
+{
+    return QStringLiteral("The file cannot be read: permission denied.");
+}
+
+QString empty()
+{
+    return QStringLiteral("The file is empty.");
+}
+
+QString encrypted()
+{
+    return QStringLiteral("The presentation is password-protected or encrypted; it cannot be "
+                          "converted without its password.");
+}
+
+QString damaged(const QString& officeDetail)
+{
+    QString text = QStringLiteral("The office could not read the file; it is damaged or not in a "
+                                  "format the office knows.");
+    if (!officeDetail.isEmpty())
+        text += QStringLiteral(" (") + officeDetail + QLatin1Char(')');
+    return text;
+}
+
+QString notAPresentation(const QString& kind)
+{
+    return QStringLiteral("Not a presentation: the office opened it as %1. Nothing was written.")
+        .arg(kind);
+}
+
+QString outputFolderMissing(const QString& folder)
+{
+    return QStringLiteral("The output folder does not exist: ") + folder;
+}
+
+QString outputFolderNotWritable(const QString& folder)
+{
+    return QStringLiteral("The output folder cannot be written to (permission denied): ") + folder;
+}
+
+QString diskFull(const QString& folder)
+{
+    return QStringLiteral("The disk is full: the result could not be written to ") + folder +
+           QStringLiteral(". Nothing was changed there.");
+}
+
+QString storeFailed(const QString& officeDetail)
+{
+    return QStringLiteral("The office could not store the result (") + officeDetail +
+           QStringLiteral("). Nothing was changed.");
+}
+
+QString invalidResult()
+{
+    return QStringLiteral("The office did not produce a complete presentation. Nothing was "
+                          "changed.");
+}
+
+QString timedOut(int seconds)
+{
+    return QStringLiteral("No answer from the office after %1 seconds; it was ended and will be "
+                          "started again.")
+        .arg(seconds);
+}
+
+QString officeStopped()
+{
+    return QStringLiteral("The office stopped unexpectedly; it will be started again.");
+}
+
+} // namespace failure_text
+
+namespace {
+
+// An Office Open XML package is a zip archive; a password-protected one is wrapped in an OLE
+// compound file holding the encrypted package instead.
+bool isEncryptedOfficeOpenXml(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QStringList openXmlSuffixes = {
+        QStringLiteral("pptx"), QStringLiteral("pptm"), QStringLiteral("potx"),
+        QStringLiteral("potm"), QStringLiteral("ppsx"), QStringLiteral("ppsm")};
+    if (!openXmlSuffixes.contains(suffix))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Window = 1 << 16;
+    const QByteArray head = file.read(Window);
+    if (!head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return false;
+    // The stream's name is in the compound file's directory, near either end of the file.
+    const QString stream = QStringLiteral("EncryptedPackage");
+    const QByteArray name(reinterpret_cast<const char*>(stream.utf16()), 2 * stream.size());
+    if (head.contains(name))
+        return true;
+    return file.seek(std::max<qint64>(0, file.size() - Window)) && file.read(Window).contains(name);
+}
+
+} // namespace
+
+void checkSource(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) != 0)
+        throw Failure(errno == EACCES ? failure_text::notReadable() : failure_text::notFound());
+    if (!S_ISREG(info.st_mode))
+        throw Failure(failure_text::notAFile());
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());
+    ::close(descriptor);
+    if (info.st_size == 0)
+        throw Failure(failure_text::empty());
+    if (isEncryptedOfficeOpenXml(path))
+        throw Failure(failure_text::encrypted());
+}
+
+void checkOutputFolder(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw Failure(failure_text::outputFolderMissing(folder));
+    if (::access(native.constData(), W_OK | X_OK) != 0)
+        throw Failure(failure_text::outputFolderNotWritable(folder));
+}
+
+QString storeFailureText(const QString& folder, const QString& officeDetail)
+{
+    struct statvfs space
+    {
+    };
+    constexpr unsigned long long NearlyFull = 1024 * 1024;
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) == 0 &&
+        static_cast<unsigned long long>(space.f_bavail) * space.f_frsize < NearlyFull)
+        return failure_text::diskFull(folder);
+    return failure_text::storeFailed(officeDetail);
+}
+
+} // namespace tallowmere

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+
+// What went wrong with one file, in the user's words. The checks below run before the office
+// sees a file, so that the common causes read as what they are rather than as the office's
+// internal error codes.
+namespace failure_text {
+
+QString notFound();
+QString notAFile();
+QString notReadable();
+QString empty();
+QString encrypted();
+QString damaged(const QString& officeDetail);
+QString notAPresentation(const QString& kind);
+QString outputFolderMissing(const QString& folder);
+QString outputFolderNotWritable(const QString& folder);
+QString diskFull(const QString& folder);
+QString storeFailed(const QString& officeDetail);
+QString invalidResult();
+QString timedOut(int seconds);
+QString officeStopped();
+
+} // namespace failure_text
+
+// Throws Failure with one of the texts above when the source cannot be converted: missing, a
+// folder, unreadable, empty, or a password-protected Office Open XML package.
+void checkSource(const QString& path);
+// Throws Failure when results cannot be written into the folder.
+void checkOutputFolder(const QString& folder);
+// The text for a store that failed: a full disk, or the office's own description.
+QString storeFailureText(const QString& folder, const QString& officeDetail);
+
+} // namespace tallowmere

@@ -1,0 +1,138 @@
+#include "FileConversion.h"
+
+#include "FailureText.h"
+#include "OfficeSuite.h"
+#include "OutputPath.h"
+#include "PresentationPackage.h"
+#include "StagedOutput.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <optional>
+
+namespace tallowmere {
+
+namespace {
+
+constexpr const char* PresentationFilter = "impress8";
+
+QList<PropertyValue> storeArguments(const ConversionSettings& settings)
+{
+    QList<PropertyValue> arguments = {
+        MakePropertyValue(QStringLiteral("FilterName"), QString::fromLatin1(PresentationFilter)),
+        MakePropertyValue(QStringLiteral("Overwrite"), true),
+        // The result is validated and renamed into place by us; see syncOutputFolders.
+        MakePropertyValue(QStringLiteral("NoFileSync"), true),
+    };
+    if (!settings.preview)
+        arguments.append(MakePropertyValue(QStringLiteral("NoThumbnail"), true));
+    return arguments;
+}
+
+// A failure of the office call at this step, in the user's words.
+QString describeCallFailure(const Failure& failure, ConversionStep step, const QString& output)
+{
+    if (dynamic_cast<const OfficeFailure*>(&failure) != nullptr)
+        return failure.description();
+    switch (step) {
+    case ConversionStep::Load:
+        return failure_text::damaged(failure.description());
+    case ConversionStep::Store:
+        return storeFailureText(QFileInfo(output).absolutePath(), failure.description());
+    default:
+        return failure.description();
+    }
+}
+
+} // namespace
+
+bool isUpToDate(const QString& source, const QString& output)
+{
+    const QFileInfo result(output);
+    const QFileInfo original(source);
+    return result.isFile() && original.exists() &&
+           result.lastModified() >= original.lastModified() && isPresentationPackage(output);
+}
+
+FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
+                        const ConversionSettings& settings)
+{
+    QElapsedTimer clock;
+    clock.start();
+    FileOutcome outcome;
+    ConversionStep step = ConversionStep::Load;
+    auto finish = [&](FileOutcome::Status status) {
+        outcome.status = status;
+        outcome.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        return outcome;
+    };
+    auto fail = [&](const QString& error) {
+        outcome.failedStep = step;
+        outcome.error = error;
+        return finish(FileOutcome::Status::Failed);
+    };
+
+    if (settings.skipUpToDate && isUpToDate(source, output))
+        return finish(FileOutcome::Status::UpToDate);
+    std::optional<StagedOutput> staged;
+    try {
+        checkSource(source);
+        step = ConversionStep::Store;
+        refuseOverwritingSource(source, output);
+        staged.emplace(output);
+    } catch (const Failure& failure) {
+        return fail(failure.description());
+    }
+
+    std::shared_ptr<OfficeDocument> document;
+    try {
+        step = ConversionStep::ServiceManager;
+        auto manager = office.createServiceManager();
+        step = ConversionStep::Desktop;
+        auto desktop =
+            required(manager).createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
+        step = ConversionStep::Load;
+        document = required(desktop).loadComponentFromURL(
+            fileUrl(source), QStringLiteral("_blank"), 0,
+            {MakePropertyValue(QStringLiteral("Hidden"), true)});
+        if (!document)
+            return fail(failure_text::damaged(QString()));
+    } catch (const Failure& failure) {
+        return fail(describeCallFailure(failure, step, output));
+    } catch (const std::exception& error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+
+    // From here on the document is open and is closed whatever happens; the first failure is
+    // the one that counts.
+    QString firstError;
+    try {
+        const QString kind = document->documentKind();
+        if (kind != QLatin1String(PresentationKind)) {
+            firstError = failure_text::notAPresentation(kind);
+        } else {
+            outcome.slides = document->slideCount();
+            step = ConversionStep::Store;
+            document->storeToURL(fileUrl(staged->stagingPath()), storeArguments(settings));
+        }
+    } catch (const Failure& failure) {
+        firstError = describeCallFailure(failure, step, output);
+    } catch (const std::exception& error) {
+        firstError = QString::fromUtf8(error.what());
+    }
+    try {
+        document->close(false);
+    } catch (const std::exception& error) {
+        outcome.closeError = QString::fromUtf8(error.what());
+    }
+    if (!firstError.isEmpty())
+        return fail(firstError);
+    try {
+        staged->commit();
+    } catch (const Failure& failure) {
+        return fail(failure.description());
+    }
+    return finish(FileOutcome::Status::Converted);
+}
+
+} // namespace tallowmere

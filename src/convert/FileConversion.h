@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+
+class OfficeSuite;
+
+// The office steps of one file, in the order they are taken.
+enum class ConversionStep { ServiceManager, Desktop, Load, Store, Close };
+
+struct ConversionSettings
+{
+    // Embed the preview image (Thumbnails/thumbnail.png) that file managers show.
+    bool preview = true;
+    // Leave a result that is already up to date (see isUpToDate) as it is.
+    bool skipUpToDate = false;
+};
+
+struct FileOutcome
+{
+    enum class Status { NotStarted, Converted, UpToDate, Failed };
+    Status status = Status::NotStarted;
+    // The first step that failed and why, in the user's words (when Failed).
+    ConversionStep failedStep = ConversionStep::Load;
+    QString error;
+    // A close that failed after the result was complete: the result stands, this says why the
+    // document could not be closed.
+    QString closeError;
+    int slides = 0;
+    double seconds = 0;
+
+    bool failed() const { return status == Status::Failed; }
+};
+
+// True when the output is a complete presentation at least as new as its source.
+bool isUpToDate(const QString& source, const QString& output);
+
+// Converts one file: checks the source, opens it hidden, makes sure it is a presentation,
+// stores it in the OpenDocument presentation format through a StagedOutput, and closes it.
+// Never throws; never leaves anything but a complete result under the output's name.
+FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
+                        const ConversionSettings& settings = {});
+
+} // namespace tallowmere

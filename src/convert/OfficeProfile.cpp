@@ -1,0 +1,92 @@
+#include "OfficeProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace tallowmere {
+
+namespace {
+
+struct ProfileSetting
+{
+    const char* path;
+    const char* name;
+    QString value;
+};
+
+QString settingItem(const ProfileSetting& setting)
+{
+    return QStringLiteral("<item oor:path=\"%1\"><prop oor:name=\"%2\" oor:op=\"fuse\"><value>%3"
+                          "</value></prop></item>")
+        .arg(QString::fromLatin1(setting.path), QString::fromLatin1(setting.name),
+             setting.value.toHtmlEscaped());
+}
+
+} // namespace
+
+QString installedOfficeVersion(const QString& installFolder)
+{
+    QFile main(QDir(installFolder).filePath(QStringLiteral("share/registry/main.xcd")));
+    if (!main.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression version(
+        QStringLiteral(R"(<prop oor:name="ooSetupVersion">\s*<value>([^<]+)</value>)"));
+    const QRegularExpressionMatch match = version.match(QString::fromUtf8(main.readAll()));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+void prepareOfficeProfile(const QString& profileFolder, const QString& officeVersion)
+{
+    QList<ProfileSetting> settings = {
+        {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", QStringLiteral("false")},
+        {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking",
+         QStringLiteral("false")},
+    };
+    if (!officeVersion.isEmpty())
+        settings.append({"/org.openoffice.Setup/Product", "ooSetupLastVersion", officeVersion});
+
+    const QString user = QDir(profileFolder).filePath(QStringLiteral("user"));
+    QDir().mkpath(user);
+    const QString path = QDir(user).filePath(QStringLiteral("registrymodifications.xcu"));
+    QFile existing(path);
+    QStringList lines;
+    if (existing.open(QIODevice::ReadOnly))
+        lines = QString::fromUtf8(existing.readAll()).split(QLatin1Char('\n'));
+    existing.close();
+
+    QStringList wanted;
+    for (const ProfileSetting& setting : settings)
+        wanted.append(settingItem(setting));
+    const bool upToDate =
+        std::all_of(wanted.cbegin(), wanted.cend(),
+                    [&](const QString& item) { return lines.contains(item); });
+    if (upToDate)
+        return;
+
+    // The office writes one item a line; ours replace any earlier value of the same settings.
+    QStringList kept;
+    for (const QString& line : lines) {
+        const bool ours = std::any_of(settings.cbegin(), settings.cend(), [&](const auto& s) {
+            return line.contains(QStringLiteral("oor:name=\"%1\"").arg(QString::fromLatin1(s.name))) &&
+                   line.contains(QStringLiteral("oor:path=\"%1\"").arg(QString::fromLatin1(s.path)));
+        });
+        if (!ours && !line.contains(QLatin1String("</oor:items>")) && !line.trimmed().isEmpty())
+            kept.append(line);
+    }
+    if (kept.isEmpty() || !kept.first().startsWith(QLatin1String("<?xml")))
+        kept = {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+                QStringLiteral("<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">")};
+    kept += wanted;
+    kept.append(QStringLiteral("</oor:items>"));
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write((kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        file.commit();
+    }
+}
+
+} // namespace tallowmere

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace tallowmere {
+
+// The office's own version ("7.4"), read from its installation (the folder that holds
+// program/ and share/); empty when it cannot be read.
+QString installedOfficeVersion(const QString& installFolder);
+
+// Prepares a private office profile so that every start is quick and quiet: the office's own
+// version is recorded as the last one used (otherwise every headless start repeats the
+// first-start work, graphics self-tests included), and documents are opened without lock
+// files, since they are only read. Settings the office wrote itself are kept.
+void prepareOfficeProfile(const QString& profileFolder, const QString& officeVersion);
+
+} // namespace tallowmere

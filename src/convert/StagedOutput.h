@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tallowmere {
+
+// One result written as a transaction. The office stores into a private folder created beside
+// the final name (same file system, so the final step is an atomic rename); only a complete
+// presentation is moved over the final name. Whatever else happens, the private folder and
+// everything the office left in it are removed, and a file already under the final name stays
+// exactly as it was.
+class StagedOutput
+{
+public:
+    // Throws Failure (in the user's words) when the output folder cannot take the result.
+    explicit StagedOutput(const QString& finalPath);
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    // Where the office is to store the result.
+    const QString& stagingPath() const { return m_stagingPath; }
+    // Moves a complete presentation over the final name; throws Failure when the staged file
+    // is not one (nothing is changed then).
+    void commit();
+
+    // Removes private folders that earlier runs on this machine left in the folder when they
+    // were killed (their process is gone). Done once per folder and process by the constructor.
+    static void removeAbandoned(const QString& folder);
+
+private:
+    QString m_finalPath;
+    QString m_stagingFolder;
+    QString m_stagingPath;
+};
+
+// Flushes the file systems that hold these results to disk, once each: results are renamed into
+// place without a sync of their own, and a result that a power cut left incomplete is never
+// taken as up to date, since that test checks the package.
+void syncOutputFolders(const QStringList& outputs);
+
+} // namespace tallowmere

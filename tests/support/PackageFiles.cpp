@@ -1,0 +1,102 @@
+#include "PackageFiles.h"
+
+#include "Failure.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace tallowmere::test {
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray& out, quint16 value)
+{
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+void put32(QByteArray& out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+} // namespace
+
+QByteArray presentationPackage(const QByteArray& mimeType)
+{
+    const QList<std::pair<QByteArray, QByteArray>> entries = {
+        {"mimetype", mimeType},
+        {"content.xml", "<?xml version=\"1.0\"?><office:document-content/>"},
+    };
+    QByteArray archive;
+    QByteArray directory;
+    for (const auto& [name, data] : entries) {
+        const auto offset = static_cast<quint32>(archive.size());
+        auto header = [&](QByteArray& out, bool central) {
+            put32(out, central ? 0x02014b50u : 0x04034b50u);
+            if (central)
+                put16(out, 20);
+            put16(out, 20);
+            put16(out, 0);
+            put16(out, 0); // stored
+            put16(out, 0);
+            put16(out, 0);
+            put32(out, crc32(data));
+            put32(out, static_cast<quint32>(data.size()));
+            put32(out, static_cast<quint32>(data.size()));
+            put16(out, static_cast<quint16>(name.size()));
+            put16(out, 0);
+            if (central) {
+                put16(out, 0);
+                put16(out, 0);
+                put16(out, 0);
+                put32(out, 0);
+                put32(out, offset);
+            }
+            out.append(name);
+        };
+        header(archive, false);
+        archive.append(data);
+        header(directory, true);
+    }
+    const auto directoryOffset = static_cast<quint32>(archive.size());
+    archive.append(directory);
+    put32(archive, 0x06054b50u);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, static_cast<quint16>(entries.size()));
+    put16(archive, static_cast<quint16>(entries.size()));
+    put32(archive, static_cast<quint32>(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, 0);
+    return archive;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw Failure(QStringLiteral("cannot write ") + path);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace tallowmere::test

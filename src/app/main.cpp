@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -38,6 +39,14 @@ int runWindow(int argc, char* argv[])
     return app.exec();
 }
 
+// The window needs a display, unless a platform was chosen explicitly (offscreen, vnc, ...).
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -52,6 +61,14 @@ int main(int argc, char* argv[])
     if (tallowmere::wantsConsole(arguments)) {
         QCoreApplication app(argc, argv);
         return tallowmere::runBatch(app.arguments());
+    }
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "tallowmere: there is no display to show the window on (neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set).\n"
+                     "To convert without a window: tallowmere --convert [--out DIR] FILE|FOLDER...\n"
+                     "Try 'tallowmere --help'.\n");
+        return tallowmere::ExitUsage;
     }
     return runWindow(argc, argv);
 }

@@ -40,9 +40,9 @@ QString installedOfficeVersion(const QString& installFolder)
 void prepareOfficeProfile(const QString& profileFolder, const QString& officeVersion)
 {
     QList<ProfileSetting> settings = {
-        {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", QStringLiteral("false")},
-        {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking",
-         QStringLiteral("false")},
+        // The documents are only read: no lock file beside a source (one left by a killed
+        // office would stop the next office), and no look at the locks of others.
+        {"/org.openoffice.Office.Common/Misc", "UseLocking", QStringLiteral("false")},
     };
     if (!officeVersion.isEmpty())
         settings.append({"/org.openoffice.Setup/Product", "ooSetupLastVersion", officeVersion});

@@ -1,10 +1,34 @@
 #include "HangingOffice.h"
 
 #include <csignal>
+#include <thread>
 
 namespace tallowmere::test {
 
 namespace {
+
+class HangingDocument : public OfficeDocument
+{
+public:
+    HangingDocument(HangingOffice& office, std::shared_ptr<OfficeDocument> real, bool hang)
+        : m_office(office), m_real(std::move(real)), m_hang(hang)
+    {
+    }
+    QString documentKind() override { return m_real->documentKind(); }
+    int slideCount() override { return m_real->slideCount(); }
+    void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
+    {
+        if (m_hang)
+            m_office.interfere();
+        m_real->storeToURL(url, arguments);
+    }
+    void close(bool deliverOwnership) override { m_real->close(deliverOwnership); }
+
+private:
+    HangingOffice& m_office;
+    std::shared_ptr<OfficeDocument> m_real;
+    bool m_hang;
+};
 
 class HangingDesktop : public OfficeDesktop
 {
@@ -17,9 +41,14 @@ public:
                                                          qint16 flags,
                                                          const QList<PropertyValue>& args) override
     {
-        if (url.contains(m_office.hangOn()))
-            ::kill(static_cast<pid_t>(m_office.real().processId()), SIGSTOP);
-        return m_real->loadComponentFromURL(url, frame, flags, args);
+        const bool hang = url.contains(m_office.hangOn());
+        if (hang && m_office.during() == HangingOffice::During::Load)
+            m_office.interfere();
+        auto document = m_real->loadComponentFromURL(url, frame, flags, args);
+        if (!document)
+            return document;
+        return std::make_shared<HangingDocument>(
+            m_office, document, hang && m_office.during() == HangingOffice::During::Store);
     }
 
 private:
@@ -46,7 +75,9 @@ private:
 
 } // namespace
 
-HangingOffice::HangingOffice(int timeoutSeconds, QString hangOn) : m_hangOn(std::move(hangOn))
+HangingOffice::HangingOffice(int timeoutSeconds, QString hangOn, During during, int signal,
+                             int delayMs)
+    : m_hangOn(std::move(hangOn)), m_during(during), m_signal(signal), m_delayMs(delayMs)
 {
     UnoOffice::Options options;
     options.callTimeoutMs = timeoutSeconds * 1000;
@@ -56,6 +87,19 @@ HangingOffice::HangingOffice(int timeoutSeconds, QString hangOn) : m_hangOn(std:
 std::shared_ptr<OfficeServiceManager> HangingOffice::createServiceManager()
 {
     return std::make_shared<HangingManager>(*this, m_real->createServiceManager());
+}
+
+void HangingOffice::interfere()
+{
+    const auto pid = static_cast<pid_t>(m_real->processId());
+    if (m_delayMs == 0) {
+        ::kill(pid, m_signal);
+        return;
+    }
+    std::thread([pid, signal = m_signal, delay = m_delayMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(pid, signal);
+    }).detach();
 }
 
 } // namespace tallowmere::test

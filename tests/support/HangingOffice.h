@@ -2,24 +2,35 @@
 
 #include "UnoOffice.h"
 
+#include <csignal>
 #include <memory>
 
 namespace tallowmere::test {
 
-// The real office, stopped (as a hung office would be) when it is asked to open a file whose
-// URL holds the given text.
+// The real office, interfered with from outside when it is asked to open, or to store, a file
+// whose URL holds the given text: stopped (SIGSTOP, as a hung office would be) or killed
+// (SIGKILL, as a crash would), optionally a moment after the call has begun.
 class HangingOffice : public OfficeSuite
 {
 public:
-    HangingOffice(int timeoutSeconds, QString hangOn);
+    enum class During { Load, Store };
+
+    HangingOffice(int timeoutSeconds, QString hangOn, During during = During::Load,
+                  int signal = SIGSTOP, int delayMs = 0);
     std::shared_ptr<OfficeServiceManager> createServiceManager() override;
 
     UnoOffice& real() { return *m_real; }
     const QString& hangOn() const { return m_hangOn; }
+    During during() const { return m_during; }
+    // Sends the signal to the office now, or after the delay from a thread of its own.
+    void interfere();
 
 private:
     std::unique_ptr<UnoOffice> m_real;
     QString m_hangOn;
+    During m_during;
+    int m_signal;
+    int m_delayMs;
 };
 
 } // namespace tallowmere::test

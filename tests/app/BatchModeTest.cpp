@@ -1,13 +1,22 @@
 // Batch conversions through the real LibreOffice, on decks the tests make themselves.
 #include "BatchConverter.h"
 #include "BatchMode.h"
+#include "BatchRequest.h"
 #include "BatchSources.h"
+#include "PackageFiles.h"
+#include "PresentationPackage.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
@@ -193,4 +202,179 @@ TEST(Batch, ConsoleOrWindow)
     EXPECT_TRUE(wantsConsole(args({"--convert", "/decks"})));
     EXPECT_TRUE(wantsConsole(args({"--help"})));
     EXPECT_TRUE(wantsConsole(args({"--version"})));
+}
+
+TEST(Batch, InputRules)
+{
+    const auto parse = [](QStringList arguments) {
+        arguments.prepend(QStringLiteral("tallowmere"));
+        return parseBatchCommandLine(arguments);
+    };
+    const struct
+    {
+        QStringList arguments;
+        const char* error; // empty: accepted
+    } cases[] = {
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("86400"), QStringLiteral("x")}, ""},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("86401"), QStringLiteral("x")}, "--timeout needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("2147484"), QStringLiteral("x")}, "--timeout needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("0"), QStringLiteral("x")}, "--timeout needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QString::number(maxJobs()), QStringLiteral("x")}, ""},
+        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QString::number(maxJobs() + 1), QStringLiteral("x")}, "--jobs needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1000"), QStringLiteral("x")}, "--jobs needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("3/3"), QStringLiteral("x")}, ""},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("4/3"), QStringLiteral("x")}, "--shard needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("0/3"), QStringLiteral("x")}, "--shard needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("2"), QStringLiteral("x")}, "--shard needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("x")}, "--null goes with --files-from"},
+        {{QStringLiteral("--convert"), QStringLiteral("--files-from"), QStringLiteral("-")}, ""},
+        {{QStringLiteral("--convert")}, "no files or folders"},
+        {{QStringLiteral("--out"), QStringLiteral("/tmp"), QStringLiteral("x")}, "options are only for --convert"},
+    };
+    for (const auto& c : cases) {
+        const ParsedBatchCommandLine parsed = parse(c.arguments);
+        const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
+        if (*c.error == '\0') {
+            EXPECT_TRUE(parsed.request.has_value()) << shown << ": " << parsed.usageError.toStdString();
+        } else {
+            EXPECT_FALSE(parsed.request.has_value()) << shown;
+            EXPECT_TRUE(parsed.usageError.startsWith(QString::fromLatin1(c.error)))
+                << shown << ": " << parsed.usageError.toStdString();
+        }
+    }
+}
+
+TEST(Batch, UpToDateResultsAreSkippedStaleOnesReplacedAndEachFileConvertedOnce)
+{
+    BatchFixture f;
+    f.deck(QStringLiteral("talks/a.pptx"), 1);
+    f.deck(QStringLiteral("talks/b.ppt"), 2);
+    QDir().mkpath(f.at(QStringLiteral("out")));
+    const QStringList run = {QStringLiteral("--convert"), QStringLiteral("--out"), f.at(QStringLiteral("out")),
+                             f.at(QStringLiteral("talks")), f.at(QStringLiteral("talks/a.pptx"))};
+    EXPECT_EQ(f.run(run), 0);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed")))
+        << f.lines.join(QLatin1Char('\n')).toStdString();
+
+    // A hand-edited result newer than its source stays; a result older than its source is
+    // converted again.
+    const QString edited = f.at(QStringLiteral("out/a.odp"));
+    QFile::resize(edited, QFileInfo(edited).size()); // keeps it valid
+    QFile stale(f.at(QStringLiteral("out/b.odp")));
+    ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+    stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    stale.close();
+    const QDateTime editedTime = QFileInfo(edited).lastModified();
+    EXPECT_EQ(f.run(run), 0);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 1 up to date, 0 failed")))
+        << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QFileInfo(edited).lastModified(), editedTime);
+    EXPECT_GT(QFileInfo(f.at(QStringLiteral("out/b.odp"))).lastModified(), QDateTime::currentDateTime().addSecs(-60));
+
+    EXPECT_EQ(f.run(QStringList(run) << QStringLiteral("--force")), 0);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed")));
+    EXPECT_EQ(f.odpFiles(QStringLiteral("out")), QStringList({QStringLiteral("a.odp"), QStringLiteral("b.odp")}));
+}
+
+TEST(Batch, ReportShardsAndListsFromAFile)
+{
+    BatchFixture f;
+    QStringList sources;
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = i == 3 ? QStringLiteral("new\nline.pptx") : QStringLiteral("deck%1.pptx").arg(i);
+        f.deck(QStringLiteral("tree/") + name, i);
+        sources.append(f.at(QStringLiteral("tree/") + name));
+    }
+    test::writeFile(f.at(QStringLiteral("tree/broken.pptx")), "not a deck");
+    sources.append(f.at(QStringLiteral("tree/broken.pptx")));
+    QByteArray list;
+    for (const QString& source : sources)
+        list += QFile::encodeName(source) + '\0';
+    test::writeFile(f.at(QStringLiteral("list")), list);
+
+    // Every share of 2 and of 3, one after the other, each into its own folder; then one
+    // unsharded run: together they give exactly the same outputs under the same names.
+    QMap<QString, int> converted; // output name -> times written
+    for (const int shards : {2, 3}) {
+        for (int k = 1; k <= shards; ++k) {
+            const QString out = f.at(QStringLiteral("out-%1-%2").arg(shards).arg(k));
+            QDir().mkpath(out);
+            const QString report = out + QStringLiteral(".jsonl");
+            f.run({QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("--files-from"), f.at(QStringLiteral("list")),
+                   QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(k).arg(shards), QStringLiteral("--out"), out,
+                   QStringLiteral("--report"), report});
+            for (const QString& name : f.odpFiles(QFileInfo(out).fileName()))
+                ++converted[QStringLiteral("%1:").arg(shards) + name];
+        }
+    }
+    QDir().mkpath(f.at(QStringLiteral("whole")));
+    EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("--files-from"), f.at(QStringLiteral("list")),
+                     QStringLiteral("--out"), f.at(QStringLiteral("whole")), QStringLiteral("--report"), f.at(QStringLiteral("whole.jsonl"))}),
+              1);
+    const QStringList whole = f.odpFiles(QStringLiteral("whole"));
+    EXPECT_EQ(whole.size(), 6);
+    for (const int shards : {2, 3})
+        for (const QString& name : whole)
+            EXPECT_EQ(converted.value(QStringLiteral("%1:").arg(shards) + name), 1) << shards << " " << name.toStdString();
+    EXPECT_EQ(converted.size(), 12);
+    f.expectPresentation(QStringLiteral("whole/new\nline.odp"), 3);
+
+    // The report: a line per source with its status and slides, then the summary.
+    const QList<QByteArray> lines = test::readFile(f.at(QStringLiteral("whole.jsonl"))).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 8);
+    QMap<QString, QJsonObject> bySource;
+    for (const QByteArray& line : lines.mid(0, 7)) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        bySource.insert(object.value(QStringLiteral("source")).toString(), object);
+    }
+    const QJsonObject third = bySource.value(f.at(QStringLiteral("tree/new\nline.pptx")));
+    EXPECT_EQ(third.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+    EXPECT_EQ(third.value(QStringLiteral("slides")).toInt(), 3);
+    EXPECT_EQ(third.value(QStringLiteral("output")).toString(), f.at(QStringLiteral("whole/new\nline.odp")));
+    const QJsonObject broken = bySource.value(f.at(QStringLiteral("tree/broken.pptx")));
+    EXPECT_EQ(broken.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+    EXPECT_TRUE(broken.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("The office could not read the file")));
+    const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
+    EXPECT_TRUE(summary.value(QStringLiteral("summary")).toBool());
+    EXPECT_EQ(summary.value(QStringLiteral("converted")).toInt(), 6);
+    EXPECT_EQ(summary.value(QStringLiteral("failed")).toInt(), 1);
+}
+
+TEST(Batch, AnInterruptedRunStopsCleanlyAndTheNextOneFinishesTheRest)
+{
+    BatchFixture f;
+    for (int i = 1; i <= 8; ++i)
+        f.deck(QStringLiteral("decks/deck%1.pptx").arg(i), 60);
+    QDir().mkpath(f.at(QStringLiteral("out")));
+    const QStringList arguments = {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--out"),
+                                   f.at(QStringLiteral("out")), QStringLiteral("--report"), f.at(QStringLiteral("report.jsonl")),
+                                   f.at(QStringLiteral("decks"))};
+    QProcess program;
+    program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"));
+    program.setArguments(arguments);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray output;
+    while (!output.contains("[1/8]") && program.waitForReadyRead(60000))
+        output += program.readAll();
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    output += program.readAll();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 130) << output.toStdString();
+    EXPECT_TRUE(output.contains("not done (interrupted by SIGINT)")) << output.toStdString();
+    // Only complete results, and nothing else, are in the output folder.
+    const QStringList entries = QDir(f.at(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(entries.isEmpty());
+    EXPECT_LT(entries.size(), 8);
+    for (const QString& name : entries)
+        EXPECT_TRUE(name.endsWith(QLatin1String(".odp")) && isPresentationPackage(f.at(QStringLiteral("out/") + name)))
+            << name.toStdString();
+    const int finished = static_cast<int>(entries.size());
+
+    EXPECT_EQ(f.run(arguments), 0);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("%1 converted, %2 up to date, 0 failed").arg(8 - finished).arg(finished)))
+        << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.odpFiles(QStringLiteral("out")).size(), 8);
 }

@@ -1,37 +1,112 @@
-// Batch mode on 20 generated decks: one office, two offices, and LibreOffice's own
-// command-line converter started cold (a fresh profile), all in the same run.
+// Batch mode on the real presentations of ../shared/decks (or the folder given as the first
+// argument), pair by pair in one run against LibreOffice's own converter with a fresh profile:
+// --jobs 1, --jobs 2, and both without the preview image. Then where a file's time goes (load,
+// store, the rest), the office's start and its peak memory.
 #include "BatchMode.h"
-#include "OfficeDecks.h"
+#include "FileConversion.h"
+#include "OfficeSuite.h"
 #include "SofficeReference.h"
 #include "UnoOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
 
 using namespace tallowmere;
 
 namespace {
 
-double batchSeconds(const QString& decks, const QString& out, int jobs)
+double seconds(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+double batchSeconds(const QString& decks, const QString& out, int jobs, bool preview)
 {
     QDir().mkpath(out);
     BatchOptions quiet;
     quiet.report = [](const QString&) {};
+    QStringList arguments = {QStringLiteral("tallowmere"), QStringLiteral("--convert"),
+                             QStringLiteral("--jobs"),     QString::number(jobs),
+                             QStringLiteral("--out"),      out};
+    if (!preview)
+        arguments << QStringLiteral("--no-preview");
     QElapsedTimer timer;
     timer.start();
-    const int status = runBatch({QStringLiteral("tallowmere"), QStringLiteral("--convert"),
-                                 QStringLiteral("--jobs"), QString::number(jobs),
-                                 QStringLiteral("--out"), out, decks},
-                                quiet);
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const int status = runBatch(arguments << decks, quiet);
+    const double elapsed = seconds(timer);
     if (status != 0)
         std::fprintf(stderr, "batch with %d jobs ended with status %d\n", jobs, status);
-    return seconds;
+    return elapsed;
+}
+
+long peakMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return 0;
+}
+
+// One office, file by file, timing its calls: where the time of a file goes.
+void splitPerFile(const QStringList& files, const QString& out)
+{
+    QDir().mkpath(out);
+    UnoOffice office;
+    QElapsedTimer timer;
+    timer.start();
+    office.createServiceManager();
+    const double start = seconds(timer);
+    double load = 0;
+    double store = 0;
+    double whole = 0;
+    for (const QString& file : files) {
+        QElapsedTimer fileTimer;
+        fileTimer.start();
+        auto desktop = office.createServiceManager()->createInstance(
+            QStringLiteral("com.sun.star.frame.Desktop"));
+        QElapsedTimer step;
+        step.start();
+        auto document = desktop->loadComponentFromURL(
+            fileUrl(file), QStringLiteral("_blank"), 0,
+            {MakePropertyValue(QStringLiteral("Hidden"), true)});
+        load += seconds(step);
+        if (document) {
+            step.restart();
+            document->storeToURL(
+                fileUrl(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
+                        QStringLiteral(".odp")),
+                {MakePropertyValue(QStringLiteral("FilterName"), QStringLiteral("impress8")),
+                 MakePropertyValue(QStringLiteral("Overwrite"), true)});
+            store += seconds(step);
+            document->close(false);
+        }
+        whole += seconds(fileTimer);
+    }
+    // The engine's own checks and transaction, on the same files with the same office.
+    QElapsedTimer engine;
+    engine.start();
+    for (const QString& file : files)
+        convertFile(office, file,
+                    out + QStringLiteral("/engine-") + QFileInfo(file).completeBaseName() +
+                        QStringLiteral(".odp"));
+    const double engineWhole = seconds(engine);
+    const auto n = static_cast<double>(files.size());
+    std::printf("office start (prepared profile): %.2f s\n", start);
+    std::printf("per file, bare office calls: %.3f s = load %.3f + store %.3f + other %.3f\n",
+                whole / n, load / n, store / n, (whole - load - store) / n);
+    std::printf("per file, the engine (checks, staging, validation, rename): %.3f s (%+.1f%%)\n",
+                engineWhole / n, (engineWhole / whole - 1) * 100);
+    std::printf("office peak resident memory over %d files: %ld MiB\n",
+                2 * static_cast<int>(files.size()),
+                peakMiB(office.processId()));
 }
 
 } // namespace
@@ -39,55 +114,62 @@ double batchSeconds(const QString& decks, const QString& out, int jobs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QString shared =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     QTemporaryDir work;
     const QString decks = work.filePath(QStringLiteral("decks"));
     QDir().mkpath(decks);
     QStringList files;
+    for (const QFileInfo& deck : QDir(shared).entryInfoList(
+             {QStringLiteral("*.ppt"), QStringLiteral("*.pptx"), QStringLiteral("*.pptm")},
+             QDir::Files, QDir::Name)) {
+        const QString copy = decks + QLatin1Char('/') + deck.fileName();
+        QFile::copy(deck.absoluteFilePath(), copy);
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        files << copy;
+    }
+    const auto n = static_cast<int>(files.size());
+    std::printf("%d presentations from %s, %d cores\n", n, qPrintable(shared),
+                QThread::idealThreadCount());
+
+    struct Variant
     {
-        UnoOffice maker;
-        for (int i = 1; i <= 20; ++i) {
-            const QString deck =
-                decks + QStringLiteral("/deck-%1.pptx").arg(i, 2, 10, QLatin1Char('0'));
-            test::makeDeck(maker, deck, QString::fromLatin1(test::PptxFilter), 5 + i % 4);
-            files << deck;
-        }
+        const char* name;
+        int jobs;
+        bool preview;
+        double total = 0;
+    };
+    Variant variants[] = {{"--jobs 1", 1, true},
+                          {"--jobs 2", 2, true},
+                          {"--jobs 1 --no-preview", 1, false},
+                          {"--jobs 2 --no-preview", 2, false}};
+    double reference = 0;
+    constexpr int Rounds = 2;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString r = QString::number(round);
+        // What a user runs: LibreOffice's converter with a fresh profile.
+        reference += static_cast<double>(runSofficeConverter(
+                         work.filePath(QStringLiteral("fresh-profile-") + r),
+                         work.filePath(QStringLiteral("soffice-") + r), files)) /
+                     1e9;
+        for (Variant& v : variants)
+            v.total += batchSeconds(decks,
+                                    work.filePath(QStringLiteral("%1-%2-%3")
+                                                      .arg(v.jobs)
+                                                      .arg(v.preview)
+                                                      .arg(round)),
+                                    v.jobs, v.preview);
     }
-    // Warm the two private profiles that the runs below use.
-    batchSeconds(decks, work.filePath(QStringLiteral("warm")), 2);
-
-    // Three rounds, alternating which goes first; medians are compared.
-    QList<double> ones;
-    QList<double> twos;
-    for (int round = 0; round < 3; ++round) {
-        const QString suffix = QString::number(round);
-        if (round % 2 == 0) {
-            ones << batchSeconds(decks, work.filePath(QStringLiteral("jobs1-") + suffix), 1);
-            twos << batchSeconds(decks, work.filePath(QStringLiteral("jobs2-") + suffix), 2);
-        } else {
-            twos << batchSeconds(decks, work.filePath(QStringLiteral("jobs2-") + suffix), 2);
-            ones << batchSeconds(decks, work.filePath(QStringLiteral("jobs1-") + suffix), 1);
-        }
+    reference /= Rounds;
+    std::printf("soffice --headless --convert-to odp (fresh profile): %6.2f s  (%d converted)\n",
+                reference, odpCount(work.filePath(QStringLiteral("soffice-0"))));
+    for (const Variant& v : variants) {
+        const double mean = v.total / Rounds;
+        std::printf("%-22s %6.2f s  %.2fx the reference  (%d converted)\n", v.name, mean,
+                    mean / reference,
+                    odpCount(work.filePath(
+                        QStringLiteral("%1-%2-0").arg(v.jobs).arg(v.preview))));
     }
-    std::sort(ones.begin(), ones.end());
-    std::sort(twos.begin(), twos.end());
-    const double one = ones[1];
-    const double two = twos[1];
-
-    const QString cold = work.filePath(QStringLiteral("cold"));
-    const double reference = static_cast<double>(runSofficeConverter(
-                                 work.filePath(QStringLiteral("cold-profile")), cold, files)) /
-                             1e9;
-
-    std::printf("20 presentations, %d cores\n", QThread::idealThreadCount());
-    std::printf("--jobs 1 (median of %.2f %.2f %.2f):  %6.2f s  %5.2f files/s  (%d converted)\n",
-                ones[0], ones[1], ones[2], one, 20 / one,
-                odpCount(work.filePath(QStringLiteral("jobs1-0"))));
-    std::printf("--jobs 2 (median of %.2f %.2f %.2f):  %6.2f s  %5.2f files/s  (%d converted)\n",
-                twos[0], twos[1], twos[2], two, 20 / two,
-                odpCount(work.filePath(QStringLiteral("jobs2-0"))));
-    std::printf("soffice --headless --convert-to (cold): %6.2f s  %5.2f files/s  (%d converted)\n",
-                reference, 20 / reference, odpCount(cold));
-    std::printf("throughput --jobs 2 / --jobs 1: %.2fx; --jobs 2 / soffice cold: %.2fx\n",
-                one / two, reference / two);
+    splitPerFile(files, work.filePath(QStringLiteral("split")));
     return 0;
 }

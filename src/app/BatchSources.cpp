@@ -77,7 +77,9 @@ QStringList gatherSources(const QStringList& items, const QString& extension,
     for (const QString& item : items) {
         const QString path = QFileInfo(item).absoluteFilePath();
         if (FolderExists(path))
-            addFolderTree(path, pattern, list, context);
+            addFolderTree(path, pattern, list, context, [&](const std::exception& failure) {
+                skipped(QString(), QString::fromLocal8Bit(failure.what()));
+            });
         else
             list.addRow(path);
     }

@@ -142,23 +142,40 @@ void MainWindow::PushButton4_Click()
     QStringList folders;
     trap.at(114, [&] { folders = {folder + separator()}; });
     WalkContext context = walkContext();
-    trap.at(116, [&] { GetSubDirectories2016(folders, true, context); });
-    trap.at(118,
-            [&] { addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context); });
+    try {
+        trap.at(116, [&] { GetSubDirectories2016(folders, true, context); });
+        // A file that fails its test is reported at this line; the scan goes on without it.
+        trap.at(118, [&] {
+            addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context,
+                              [&](const std::exception& failure) { trap.report(118, failure); });
+        });
+    } catch (const WalkStopped&) {
+        return; // the window was closed: the program ends
+    }
     trap.at(136, [&] { m_pointer.set(WindowPointer::Default); });
 }
 
 void MainWindow::ListView1_OLEDragDrop(const QStringList& paths)
 {
-    runUntrapped("ListView1_OLEDragDrop", [&] {
-        WalkContext context = walkContext();
-        addDroppedPaths(paths, m_list, context);
-    });
+    ErrorTrap trap(handlerLocation("ListView1_OLEDragDrop"), m_services.dialogs);
+    try {
+        trap.at(0, [&] {
+            WalkContext context = walkContext();
+            addDroppedPaths(paths, m_list, context,
+                            [&](const std::exception& failure) { trap.report(0, failure); });
+        });
+    } catch (const WalkStopped&) {
+        // The window was closed during the walk: the program ends.
+    }
 }
 
 WalkContext MainWindow::walkContext()
 {
-    return {m_services.folders, m_services.dialogs, [] { QCoreApplication::processEvents(); }};
+    return {m_services.folders, m_services.dialogs, [this] {
+                QCoreApplication::processEvents();
+                if (m_closing)
+                    throw WalkStopped{};
+            }};
 }
 
 void MainWindow::PushButton8_Click()

@@ -21,8 +21,8 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
     QList<PropertyValue> arguments = {
         MakePropertyValue(QStringLiteral("FilterName"), QString::fromLatin1(PresentationFilter)),
         MakePropertyValue(QStringLiteral("Overwrite"), true),
-        // The result is validated and renamed into place by us; see syncOutputFolders.
-        MakePropertyValue(QStringLiteral("NoFileSync"), true),
+        // Not "NoFileSync": without its sync the office returns from the store before a
+        // larger package is completely written (seen with charts and embedded objects).
     };
     if (!settings.preview)
         arguments.append(MakePropertyValue(QStringLiteral("NoThumbnail"), true));

@@ -35,9 +35,9 @@ private:
     QString m_stagingPath;
 };
 
-// Flushes the file systems that hold these results to disk, once each: results are renamed into
-// place without a sync of their own, and a result that a power cut left incomplete is never
-// taken as up to date, since that test checks the package.
+// Flushes the file systems that hold these results to disk, once each, so that the renames that
+// put them in place are on disk when the batch ends. (A result that a power cut left incomplete
+// is never taken as up to date anyway: that test checks the package.)
 void syncOutputFolders(const QStringList& outputs);
 
 } // namespace tallowmere

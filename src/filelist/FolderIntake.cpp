@@ -12,36 +12,47 @@ constexpr int HiddenArchiveFile = Archive | Hidden;
 } // namespace
 
 void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
-                       WalkContext& context)
+                       WalkContext& context, const FileFailure& onFileFailure)
 {
     for (const QString& entry : folders) {
+        context.yield();
         const QString folder = entry.chopped(1);
         QStringList rows;
-        for (const QString& name : ListFolderFiles(folder, pattern, context.model)) {
+        for (const QString& name :
+             ListFolderFiles(folder, pattern, context.model, context.skipped)) {
             if (name.startsWith(QLatin1Char('~')))
                 continue;
             // The listing has opened each file already; only the attribute rule remains.
             const QString path = folder + separator() + name;
-            if (context.model.attributes(path) != HiddenArchiveFile)
-                rows.append(CleanPath(path));
+            try {
+                if (context.model.attributes(path) != HiddenArchiveFile)
+                    rows.append(CleanPath(path));
+            } catch (const std::exception& failure) {
+                if (!onFileFailure) {
+                    list.addRows(rows);
+                    throw;
+                }
+                onFileFailure(failure);
+            }
         }
         list.addRows(rows);
     }
 }
 
 void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
-                   WalkContext& context)
+                   WalkContext& context, const FileFailure& onFileFailure)
 {
     QStringList folders{folder + separator()};
     GetSubDirectories2016(folders, true, context);
-    addFilesOfFolders(folders, pattern, list, context);
+    addFilesOfFolders(folders, pattern, list, context, onFileFailure);
 }
 
-void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context)
+void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context,
+                     const FileFailure& onFileFailure)
 {
     for (const QString& path : paths) {
         if (FolderExists(path))
-            addFolderTree(path, QStringLiteral("*.*"), list, context);
+            addFolderTree(path, QStringLiteral("*.*"), list, context, onFileFailure);
         else
             list.addRow(path);
     }

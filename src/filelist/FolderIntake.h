@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 
 namespace tallowmere {
 
@@ -15,14 +17,19 @@ inline constexpr const char* ExtensionPrompt =
 // Adds every file of the walked folders (each ending in a separator) that matches the
 // pattern: names starting with "~", files that do not open (the listing tests that) and
 // dot-files (attribute word 34) are left out.
+// A file that fails its attribute test (it vanished after the listing, say) is told to
+// onFileFailure and left out; the others are added. Without onFileFailure the failure ends the
+// listing, with the rows of the folders before it added.
+using FileFailure = std::function<void(const std::exception& failure)>;
 void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
-                       WalkContext& context);
+                       WalkContext& context, const FileFailure& onFileFailure = {});
 
 // Adds everything below one folder (given without a trailing separator).
 void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
-                   WalkContext& context);
+                   WalkContext& context, const FileFailure& onFileFailure = {});
 
 // Dropped items in order: a file exactly as dropped, a folder as every file below it.
-void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context);
+void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context,
+                     const FileFailure& onFileFailure = {});
 
 } // namespace tallowmere

@@ -24,6 +24,12 @@ struct WalkContext
     Skipped skipped = {};
 };
 
+// Thrown by a walk's yield when the program is ending: the walk and listing stop at once. Not a
+// failure, so no error trap reports it.
+struct WalkStopped
+{
+};
+
 inline constexpr int PathLengthLimit = 4096;
 inline constexpr const char* WalkLocation =
     "in MirravelTitle2021/08/31.AddFolder.GetSubDirectories2016 ";

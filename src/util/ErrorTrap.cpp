@@ -34,6 +34,15 @@ ErrorTrap::ErrorTrap(QString location, UserDialogs& dialogs)
                 })
 {}
 
+void ErrorTrap::report(int line, const std::exception& failure)
+{
+    at(line, [&] {
+        if (const auto* known = dynamic_cast<const Failure*>(&failure))
+            throw *known;
+        throw std::runtime_error(failure.what());
+    });
+}
+
 bool ErrorTrap::at(int line, const std::function<void()>& statement)
 {
     QString description;

@@ -31,6 +31,9 @@ public:
     // The test of a conditional step. A test that fails counts as held: the body runs next.
     bool test(int line, const std::function<bool()>& condition);
 
+    // Reports a failure of the given line without running a statement.
+    void report(int line, const std::exception& failure);
+
     // The error number of the last statement's failure, 0 when it succeeded.
     int failedNumber() const { return m_failedNumber; }
 

@@ -117,3 +117,47 @@ TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
               QStringList({f.path(QStringLiteral("decks/notes.txt")),
                            f.path(QStringLiteral("decks/sub/z.ppt"))}));
 }
+
+TEST(AddAll, AFileThatVanishesCostsOnlyItselfInAScanAndInADrop)
+{
+    IntakeFixture f;
+    f.folders.vanishing = {f.decks() + QStringLiteral("/X2.PPT")};
+    f.dialogs.textAnswers = {QStringLiteral("ppt")};
+    f.dialogs.folderAnswers = {f.decks()};
+    f.clickAddAll();
+    const QStringList others = {f.decks() + QStringLiteral("/x.ppt"), f.decks() + QStringLiteral("/y.pptx"),
+                                f.decks() + QStringLiteral("/sub/z.ppt")};
+    EXPECT_EQ(f.window->fileList().rows(), others);
+    ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
+    EXPECT_TRUE(f.dialogs.shownMessages[0].text.contains(
+        QStringLiteral("in Corvisk2021/08/31.Form1.PushButton4_Click at line 118")));
+    EXPECT_EQ(f.window->pointer().value(), WindowPointer::Default);
+
+    f.window->fileList().clear();
+    f.dialogs.shownMessages.clear();
+    f.window->addOpenedPaths({f.decks()});
+    EXPECT_EQ(f.window->fileList().count(), 4); // every file of the tree but "~" names and the vanished one
+    EXPECT_FALSE(f.window->fileList().rows().contains(f.decks() + QStringLiteral("/X2.PPT")));
+    ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
+    EXPECT_TRUE(f.dialogs.shownMessages[0].text.contains(
+        QStringLiteral("in Corvisk2021/08/31.Form1.ListView1_OLEDragDrop at line 0")));
+}
+
+TEST(AddAll, ClosingTheWindowEndsAScanAtOnce)
+{
+    IntakeFixture f;
+    for (int i = 0; i < 30; ++i)
+        QDir().mkpath(f.decks() + QStringLiteral("/many/%1").arg(i));
+    int listings = 0;
+    f.folders.onList = [&](const QString&) {
+        if (++listings == 2)
+            f.window->close();
+    };
+    f.dialogs.textAnswers = {QStringLiteral("ppt")};
+    f.dialogs.folderAnswers = {f.decks()};
+    f.window->show();
+    f.clickAddAll();
+    EXPECT_LT(listings, 5);
+    EXPECT_EQ(f.window->fileList().count(), 0);
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}

@@ -101,7 +101,7 @@ QString report(int line)
            QString::number(line);
 }
 
-const QString StoreArguments = QStringLiteral("[FilterName=impress8,Overwrite=true,NoFileSync=true]");
+const QString StoreArguments = QStringLiteral("[FilterName=impress8,Overwrite=true]");
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeOffice.h"
+#include "Failure.h"
 #include "FolderModel.h"
 #include "MainWindow.h"
 #include "ScriptedSeams.h"
@@ -17,6 +18,14 @@ class ObservedFolderModel : public PosixFolderModel
 {
 public:
     std::function<void(const QString&)> onList;
+    // Files that vanish between the listing and their attribute test.
+    QStringList vanishing;
+    int attributes(const QString& path) override
+    {
+        if (vanishing.contains(path))
+            throw Failure(QStringLiteral("File not found: ") + path, PathNotFound);
+        return PosixFolderModel::attributes(path);
+    }
     QStringList subfolderNames(const QString& folder) override
     {
         if (onList)

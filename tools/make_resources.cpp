@@ -161,7 +161,15 @@ int main(int argc, char** argv)
                                                                                                : 2;
     const QDir out(args[1]);
     QDir().mkpath(out.path());
-    const bool ok = writeHandCursor(out.filePath(QStringLiteral("HAND-M.CUR"))) &&
+    // The icon in the freedesktop sizes, for installing under share/icons/hicolor.
+    bool iconsOk = true;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = out.filePath(QStringLiteral("icons/%1x%1").arg(size));
+        QDir().mkpath(folder);
+        iconsOk = iconsOk && tallowmere::applicationIconImage(size).save(
+                                 folder + QStringLiteral("/tallowmere.png"), "png");
+    }
+    const bool ok = iconsOk && writeHandCursor(out.filePath(QStringLiteral("HAND-M.CUR"))) &&
                     tallowmere::applicationIconImage(256).save(
                         out.filePath(QStringLiteral("tallowmere.png")), "png") &&
                     writeDragPointer(out.filePath(QStringLiteral("drag.ico"))) &&

@@ -97,6 +97,20 @@ void MainWindow::PushButton3_Click()
         trap.at(106, [&] { setText1(folder); });
 }
 
+void MainWindow::PushButton2_Click()
+{
+    // "Preview" = False leaves the preview image out of the results (faster, smaller).
+    bool preview = true;
+    try {
+        preview = truthFromText(
+            m_services.settings.get(QStringLiteral("Preview"), textFromTruth(true)));
+    } catch (const std::exception&) {
+        // An unreadable setting keeps the default.
+    }
+    m_run.setPreview(preview);
+    m_run.PushButton2_Click();
+}
+
 // ---- the list ---------------------------------------------------------------------------
 
 void MainWindow::PushButton1_Click()

@@ -36,7 +36,7 @@ public:
     bool endRequested() const { return m_endRequested; }
 
     void PushButton1_Click();
-    void PushButton2_Click() { m_run.PushButton2_Click(); }
+    void PushButton2_Click();
     void PushButton3_Click();
     void PushButton4_Click();
     void PushButton8_Click();
@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildControls();
+    void describeForAssistiveTools();
     void ApplySkin();
     void VisitHomePageAtRandom();
     void RecordSampleFiles();

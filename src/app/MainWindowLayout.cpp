@@ -86,6 +86,8 @@ void MainWindow::buildControls()
     m_text1->setGeometry(twips(240, 300, 5670, 345));
     m_pushButton3 = button("PushButton3", "...", twips(6000, 300, 600, 345), m_frame4);
 
+    describeForAssistiveTools();
+
     for (QWidget* plain : std::initializer_list<QWidget*>{this, m_frame3, m_frame4, m_text1}) {
         plain->setMouseTracking(true);
         plain->installEventFilter(this);
@@ -102,6 +104,43 @@ void MainWindow::buildControls()
     connect(m_option2, &QRadioButton::clicked, this, &MainWindow::Option_Click);
     connect(m_text1, &QLineEdit::textEdited, this,
             [this] { runUntrapped("Text1_Change", [this] { Text1_Change(); }); });
+}
+
+void MainWindow::describeForAssistiveTools()
+{
+    // Names for what has no caption of its own, and descriptions where a caption alone does not
+    // say what happens; buttons are read by their captions.
+    const struct
+    {
+        QWidget* widget;
+        const char* name;
+        const char* description;
+    } described[] = {
+        {m_listView, "Presentations to convert",
+         "The files that Start Converting turns into OpenDocument presentations. Delete or "
+         "double-click removes a file; drag a row onto another to swap them."},
+        {m_progressBar, "Conversion progress", "How far the conversion run has come."},
+        {m_text1, "Output folder", "The folder that receives the results when Save results to "
+                                   "this folder is selected."},
+        {m_pushButton3, "Choose output folder", "Opens a folder browser for the output folder."},
+        {m_frame4, "Output folder", ""},
+        {m_pushButton4, "", "Asks for an extension and a folder, then adds every matching file "
+                            "below that folder."},
+        {m_pushButton9, "", "Adds the bundled sample presentations to the list."},
+    };
+    for (const auto& entry : described) {
+        if (*entry.name != '\0')
+            entry.widget->setAccessibleName(QString::fromLatin1(entry.name));
+        if (*entry.description != '\0')
+            entry.widget->setAccessibleDescription(QString::fromLatin1(entry.description));
+    }
+    // The keyboard goes through the window in reading order.
+    const QList<QWidget*> order = {m_listView,   m_pushButton1, m_pushButton4, m_pushButton8,
+                                   m_pushButton9, m_option1,     m_text1,       m_pushButton3,
+                                   m_option2,     m_pushButton2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    m_progressBar->setFocusPolicy(Qt::NoFocus);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

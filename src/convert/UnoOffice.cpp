@@ -72,12 +72,13 @@ struct UnoOffice::Impl
     std::unique_ptr<QLockFile> profileLock;
     QString profileFolder;
     pid_t officePid = 0; // as registered among the running offices
+    QString pipeName;
     Reference<css::uno::XComponentContext> remote;
 
     bool alive();
     long residentMiB() const;
     void start();
-    void launch(const QString& program, const QString& pipeName);
+    void launch(const QString& program);
     void claimProfile();
     void stop();
     void forgetProcess();
@@ -133,7 +134,7 @@ void UnoOffice::Impl::claimProfile()
     }
 }
 
-void UnoOffice::Impl::launch(const QString& program, const QString& pipeName)
+void UnoOffice::Impl::launch(const QString& program)
 {
     const QStringList arguments = {
         QStringLiteral("--headless"),
@@ -185,13 +186,13 @@ void UnoOffice::Impl::start()
     const QString program = QFileInfo(binary).isExecutable() ? binary : soffice;
 
     static std::atomic<int> instance = 0;
-    const QString pipeName = QStringLiteral("tallowmere-%1-%2").arg(::getpid()).arg(++instance);
+    pipeName = QStringLiteral("tallowmere-%1-%2").arg(::getpid()).arg(++instance);
     const OUString unoUrl = toOUString(QStringLiteral("uno:pipe,name=") + pipeName +
                                        QStringLiteral(";urp;StarOffice.ComponentContext"));
 
     prepareOfficeProfile(profileFolder, installedOfficeVersion(real.dir().absolutePath() +
                                                                QStringLiteral("/..")));
-    launch(program, pipeName);
+    launch(program);
     Reference<css::bridge::XUnoUrlResolver> resolver;
     try {
         resolver = css::bridge::UnoUrlResolver::create(localContext(real.absolutePath()));
@@ -212,7 +213,7 @@ void UnoOffice::Impl::start()
         if (process.state() != QProcess::Running || process.waitForFinished(0)) {
             if (process.exitCode() == OfficeRestartRequest && !restarted) {
                 restarted = true;
-                launch(program, pipeName);
+                launch(program);
                 continue;
             }
             throw Failure(QStringLiteral("The office ended while starting (exit code ") +
@@ -253,6 +254,9 @@ void UnoOffice::Impl::stop()
         }
     }
     forgetProcess();
+    // An office that was killed cannot remove its pipe's socket file.
+    if (!pipeName.isEmpty())
+        QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipeName));
 }
 
 void UnoOffice::Impl::forgetProcess()

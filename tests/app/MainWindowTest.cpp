@@ -5,6 +5,7 @@
 #include "WidgetEvents.h"
 #include "WindowFixture.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -173,4 +174,49 @@ TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
     EXPECT_EQ(f.office.calls.filter(QStringLiteral("load ")).size(), 1);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST(MainWindow, EveryControlHasANameForAssistiveTools)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    const struct
+    {
+        const char* control;
+        const char* name;
+        bool described;
+    } expected[] = {
+        {"ListView1", "Presentations to convert", true},
+        {"ProgressBar1", "Conversion progress", true},
+        {"Text1", "Output folder", true},
+        {"PushButton3", "Choose output folder", true},
+        {"PushButton1", "Add PPT File(s)", false},
+        {"PushButton4", "Add All PPT Files In Folder", true},
+        {"PushButton2", "Start Converting", false},
+        {"PushButton8", "Clear List", false},
+        {"PushButton9", "Load Sample/Example Files", true},
+        {"Option1", "Save results to this folder:", false},
+        {"Option2", "Save results in folder of original file", false},
+    };
+    for (const auto& e : expected) {
+        auto* widget = w.findChild<QWidget*>(QString::fromLatin1(e.control));
+        ASSERT_NE(widget, nullptr) << e.control;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr) << e.control;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(e.name)) << e.control;
+        EXPECT_EQ(!accessible->text(QAccessible::Description).isEmpty(), e.described) << e.control;
+    }
+    // The keyboard goes through the controls in reading order.
+    QStringList order;
+    QWidget* current = f.control<QWidget>("ListView1");
+    for (int i = 0; i < 10; ++i, current = current->nextInFocusChain()) {
+        while (current->focusPolicy() == Qt::NoFocus || !current->isEnabled())
+            current = current->nextInFocusChain();
+        order << current->objectName();
+    }
+    EXPECT_EQ(order, QStringList({QStringLiteral("ListView1"), QStringLiteral("PushButton1"),
+                                  QStringLiteral("PushButton4"), QStringLiteral("PushButton8"),
+                                  QStringLiteral("PushButton9"), QStringLiteral("Option1"),
+                                  QStringLiteral("Text1"), QStringLiteral("PushButton3"),
+                                  QStringLiteral("Option2"), QStringLiteral("PushButton2")}));
 }

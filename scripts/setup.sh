@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     libreoffice-impress libreoffice-dev
     xvfb xauth fonts-dejavu-core fonts-liberation2
+    dpkg-dev appstream clang-format
 )
 
 missing=()

@@ -74,9 +74,9 @@ void splitPerFile(const QStringList& files, const QString& out)
             QStringLiteral("com.sun.star.frame.Desktop"));
         QElapsedTimer step;
         step.start();
-        auto document = desktop->loadComponentFromURL(
-            fileUrl(file), QStringLiteral("_blank"), 0,
-            {MakePropertyValue(QStringLiteral("Hidden"), true)});
+        auto document =
+            desktop->loadComponentFromURL(fileUrl(file), QStringLiteral("_blank"), 0,
+                                          {MakePropertyValue(QStringLiteral("Hidden"), true)});
         load += seconds(step);
         if (document) {
             step.restart();
@@ -105,8 +105,7 @@ void splitPerFile(const QStringList& files, const QString& out)
     std::printf("per file, the engine (checks, staging, validation, rename): %.3f s (%+.1f%%)\n",
                 engineWhole / n, (engineWhole / whole - 1) * 100);
     std::printf("office peak resident memory over %d files: %ld MiB\n",
-                2 * static_cast<int>(files.size()),
-                peakMiB(office.processId()));
+                2 * static_cast<int>(files.size()), peakMiB(office.processId()));
 }
 
 } // namespace
@@ -153,12 +152,10 @@ int main(int argc, char** argv)
                          work.filePath(QStringLiteral("soffice-") + r), files)) /
                      1e9;
         for (Variant& v : variants)
-            v.total += batchSeconds(decks,
-                                    work.filePath(QStringLiteral("%1-%2-%3")
-                                                      .arg(v.jobs)
-                                                      .arg(v.preview)
-                                                      .arg(round)),
-                                    v.jobs, v.preview);
+            v.total += batchSeconds(
+                decks,
+                work.filePath(QStringLiteral("%1-%2-%3").arg(v.jobs).arg(v.preview).arg(round)),
+                v.jobs, v.preview);
     }
     reference /= Rounds;
     std::printf("soffice --headless --convert-to odp (fresh profile): %6.2f s  (%d converted)\n",
@@ -167,8 +164,7 @@ int main(int argc, char** argv)
         const double mean = v.total / Rounds;
         std::printf("%-22s %6.2f s  %.2fx the reference  (%d converted)\n", v.name, mean,
                     mean / reference,
-                    odpCount(work.filePath(
-                        QStringLiteral("%1-%2-0").arg(v.jobs).arg(v.preview))));
+                    odpCount(work.filePath(QStringLiteral("%1-%2-0").arg(v.jobs).arg(v.preview))));
     }
     splitPerFile(files, work.filePath(QStringLiteral("split")));
     return 0;

@@ -101,7 +101,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             if (!path.isEmpty() && !inShard(path, request.shard, request.shards))
                 return;
             ++tally.failed;
-            say(QStringLiteral("skipped: ") + (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why);
+            say(QStringLiteral("skipped: ") +
+                (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why);
             report->addSkipped(path, why);
         });
     QStringList notes;

@@ -45,8 +45,7 @@ void BatchReport::write(const QJsonObject& object)
     m_file.flush();
 }
 
-void BatchReport::addFile(const QString& source, const QString& output,
-                          const FileOutcome& outcome)
+void BatchReport::addFile(const QString& source, const QString& output, const FileOutcome& outcome)
 {
     QJsonObject line{{QStringLiteral("source"), source},
                      {QStringLiteral("output"), output},

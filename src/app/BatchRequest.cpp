@@ -128,7 +128,8 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
         return parsed;
     }
     if (parser.isSet(version)) {
-        parsed.printed = QStringLiteral("tallowmere %1\n").arg(QCoreApplication::applicationVersion());
+        parsed.printed =
+            QStringLiteral("tallowmere %1\n").arg(QCoreApplication::applicationVersion());
         return parsed;
     }
     if (!parser.isSet(options.convert))

@@ -9,16 +9,16 @@ namespace tallowmere {
 // What a batch command line asks for, checked.
 struct BatchRequest
 {
-    QStringList items;   // files and folders, as given
-    QString filesFrom;   // a list file ("-" for standard input), or empty
+    QStringList items; // files and folders, as given
+    QString filesFrom; // a list file ("-" for standard input), or empty
     bool nullSeparated = false;
-    QString outFolder;   // absolute, or empty for "beside each source"
+    QString outFolder; // absolute, or empty for "beside each source"
     QString extension = QStringLiteral("ppt");
     int jobs = 1;
     int timeoutSeconds = 120;
     bool force = false;
     bool preview = true;
-    int shard = 1; // this run takes share K ...
+    int shard = 1;  // this run takes share K ...
     int shards = 1; // ... of N
     QString reportFile;
 };

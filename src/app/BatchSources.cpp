@@ -24,8 +24,7 @@ namespace {
 class SkipReportingDialogs : public UserDialogs
 {
 public:
-    explicit SkipReportingDialogs(
-        std::function<void(const QString&, const QString&)> skipped)
+    explicit SkipReportingDialogs(std::function<void(const QString&, const QString&)> skipped)
         : m_skipped(std::move(skipped))
     {}
     MessageAnswer showMessage(const MessageBoxRequest& request) override

@@ -16,8 +16,9 @@ QStringList readSourceList(const QString& file, bool nullSeparated);
 // The sources of a batch: files as given, folders searched for the extension as the window's
 // folder intake does. Each file appears once however often it is reached (the same canonical
 // path). What a folder walk leaves out is told to skipped, as is a folder that is not there.
-QStringList gatherSources(const QStringList& items, const QString& extension,
-                          const std::function<void(const QString& path, const QString& reason)>& skipped);
+QStringList
+gatherSources(const QStringList& items, const QString& extension,
+              const std::function<void(const QString& path, const QString& reason)>& skipped);
 
 // True when the source belongs to share K of N. The choice depends on the path alone, so that N
 // runs over the same sources, in any order and on any machines, take each source exactly once.

@@ -102,8 +102,8 @@ void MainWindow::PushButton2_Click()
     // "Preview" = False leaves the preview image out of the results (faster, smaller).
     bool preview = true;
     try {
-        preview = truthFromText(
-            m_services.settings.get(QStringLiteral("Preview"), textFromTruth(true)));
+        preview =
+            truthFromText(m_services.settings.get(QStringLiteral("Preview"), textFromTruth(true)));
     } catch (const std::exception&) {
         // An unreadable setting keeps the default.
     }

@@ -120,12 +120,14 @@ void MainWindow::describeForAssistiveTools()
          "The files that Start Converting turns into OpenDocument presentations. Delete or "
          "double-click removes a file; drag a row onto another to swap them."},
         {m_progressBar, "Conversion progress", "How far the conversion run has come."},
-        {m_text1, "Output folder", "The folder that receives the results when Save results to "
-                                   "this folder is selected."},
+        {m_text1, "Output folder",
+         "The folder that receives the results when Save results to "
+         "this folder is selected."},
         {m_pushButton3, "Choose output folder", "Opens a folder browser for the output folder."},
         {m_frame4, "Output folder", ""},
-        {m_pushButton4, "", "Asks for an extension and a folder, then adds every matching file "
-                            "below that folder."},
+        {m_pushButton4, "",
+         "Asks for an extension and a folder, then adds every matching file "
+         "below that folder."},
         {m_pushButton9, "", "Adds the bundled sample presentations to the list."},
     };
     for (const auto& entry : described) {
@@ -135,7 +137,7 @@ void MainWindow::describeForAssistiveTools()
             entry.widget->setAccessibleDescription(QString::fromLatin1(entry.description));
     }
     // The keyboard goes through the window in reading order.
-    const QList<QWidget*> order = {m_listView,   m_pushButton1, m_pushButton4, m_pushButton8,
+    const QList<QWidget*> order = {m_listView,    m_pushButton1, m_pushButton4, m_pushButton8,
                                    m_pushButton9, m_option1,     m_text1,       m_pushButton3,
                                    m_option2,     m_pushButton2};
     for (qsizetype i = 1; i < order.size(); ++i)

@@ -63,11 +63,11 @@ int main(int argc, char* argv[])
         return tallowmere::runBatch(app.arguments());
     }
     if (!hasDisplay()) {
-        std::fprintf(stderr,
-                     "tallowmere: there is no display to show the window on (neither DISPLAY nor "
-                     "WAYLAND_DISPLAY is set).\n"
-                     "To convert without a window: tallowmere --convert [--out DIR] FILE|FOLDER...\n"
-                     "Try 'tallowmere --help'.\n");
+        std::fprintf(
+            stderr, "tallowmere: there is no display to show the window on (neither DISPLAY nor "
+                    "WAYLAND_DISPLAY is set).\n"
+                    "To convert without a window: tallowmere --convert [--out DIR] FILE|FOLDER...\n"
+                    "Try 'tallowmere --help'.\n");
         return tallowmere::ExitUsage;
     }
     return runWindow(argc, argv);

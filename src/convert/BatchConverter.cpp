@@ -12,8 +12,7 @@ namespace tallowmere {
 
 BatchConverter::BatchConverter(OfficeFactory factory, int workers, ConversionSettings settings)
     : m_factory(std::move(factory)), m_workers(std::max(1, workers)), m_settings(settings)
-{
-}
+{}
 
 std::vector<FileOutcome> BatchConverter::run(const std::vector<BatchJob>& jobs,
                                              const Finished& onFinished)
@@ -36,8 +35,8 @@ std::vector<FileOutcome> BatchConverter::run(const std::vector<BatchJob>& jobs,
                 onFinished(i, outcome);
         }
     };
-    const int count = static_cast<int>(
-        std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(m_workers)));
+    const int count =
+        static_cast<int>(std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(m_workers)));
     std::vector<std::thread> workers;
     for (int w = 1; w < count; ++w)
         workers.emplace_back(work);

@@ -8,7 +8,6 @@
 #include "RunHost.h"
 #include "UserDialogs.h"
 
-
 namespace tallowmere {
 
 namespace {

@@ -104,9 +104,9 @@ namespace {
 bool isEncryptedOfficeOpenXml(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    static const QStringList openXmlSuffixes = {
-        QStringLiteral("pptx"), QStringLiteral("pptm"), QStringLiteral("potx"),
-        QStringLiteral("potm"), QStringLiteral("ppsx"), QStringLiteral("ppsm")};
+    static const QStringList openXmlSuffixes = {QStringLiteral("pptx"), QStringLiteral("pptm"),
+                                                QStringLiteral("potx"), QStringLiteral("potm"),
+                                                QStringLiteral("ppsx"), QStringLiteral("ppsm")};
     if (!openXmlSuffixes.contains(suffix))
         return false;
     QFile file(path);

@@ -59,9 +59,8 @@ void prepareOfficeProfile(const QString& profileFolder, const QString& officeVer
     QStringList wanted;
     for (const ProfileSetting& setting : settings)
         wanted.append(settingItem(setting));
-    const bool upToDate =
-        std::all_of(wanted.cbegin(), wanted.cend(),
-                    [&](const QString& item) { return lines.contains(item); });
+    const bool upToDate = std::all_of(wanted.cbegin(), wanted.cend(),
+                                      [&](const QString& item) { return lines.contains(item); });
     if (upToDate)
         return;
 
@@ -69,8 +68,10 @@ void prepareOfficeProfile(const QString& profileFolder, const QString& officeVer
     QStringList kept;
     for (const QString& line : lines) {
         const bool ours = std::any_of(settings.cbegin(), settings.cend(), [&](const auto& s) {
-            return line.contains(QStringLiteral("oor:name=\"%1\"").arg(QString::fromLatin1(s.name))) &&
-                   line.contains(QStringLiteral("oor:path=\"%1\"").arg(QString::fromLatin1(s.path)));
+            return line.contains(
+                       QStringLiteral("oor:name=\"%1\"").arg(QString::fromLatin1(s.name))) &&
+                   line.contains(
+                       QStringLiteral("oor:path=\"%1\"").arg(QString::fromLatin1(s.path)));
         });
         if (!ours && !line.contains(QLatin1String("</oor:items>")) && !line.trimmed().isEmpty())
             kept.append(line);

@@ -65,9 +65,7 @@ class OfficeFailure : public Failure
 {
 public:
     enum class Cause { TimedOut, Stopped };
-    OfficeFailure(Cause cause, const QString& description)
-        : Failure(description), m_cause(cause)
-    {}
+    OfficeFailure(Cause cause, const QString& description) : Failure(description), m_cause(cause) {}
     Cause cause() const { return m_cause; }
 
 private:

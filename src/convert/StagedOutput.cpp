@@ -31,7 +31,8 @@ QString stagingPrefix()
         char buffer[256] = {};
         ::gethostname(buffer, sizeof buffer - 1);
         QString name = QString::fromLocal8Bit(buffer);
-        name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
+        name.replace(QLatin1Char('-'), QLatin1Char('_'))
+            .replace(QLatin1Char('/'), QLatin1Char('_'));
         return name.isEmpty() ? QStringLiteral("localhost") : name;
     }();
     return QStringLiteral(".tallowmere-") + host + QLatin1Char('-');

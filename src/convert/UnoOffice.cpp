@@ -13,13 +13,13 @@
 #include <QThread>
 #include <QUrl>
 #include <atomic>
-#include <mutex>
-#include <set>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <csignal>
+#include <mutex>
+#include <set>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -190,8 +190,8 @@ void UnoOffice::Impl::start()
     const OUString unoUrl = toOUString(QStringLiteral("uno:pipe,name=") + pipeName +
                                        QStringLiteral(";urp;StarOffice.ComponentContext"));
 
-    prepareOfficeProfile(profileFolder, installedOfficeVersion(real.dir().absolutePath() +
-                                                               QStringLiteral("/..")));
+    prepareOfficeProfile(profileFolder,
+                         installedOfficeVersion(real.dir().absolutePath() + QStringLiteral("/..")));
     launch(program);
     Reference<css::bridge::XUnoUrlResolver> resolver;
     try {

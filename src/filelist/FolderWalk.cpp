@@ -127,8 +127,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
                 if (name == QLatin1String(".") || name == QLatin1String(".."))
                     continue;
                 if (name.size() >= PathLengthLimit || HasBadNameChar(name)) { // 124-130
-                    tellSkipped(context.skipped, entry + name,
-                                unusableName(entry + name, name));
+                    tellSkipped(context.skipped, entry + name, unusableName(entry + name, name));
                     continue;
                 }
                 found.append(entry + name + separator()); // 132, 134

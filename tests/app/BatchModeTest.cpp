@@ -1,23 +1,24 @@
 // Batch conversions through the real LibreOffice, on decks the tests make themselves.
-#include "BatchConverter.h"
 #include "BatchMode.h"
+
+#include "BatchConverter.h"
 #include "BatchRequest.h"
 #include "BatchSources.h"
-#include "PackageFiles.h"
-#include "PresentationPackage.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
+#include "PackageFiles.h"
+#include "PresentationPackage.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
-#include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -42,8 +43,9 @@ struct BatchFixture
     {
         QDir().mkpath(QFileInfo(at(relative)).path());
         test::makeDeck(deckMaker(), at(relative),
-                       QString::fromLatin1(relative.endsWith(QLatin1String(".ppt")) ? test::PptFilter
-                                                                                    : test::PptxFilter),
+                       QString::fromLatin1(relative.endsWith(QLatin1String(".ppt"))
+                                               ? test::PptFilter
+                                               : test::PptxFilter),
                        slides);
     }
     void junk(const QString& relative)
@@ -62,7 +64,8 @@ struct BatchFixture
     {
         const QString file = at(relative);
         ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
-        EXPECT_EQ(test::packageMimetype(file), QByteArray("application/vnd.oasis.opendocument.presentation"));
+        EXPECT_EQ(test::packageMimetype(file),
+                  QByteArray("application/vnd.oasis.opendocument.presentation"));
         EXPECT_EQ(test::countSlides(deckMaker(), file), slides) << file.toStdString();
     }
     QStringList odpFiles(const QString& relative) const
@@ -84,9 +87,10 @@ TEST(Batch, ConvertsATreeIntoAFolderAndBesideTheSources)
     f.junk(QStringLiteral("tree/~$one.pptx"));
     QDir().mkpath(f.at(QStringLiteral("out")));
 
-    EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                     QStringLiteral("--out"), f.at(QStringLiteral("out")), f.at(QStringLiteral("tree"))}),
-              0)
+    EXPECT_EQ(
+        f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
+               QStringLiteral("--out"), f.at(QStringLiteral("out")), f.at(QStringLiteral("tree"))}),
+        0)
         << f.lines.join(QLatin1Char('\n')).toStdString();
     f.expectPresentation(QStringLiteral("out/one.odp"), 2);
     f.expectPresentation(QStringLiteral("out/two.odp"), 3);
@@ -105,17 +109,26 @@ TEST(Batch, ExitStatusesAndUsageErrors)
     BatchFixture f;
     f.deck(QStringLiteral("good.pptx"), 1);
     f.junk(QStringLiteral("bad.pptx"));
-    EXPECT_EQ(f.run({QStringLiteral("--convert"), f.at(QStringLiteral("bad.pptx")), f.at(QStringLiteral("good.pptx"))}), 1);
+    EXPECT_EQ(f.run({QStringLiteral("--convert"), f.at(QStringLiteral("bad.pptx")),
+                     f.at(QStringLiteral("good.pptx"))}),
+              1);
     EXPECT_TRUE(QFile::exists(f.at(QStringLiteral("good.odp"))));
     EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("bad.odp"))));
-    EXPECT_EQ(f.lines.filter(QStringLiteral("failed: ") + f.at(QStringLiteral("bad.pptx")) + QStringLiteral(": ")).size(), 1);
+    EXPECT_EQ(f.lines
+                  .filter(QStringLiteral("failed: ") + f.at(QStringLiteral("bad.pptx")) +
+                          QStringLiteral(": "))
+                  .size(),
+              1);
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 0 up to date, 1 failed, ")));
 
     const QList<QStringList> usageErrors = {
         {QStringLiteral("--convert")},
-        {QStringLiteral("--convert"), QStringLiteral("--out"), f.at(QStringLiteral("missing")), f.at(QStringLiteral("good.pptx"))},
-        {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("0"), f.at(QStringLiteral("good.pptx"))},
-        {QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("soon"), f.at(QStringLiteral("good.pptx"))},
+        {QStringLiteral("--convert"), QStringLiteral("--out"), f.at(QStringLiteral("missing")),
+         f.at(QStringLiteral("good.pptx"))},
+        {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("0"),
+         f.at(QStringLiteral("good.pptx"))},
+        {QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("soon"),
+         f.at(QStringLiteral("good.pptx"))},
         {QStringLiteral("--convert"), QStringLiteral("--bogus"), f.at(QStringLiteral("good.pptx"))},
     };
     for (const QStringList& arguments : usageErrors) {
@@ -134,10 +147,11 @@ TEST(Batch, AHungOfficeIsEndedAfterTheTimeLimitAndTheRestConvert)
         return std::unique_ptr<OfficeSuite>(
             std::make_unique<test::HangingOffice>(seconds, QStringLiteral("hang.pptx")));
     };
-    EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                     QStringLiteral("--timeout"), QStringLiteral("5"), f.at(QStringLiteral("a.pptx")),
-                     f.at(QStringLiteral("hang.pptx")), f.at(QStringLiteral("c.pptx"))}),
-              1);
+    EXPECT_EQ(
+        f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
+               QStringLiteral("--timeout"), QStringLiteral("5"), f.at(QStringLiteral("a.pptx")),
+               f.at(QStringLiteral("hang.pptx")), f.at(QStringLiteral("c.pptx"))}),
+        1);
     const QStringList failures = f.lines.filter(QStringLiteral("failed: "));
     ASSERT_EQ(failures.size(), 1) << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(failures[0].contains(QStringLiteral("hang.pptx: No answer from the office after 5 "
@@ -155,10 +169,12 @@ TEST(Batch, TwoJobsGiveTheSameResultsAsOne)
     QDir().mkpath(f.at(QStringLiteral("one")));
     QDir().mkpath(f.at(QStringLiteral("two")));
     EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                     QStringLiteral("--out"), f.at(QStringLiteral("one")), f.at(QStringLiteral("decks"))}),
+                     QStringLiteral("--out"), f.at(QStringLiteral("one")),
+                     f.at(QStringLiteral("decks"))}),
               0);
     EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("2"),
-                     QStringLiteral("--out"), f.at(QStringLiteral("two")), f.at(QStringLiteral("decks"))}),
+                     QStringLiteral("--out"), f.at(QStringLiteral("two")),
+                     f.at(QStringLiteral("decks"))}),
               0);
     EXPECT_EQ(f.odpFiles(QStringLiteral("one")), f.odpFiles(QStringLiteral("two")));
     EXPECT_EQ(f.odpFiles(QStringLiteral("two")).size(), 5);
@@ -170,8 +186,8 @@ TEST(Batch, OutputsThatWouldCollideAreNumbered)
 {
     QStringList notes;
     const std::vector<BatchJob> jobs =
-        assignOutputs({QStringLiteral("/a/x.pptx"), QStringLiteral("/b/x.ppt"), QStringLiteral("/c/x.pptm"),
-                       QStringLiteral("/a/y.ppt")},
+        assignOutputs({QStringLiteral("/a/x.pptx"), QStringLiteral("/b/x.ppt"),
+                       QStringLiteral("/c/x.pptm"), QStringLiteral("/a/y.ppt")},
                       QStringLiteral("/out"), &notes);
     ASSERT_EQ(jobs.size(), 4u);
     EXPECT_EQ(jobs[0].output, QStringLiteral("/out/x.odp"));
@@ -215,27 +231,52 @@ TEST(Batch, InputRules)
         QStringList arguments;
         const char* error; // empty: accepted
     } cases[] = {
-        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("86400"), QStringLiteral("x")}, ""},
-        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("86401"), QStringLiteral("x")}, "--timeout needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("2147484"), QStringLiteral("x")}, "--timeout needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("0"), QStringLiteral("x")}, "--timeout needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QString::number(maxJobs()), QStringLiteral("x")}, ""},
-        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QString::number(maxJobs() + 1), QStringLiteral("x")}, "--jobs needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1000"), QStringLiteral("x")}, "--jobs needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("3/3"), QStringLiteral("x")}, ""},
-        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("4/3"), QStringLiteral("x")}, "--shard needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("0/3"), QStringLiteral("x")}, "--shard needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("2"), QStringLiteral("x")}, "--shard needs"},
-        {{QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("x")}, "--null goes with --files-from"},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("86400"),
+          QStringLiteral("x")},
+         ""},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("86401"),
+          QStringLiteral("x")},
+         "--timeout needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("2147484"),
+          QStringLiteral("x")},
+         "--timeout needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--timeout"), QStringLiteral("0"),
+          QStringLiteral("x")},
+         "--timeout needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QString::number(maxJobs()),
+          QStringLiteral("x")},
+         ""},
+        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QString::number(maxJobs() + 1),
+          QStringLiteral("x")},
+         "--jobs needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1000"),
+          QStringLiteral("x")},
+         "--jobs needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("3/3"),
+          QStringLiteral("x")},
+         ""},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("4/3"),
+          QStringLiteral("x")},
+         "--shard needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("0/3"),
+          QStringLiteral("x")},
+         "--shard needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--shard"), QStringLiteral("2"),
+          QStringLiteral("x")},
+         "--shard needs"},
+        {{QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("x")},
+         "--null goes with --files-from"},
         {{QStringLiteral("--convert"), QStringLiteral("--files-from"), QStringLiteral("-")}, ""},
         {{QStringLiteral("--convert")}, "no files or folders"},
-        {{QStringLiteral("--out"), QStringLiteral("/tmp"), QStringLiteral("x")}, "options are only for --convert"},
+        {{QStringLiteral("--out"), QStringLiteral("/tmp"), QStringLiteral("x")},
+         "options are only for --convert"},
     };
     for (const auto& c : cases) {
         const ParsedBatchCommandLine parsed = parse(c.arguments);
         const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
         if (*c.error == '\0') {
-            EXPECT_TRUE(parsed.request.has_value()) << shown << ": " << parsed.usageError.toStdString();
+            EXPECT_TRUE(parsed.request.has_value())
+                << shown << ": " << parsed.usageError.toStdString();
         } else {
             EXPECT_FALSE(parsed.request.has_value()) << shown;
             EXPECT_TRUE(parsed.usageError.startsWith(QString::fromLatin1(c.error)))
@@ -250,8 +291,9 @@ TEST(Batch, UpToDateResultsAreSkippedStaleOnesReplacedAndEachFileConvertedOnce)
     f.deck(QStringLiteral("talks/a.pptx"), 1);
     f.deck(QStringLiteral("talks/b.ppt"), 2);
     QDir().mkpath(f.at(QStringLiteral("out")));
-    const QStringList run = {QStringLiteral("--convert"), QStringLiteral("--out"), f.at(QStringLiteral("out")),
-                             f.at(QStringLiteral("talks")), f.at(QStringLiteral("talks/a.pptx"))};
+    const QStringList run = {QStringLiteral("--convert"), QStringLiteral("--out"),
+                             f.at(QStringLiteral("out")), f.at(QStringLiteral("talks")),
+                             f.at(QStringLiteral("talks/a.pptx"))};
     EXPECT_EQ(f.run(run), 0);
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed")))
         << f.lines.join(QLatin1Char('\n')).toStdString();
@@ -269,11 +311,13 @@ TEST(Batch, UpToDateResultsAreSkippedStaleOnesReplacedAndEachFileConvertedOnce)
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 1 up to date, 0 failed")))
         << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QFileInfo(edited).lastModified(), editedTime);
-    EXPECT_GT(QFileInfo(f.at(QStringLiteral("out/b.odp"))).lastModified(), QDateTime::currentDateTime().addSecs(-60));
+    EXPECT_GT(QFileInfo(f.at(QStringLiteral("out/b.odp"))).lastModified(),
+              QDateTime::currentDateTime().addSecs(-60));
 
     EXPECT_EQ(f.run(QStringList(run) << QStringLiteral("--force")), 0);
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed")));
-    EXPECT_EQ(f.odpFiles(QStringLiteral("out")), QStringList({QStringLiteral("a.odp"), QStringLiteral("b.odp")}));
+    EXPECT_EQ(f.odpFiles(QStringLiteral("out")),
+              QStringList({QStringLiteral("a.odp"), QStringLiteral("b.odp")}));
 }
 
 TEST(Batch, ReportShardsAndListsFromAFile)
@@ -281,7 +325,8 @@ TEST(Batch, ReportShardsAndListsFromAFile)
     BatchFixture f;
     QStringList sources;
     for (int i = 1; i <= 6; ++i) {
-        const QString name = i == 3 ? QStringLiteral("new\nline.pptx") : QStringLiteral("deck%1.pptx").arg(i);
+        const QString name =
+            i == 3 ? QStringLiteral("new\nline.pptx") : QStringLiteral("deck%1.pptx").arg(i);
         f.deck(QStringLiteral("tree/") + name, i);
         sources.append(f.at(QStringLiteral("tree/") + name));
     }
@@ -300,27 +345,32 @@ TEST(Batch, ReportShardsAndListsFromAFile)
             const QString out = f.at(QStringLiteral("out-%1-%2").arg(shards).arg(k));
             QDir().mkpath(out);
             const QString report = out + QStringLiteral(".jsonl");
-            f.run({QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("--files-from"), f.at(QStringLiteral("list")),
-                   QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(k).arg(shards), QStringLiteral("--out"), out,
-                   QStringLiteral("--report"), report});
+            f.run({QStringLiteral("--convert"), QStringLiteral("--null"),
+                   QStringLiteral("--files-from"), f.at(QStringLiteral("list")),
+                   QStringLiteral("--shard"), QStringLiteral("%1/%2").arg(k).arg(shards),
+                   QStringLiteral("--out"), out, QStringLiteral("--report"), report});
             for (const QString& name : f.odpFiles(QFileInfo(out).fileName()))
                 ++converted[QStringLiteral("%1:").arg(shards) + name];
         }
     }
     QDir().mkpath(f.at(QStringLiteral("whole")));
-    EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--null"), QStringLiteral("--files-from"), f.at(QStringLiteral("list")),
-                     QStringLiteral("--out"), f.at(QStringLiteral("whole")), QStringLiteral("--report"), f.at(QStringLiteral("whole.jsonl"))}),
+    EXPECT_EQ(f.run({QStringLiteral("--convert"), QStringLiteral("--null"),
+                     QStringLiteral("--files-from"), f.at(QStringLiteral("list")),
+                     QStringLiteral("--out"), f.at(QStringLiteral("whole")),
+                     QStringLiteral("--report"), f.at(QStringLiteral("whole.jsonl"))}),
               1);
     const QStringList whole = f.odpFiles(QStringLiteral("whole"));
     EXPECT_EQ(whole.size(), 6);
     for (const int shards : {2, 3})
         for (const QString& name : whole)
-            EXPECT_EQ(converted.value(QStringLiteral("%1:").arg(shards) + name), 1) << shards << " " << name.toStdString();
+            EXPECT_EQ(converted.value(QStringLiteral("%1:").arg(shards) + name), 1)
+                << shards << " " << name.toStdString();
     EXPECT_EQ(converted.size(), 12);
     f.expectPresentation(QStringLiteral("whole/new\nline.odp"), 3);
 
     // The report: a line per source with its status and slides, then the summary.
-    const QList<QByteArray> lines = test::readFile(f.at(QStringLiteral("whole.jsonl"))).trimmed().split('\n');
+    const QList<QByteArray> lines =
+        test::readFile(f.at(QStringLiteral("whole.jsonl"))).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 8);
     QMap<QString, QJsonObject> bySource;
     for (const QByteArray& line : lines.mid(0, 7)) {
@@ -330,10 +380,13 @@ TEST(Batch, ReportShardsAndListsFromAFile)
     const QJsonObject third = bySource.value(f.at(QStringLiteral("tree/new\nline.pptx")));
     EXPECT_EQ(third.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
     EXPECT_EQ(third.value(QStringLiteral("slides")).toInt(), 3);
-    EXPECT_EQ(third.value(QStringLiteral("output")).toString(), f.at(QStringLiteral("whole/new\nline.odp")));
+    EXPECT_EQ(third.value(QStringLiteral("output")).toString(),
+              f.at(QStringLiteral("whole/new\nline.odp")));
     const QJsonObject broken = bySource.value(f.at(QStringLiteral("tree/broken.pptx")));
     EXPECT_EQ(broken.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
-    EXPECT_TRUE(broken.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("The office could not read the file")));
+    EXPECT_TRUE(broken.value(QStringLiteral("error"))
+                    .toString()
+                    .startsWith(QStringLiteral("The office could not read the file")));
     const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
     EXPECT_TRUE(summary.value(QStringLiteral("summary")).toBool());
     EXPECT_EQ(summary.value(QStringLiteral("converted")).toInt(), 6);
@@ -346,8 +399,13 @@ TEST(Batch, AnInterruptedRunStopsCleanlyAndTheNextOneFinishesTheRest)
     for (int i = 1; i <= 8; ++i)
         f.deck(QStringLiteral("decks/deck%1.pptx").arg(i), 60);
     QDir().mkpath(f.at(QStringLiteral("out")));
-    const QStringList arguments = {QStringLiteral("--convert"), QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--out"),
-                                   f.at(QStringLiteral("out")), QStringLiteral("--report"), f.at(QStringLiteral("report.jsonl")),
+    const QStringList arguments = {QStringLiteral("--convert"),
+                                   QStringLiteral("--jobs"),
+                                   QStringLiteral("1"),
+                                   QStringLiteral("--out"),
+                                   f.at(QStringLiteral("out")),
+                                   QStringLiteral("--report"),
+                                   f.at(QStringLiteral("report.jsonl")),
                                    f.at(QStringLiteral("decks"))};
     QProcess program;
     program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"));
@@ -365,16 +423,20 @@ TEST(Batch, AnInterruptedRunStopsCleanlyAndTheNextOneFinishesTheRest)
     EXPECT_EQ(program.exitCode(), 130) << output.toStdString();
     EXPECT_TRUE(output.contains("not done (interrupted by SIGINT)")) << output.toStdString();
     // Only complete results, and nothing else, are in the output folder.
-    const QStringList entries = QDir(f.at(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(f.at(QStringLiteral("out")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_FALSE(entries.isEmpty());
     EXPECT_LT(entries.size(), 8);
     for (const QString& name : entries)
-        EXPECT_TRUE(name.endsWith(QLatin1String(".odp")) && isPresentationPackage(f.at(QStringLiteral("out/") + name)))
+        EXPECT_TRUE(name.endsWith(QLatin1String(".odp")) &&
+                    isPresentationPackage(f.at(QStringLiteral("out/") + name)))
             << name.toStdString();
     const int finished = static_cast<int>(entries.size());
 
     EXPECT_EQ(f.run(arguments), 0);
-    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("%1 converted, %2 up to date, 0 failed").arg(8 - finished).arg(finished)))
+    EXPECT_TRUE(f.lines.last().startsWith(
+        QStringLiteral("%1 converted, %2 up to date, 0 failed").arg(8 - finished).arg(finished)))
         << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(f.odpFiles(QStringLiteral("out")).size(), 8);
 }

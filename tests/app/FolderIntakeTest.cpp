@@ -125,7 +125,8 @@ TEST(AddAll, AFileThatVanishesCostsOnlyItselfInAScanAndInADrop)
     f.dialogs.textAnswers = {QStringLiteral("ppt")};
     f.dialogs.folderAnswers = {f.decks()};
     f.clickAddAll();
-    const QStringList others = {f.decks() + QStringLiteral("/x.ppt"), f.decks() + QStringLiteral("/y.pptx"),
+    const QStringList others = {f.decks() + QStringLiteral("/x.ppt"),
+                                f.decks() + QStringLiteral("/y.pptx"),
                                 f.decks() + QStringLiteral("/sub/z.ppt")};
     EXPECT_EQ(f.window->fileList().rows(), others);
     ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
@@ -136,7 +137,8 @@ TEST(AddAll, AFileThatVanishesCostsOnlyItselfInAScanAndInADrop)
     f.window->fileList().clear();
     f.dialogs.shownMessages.clear();
     f.window->addOpenedPaths({f.decks()});
-    EXPECT_EQ(f.window->fileList().count(), 4); // every file of the tree but "~" names and the vanished one
+    EXPECT_EQ(f.window->fileList().count(),
+              4); // every file of the tree but "~" names and the vanished one
     EXPECT_FALSE(f.window->fileList().rows().contains(f.decks() + QStringLiteral("/X2.PPT")));
     ASSERT_EQ(f.dialogs.shownMessages.size(), 1);
     EXPECT_TRUE(f.dialogs.shownMessages[0].text.contains(

@@ -1,6 +1,6 @@
 #include "DialogIntake.h"
-#include "PackageFiles.h"
 #include "FileListView.h"
+#include "PackageFiles.h"
 #include "PlatformSeams.h"
 #include "WidgetEvents.h"
 #include "WindowFixture.h"

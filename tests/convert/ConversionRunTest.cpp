@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -88,8 +88,8 @@ struct RunFixture
     // Nothing but the sources and complete results: no staging folder, no lock, no temporary.
     QStringList entries() const
     {
-        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         names.sort();
         return names;
     }
@@ -110,15 +110,19 @@ TEST(ConversionRun, CallsPerFileWithTheirArguments)
     RunFixture f;
     f.host.rows = {f.source(QStringLiteral("q3 #1.pptx"))};
     f.run.PushButton2_Click();
-    EXPECT_EQ(f.office.calls,
-              QStringList({QStringLiteral("createServiceManager"),
-                           QStringLiteral("createInstance com.sun.star.frame.Desktop"),
-                           QStringLiteral("load ") + f.url(QStringLiteral("q3 #1.pptx")) +
-                               QStringLiteral(" _blank 0 [Hidden=true]"),
-                           QStringLiteral("store ") + f.url(QStringLiteral("<staged>")).replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>")) +
-                               QLatin1Char(' ') + StoreArguments,
-                           QStringLiteral("close false")}));
-    EXPECT_EQ(f.entries(), QStringList({QStringLiteral("q3 #1.odp"), QStringLiteral("q3 #1.pptx")}));
+    EXPECT_EQ(
+        f.office.calls,
+        QStringList({QStringLiteral("createServiceManager"),
+                     QStringLiteral("createInstance com.sun.star.frame.Desktop"),
+                     QStringLiteral("load ") + f.url(QStringLiteral("q3 #1.pptx")) +
+                         QStringLiteral(" _blank 0 [Hidden=true]"),
+                     QStringLiteral("store ") +
+                         f.url(QStringLiteral("<staged>"))
+                             .replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>")) +
+                         QLatin1Char(' ') + StoreArguments,
+                     QStringLiteral("close false")}));
+    EXPECT_EQ(f.entries(),
+              QStringList({QStringLiteral("q3 #1.odp"), QStringLiteral("q3 #1.pptx")}));
     EXPECT_TRUE(isPresentationPackage(f.dir.filePath(QStringLiteral("q3 #1.odp"))));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(f.dialogs.shownMessages[0].caption, QStringLiteral("Tallowmere"));
@@ -184,24 +188,27 @@ TEST(ConversionRun, OutputNames)
         {"/t/q3.pptx", true, "/out", "/out/q3.odp"}, {"/t/sub/q3.pptx", true, "/", "/q3.odp"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(outputPath(QString::fromUtf8(c.source), c.intoFolder,
-                                            QString::fromUtf8(c.folder)),
-                  QString::fromUtf8(c.output))
+        EXPECT_EQ(
+            outputPath(QString::fromUtf8(c.source), c.intoFolder, QString::fromUtf8(c.folder)),
+            QString::fromUtf8(c.output))
             << c.source;
 }
 
 TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
 {
     RunFixture f;
-    f.host.rows = {f.source(QStringLiteral("bad.ppt")), f.source(QStringLiteral("nothing.ppt")),
-                   f.dir.filePath(QStringLiteral("missing.ppt")),
-                   f.source(QStringLiteral("empty.pptx"), QByteArray()),
-                   f.source(QStringLiteral("locked.pptx"),
-                            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(500, '\0') +
-                                QByteArray(reinterpret_cast<const char*>(
-                                               QStringLiteral("EncryptedPackage").utf16()),
-                                           32)),
-                   f.source(QStringLiteral("picture.png")), f.source(QStringLiteral("good.ppt"))};
+    f.host.rows = {
+        f.source(QStringLiteral("bad.ppt")),
+        f.source(QStringLiteral("nothing.ppt")),
+        f.dir.filePath(QStringLiteral("missing.ppt")),
+        f.source(QStringLiteral("empty.pptx"), QByteArray()),
+        f.source(
+            QStringLiteral("locked.pptx"),
+            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(500, '\0') +
+                QByteArray(
+                    reinterpret_cast<const char*>(QStringLiteral("EncryptedPackage").utf16()), 32)),
+        f.source(QStringLiteral("picture.png")),
+        f.source(QStringLiteral("good.ppt"))};
     f.office.loadThrows = {f.url(QStringLiteral("bad.ppt"))};
     f.office.loadReturnsNothing = {f.url(QStringLiteral("nothing.ppt"))};
     f.office.notPresentations = {f.url(QStringLiteral("picture.png"))};
@@ -210,7 +217,8 @@ TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
     EXPECT_EQ(f.reports(), QStringList(6, report(134)));
     const QStringList texts = f.descriptions();
     ASSERT_EQ(texts.size(), 6);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The office could not read the file"))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The office could not read the file")))
+        << texts[0].toStdString();
     EXPECT_TRUE(texts[0].endsWith(QStringLiteral("(Fake load failure)")));
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("The office could not read the file")));
     EXPECT_EQ(texts[2], QStringLiteral("File not found."));
@@ -232,7 +240,8 @@ TEST(ConversionRun, AFailedOrIncompleteStoreKeepsTheEarlierResult)
     const QByteArray earlier = test::presentationPackage();
     test::writeFile(f.dir.filePath(QStringLiteral("1.odp")), earlier);
     test::writeFile(f.dir.filePath(QStringLiteral("2.odp")), earlier);
-    const QString staged = f.url(QStringLiteral("<staged>")).replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>"));
+    const QString staged = f.url(QStringLiteral("<staged>"))
+                               .replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>"));
     f.office.storeThrows = {staged};
     f.run.PushButton2_Click();
     f.office.storeThrows.clear();
@@ -240,8 +249,11 @@ TEST(ConversionRun, AFailedOrIncompleteStoreKeepsTheEarlierResult)
     f.run.PushButton2_Click();
 
     EXPECT_EQ(f.reports(), QStringList(4, report(138)));
-    EXPECT_TRUE(f.descriptions()[0].startsWith(QStringLiteral("The office could not store the result (Fake store failure)")));
-    EXPECT_EQ(f.descriptions()[2], QStringLiteral("The office did not produce a complete presentation. Nothing was changed."));
+    EXPECT_TRUE(f.descriptions()[0].startsWith(
+        QStringLiteral("The office could not store the result (Fake store failure)")));
+    EXPECT_EQ(
+        f.descriptions()[2],
+        QStringLiteral("The office did not produce a complete presentation. Nothing was changed."));
     EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 4);
     EXPECT_EQ(test::readFile(f.dir.filePath(QStringLiteral("1.odp"))), earlier);
     EXPECT_EQ(test::readFile(f.dir.filePath(QStringLiteral("2.odp"))), earlier);
@@ -258,8 +270,7 @@ TEST(ConversionRun, AnUnreachableOfficeIsReportedOncePerFile)
     f.office.unreachable = false;
     f.office.noDesktop = true;
     f.run.PushButton2_Click();
-    EXPECT_EQ(f.reports(),
-              QStringList({report(130), report(130), report(132), report(132)}));
+    EXPECT_EQ(f.reports(), QStringList({report(130), report(130), report(132), report(132)}));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }
 
@@ -305,7 +316,8 @@ TEST(PresentationPackage, OnlyACompletePresentationPackagePasses)
         {"empty", QByteArray(), false},
         {"cut", good.left(good.size() - 1), false},
         {"half", good.left(good.size() / 2), false},
-        {"drawing", test::presentationPackage("application/vnd.oasis.opendocument.graphics"), false},
+        {"drawing", test::presentationPackage("application/vnd.oasis.opendocument.graphics"),
+         false},
         {"text", QByteArray("PK\x03\x04 not really a zip"), false},
     };
     for (const auto& c : cases) {

@@ -42,8 +42,9 @@ struct EngineFixture
     }
     QStringList entries(const QString& relative) const
     {
-        QStringList names = QDir(at(relative)).entryList(QDir::AllEntries | QDir::Hidden |
-                                                         QDir::NoDotAndDotDot | QDir::System);
+        QStringList names =
+            QDir(at(relative))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
         names.sort();
         return names;
     }
@@ -75,21 +76,23 @@ TEST(Engine, AnOfficeKilledOrHungDuringTheStoreLeavesNothingAndKeepsTheEarlierRe
         const QString source = f.deck(QStringLiteral("big.pptx"), 150);
         const QString output = f.at(QStringLiteral("out/big.odp"));
         const QByteArray earlier = f.earlierResult(output);
-        test::HangingOffice office(3, QStringLiteral("big.pptx"), test::HangingOffice::During::Store,
-                                   c.signal, c.delayMs);
+        test::HangingOffice office(3, QStringLiteral("big.pptx"),
+                                   test::HangingOffice::During::Store, c.signal, c.delayMs);
         const FileOutcome outcome = convertFile(office, source, output);
         EXPECT_TRUE(outcome.failed()) << c.name;
         EXPECT_EQ(outcome.failedStep, ConversionStep::Store) << c.name;
         EXPECT_TRUE(outcome.error.startsWith(QString::fromLatin1(c.error)))
             << c.name << ": " << outcome.error.toStdString();
         EXPECT_EQ(test::readFile(output), earlier) << c.name;
-        EXPECT_EQ(f.entries(QStringLiteral("out")), QStringList{QStringLiteral("big.odp")}) << c.name;
+        EXPECT_EQ(f.entries(QStringLiteral("out")), QStringList{QStringLiteral("big.odp")})
+            << c.name;
         EXPECT_EQ(f.entries(QStringLiteral("decks")), QStringList{QStringLiteral("big.pptx")})
             << c.name;
 
         // Another office converts the same file: nothing the killed one left stands in its way.
         const FileOutcome again = convertFile(test::sharedOffice(), source, output);
-        EXPECT_EQ(again.status, FileOutcome::Status::Converted) << c.name << ": " << again.error.toStdString();
+        EXPECT_EQ(again.status, FileOutcome::Status::Converted)
+            << c.name << ": " << again.error.toStdString();
         EXPECT_EQ(again.slides, 150);
         EXPECT_TRUE(isPresentationPackage(output));
     }
@@ -101,7 +104,8 @@ TEST(Engine, ADeckLockedBySomeoneElseConvertsAndKeepsTheirLock)
     const QString source = f.deck(QStringLiteral("shared deck.pptx"), 2);
     // What an office editing the deck (or one killed while it had it open) leaves beside it.
     const QString lock = f.at(QStringLiteral("decks/.~lock.shared deck.pptx#"));
-    const QByteArray theirs = "Someone,otherhost,someone,13.12.2026 09:00,file:///home/someone/.config/libreoffice/4;";
+    const QByteArray theirs =
+        "Someone,otherhost,someone,13.12.2026 09:00,file:///home/someone/.config/libreoffice/4;";
     test::writeFile(lock, theirs);
 
     const FileOutcome outcome =
@@ -109,7 +113,8 @@ TEST(Engine, ADeckLockedBySomeoneElseConvertsAndKeepsTheirLock)
     EXPECT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
     EXPECT_EQ(test::readFile(lock), theirs);
     EXPECT_EQ(f.entries(QStringLiteral("decks")),
-              QStringList({QStringLiteral(".~lock.shared deck.pptx#"), QStringLiteral("shared deck.pptx")}));
+              QStringList({QStringLiteral(".~lock.shared deck.pptx#"),
+                           QStringLiteral("shared deck.pptx")}));
     EXPECT_EQ(f.entries(QStringLiteral("out")), QStringList{QStringLiteral("shared deck.odp")});
 }
 
@@ -132,14 +137,15 @@ TEST(Engine, PicturesEmptyFilesAndOtherDocumentsAreNotPresentations)
         {empty, "The file is empty."},
     };
     for (const auto& c : cases) {
-        const QString output = f.at(QStringLiteral("out/") + QFileInfo(c.source).baseName() +
-                                    QStringLiteral(".odp"));
+        const QString output =
+            f.at(QStringLiteral("out/") + QFileInfo(c.source).baseName() + QStringLiteral(".odp"));
         const FileOutcome outcome = convertFile(test::sharedOffice(), c.source, output);
         EXPECT_TRUE(outcome.failed());
         EXPECT_TRUE(outcome.error.startsWith(QString::fromLatin1(c.error)))
             << outcome.error.toStdString();
     }
-    EXPECT_TRUE(f.entries(QStringLiteral("out")).isEmpty()) << f.entries(QStringLiteral("out")).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(f.entries(QStringLiteral("out")).isEmpty())
+        << f.entries(QStringLiteral("out")).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(Engine, AFullDiskLeavesNoInvalidFileAndKeepsTheEarlierResult)
@@ -162,7 +168,8 @@ TEST(Engine, AFullDiskLeavesNoInvalidFileAndKeepsTheEarlierResult)
 
     const FileOutcome outcome = convertFile(test::sharedOffice(), source, output);
     EXPECT_TRUE(outcome.failed());
-    EXPECT_TRUE(outcome.error.startsWith(QStringLiteral("The disk is full"))) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.startsWith(QStringLiteral("The disk is full")))
+        << outcome.error.toStdString();
     EXPECT_EQ(test::readFile(output), earlier);
     EXPECT_EQ(f.entries(QStringLiteral("small")),
               QStringList({QStringLiteral("filler"), QStringLiteral("photo deck.odp")}));

@@ -16,8 +16,8 @@ public:
     bool noDesktop = false;   // createInstance throws
     QStringList loadThrows;   // source URLs whose load throws
     QStringList loadReturnsNothing;
-    QStringList storeThrows; // output URLs whose store throws (after writing half a package)
-    QStringList storeWritesJunk; // output URLs whose store "succeeds" with a cut package
+    QStringList storeThrows;      // output URLs whose store throws (after writing half a package)
+    QStringList storeWritesJunk;  // output URLs whose store "succeeds" with a cut package
     QStringList notPresentations; // source URLs that open as a drawing
     int slides = 1;
     bool closeThrows = false;

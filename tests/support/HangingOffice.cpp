@@ -12,8 +12,7 @@ class HangingDocument : public OfficeDocument
 public:
     HangingDocument(HangingOffice& office, std::shared_ptr<OfficeDocument> real, bool hang)
         : m_office(office), m_real(std::move(real)), m_hang(hang)
-    {
-    }
+    {}
     QString documentKind() override { return m_real->documentKind(); }
     int slideCount() override { return m_real->slideCount(); }
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
@@ -35,8 +34,7 @@ class HangingDesktop : public OfficeDesktop
 public:
     HangingDesktop(HangingOffice& office, std::shared_ptr<OfficeDesktop> real)
         : m_office(office), m_real(std::move(real))
-    {
-    }
+    {}
     std::shared_ptr<OfficeDocument> loadComponentFromURL(const QString& url, const QString& frame,
                                                          qint16 flags,
                                                          const QList<PropertyValue>& args) override
@@ -61,8 +59,7 @@ class HangingManager : public OfficeServiceManager
 public:
     HangingManager(HangingOffice& office, std::shared_ptr<OfficeServiceManager> real)
         : m_office(office), m_real(std::move(real))
-    {
-    }
+    {}
     std::shared_ptr<OfficeDesktop> createInstance(const QString& name) override
     {
         return std::make_shared<HangingDesktop>(m_office, m_real->createInstance(name));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakeOffice.h"
 #include "Failure.h"
+#include "FakeOffice.h"
 #include "FolderModel.h"
 #include "MainWindow.h"
 #include "ScriptedSeams.h"

@@ -21,7 +21,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tallowmere;
 
@@ -439,4 +441,23 @@ TEST(Batch, AnInterruptedRunStopsCleanlyAndTheNextOneFinishesTheRest)
         QStringLiteral("%1 converted, %2 up to date, 0 failed").arg(8 - finished).arg(finished)))
         << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(f.odpFiles(QStringLiteral("out")).size(), 8);
+}
+
+TEST(Batch, WhatAFolderWalkLeavesOutIsReportedAndCounted)
+{
+    BatchFixture f;
+    f.deck(QStringLiteral("tree/good.pptx"), 1);
+    // A name that is not valid UTF-8, and a subfolder with a newline in its name.
+    const QByteArray tree = QFile::encodeName(f.at(QStringLiteral("tree")));
+    ::close(::open((tree + "/caf\xE9.pptx").constData(), O_CREAT | O_WRONLY, 0644));
+    QDir().mkpath(f.at(QStringLiteral("tree/two\nlines")));
+    EXPECT_EQ(f.run({QStringLiteral("--convert"), f.at(QStringLiteral("tree"))}), 1);
+    const QStringList skipped = f.lines.filter(QStringLiteral("skipped: "));
+    ASSERT_EQ(skipped.size(), 2) << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        skipped.filter(QStringLiteral("the name is not valid in the system's encoding")).size() ==
+        1);
+    EXPECT_TRUE(skipped.filter(QStringLiteral("the name holds a control character")).size() == 1);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 0 up to date, 2 failed")))
+        << f.lines.last().toStdString();
 }

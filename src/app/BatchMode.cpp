@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -33,19 +34,11 @@ int usage(const std::function<void(const QString&)>& say, const QString& message
 
 // Hands the largest files out first, so that the offices finish close together instead of
 // one converting the last large deck alone.
-std::vector<BatchJob> largestFirst(std::vector<BatchJob> jobs)
+void largestFirst(std::vector<BatchJob>& jobs, const QHash<QString, qint64>& sizes)
 {
-    std::vector<std::pair<qint64, std::size_t>> sizes;
-    sizes.reserve(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        sizes.emplace_back(QFileInfo(jobs[i].source).size(), i);
-    std::stable_sort(sizes.begin(), sizes.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<BatchJob> ordered;
-    ordered.reserve(jobs.size());
-    for (const auto& [size, index] : sizes)
-        ordered.push_back(std::move(jobs[index]));
-    return ordered;
+    std::stable_sort(jobs.begin(), jobs.end(), [&](const BatchJob& a, const BatchJob& b) {
+        return sizes.value(a.source) > sizes.value(b.source);
+    });
 }
 
 QString summaryLine(const BatchTally& tally, int signal)
@@ -96,7 +89,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     }
 
     BatchTally tally;
-    const QStringList sources =
+    const QList<BatchSource> found =
         gatherSources(items, request.extension, [&](const QString& path, const QString& why) {
             if (!path.isEmpty() && !inShard(path, request.shard, request.shards))
                 return;
@@ -105,6 +98,12 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
                 (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why);
             report->addSkipped(path, why);
         });
+    QStringList sources;
+    QHash<QString, qint64> sizes;
+    for (const BatchSource& source : found) {
+        sources.append(source.path);
+        sizes.insert(source.path, source.size);
+    }
     QStringList notes;
     std::vector<BatchJob> jobs;
     for (BatchJob& job : assignOutputs(sources, request.outFolder, &notes))
@@ -113,7 +112,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     if (request.shards == 1)
         for (const QString& note : notes)
             say(note);
-    jobs = largestFirst(std::move(jobs));
+    largestFirst(jobs, sizes);
 
     auto makeOffice = options.makeOffice ? options.makeOffice : [](int limit) {
         UnoOffice::Options settings;

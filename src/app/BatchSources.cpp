@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace tallowmere {
 
@@ -65,31 +67,52 @@ QStringList readSourceList(const QString& file, bool nullSeparated)
     return entries;
 }
 
-QStringList gatherSources(const QStringList& items, const QString& extension,
-                          const std::function<void(const QString&, const QString&)>& skipped)
+QList<BatchSource> gatherSources(const QStringList& items, const QString& extension,
+                                 const std::function<void(const QString&, const QString&)>& skipped)
 {
     PosixFolderModel model;
     SkipReportingDialogs dialogs(skipped);
     WalkContext context{model, dialogs, [] {}, skipped};
-    FileList list;
     const QString pattern = QStringLiteral("*.") + extension;
+    // One file, however it is reached (links, "..", named twice), is one source: the same
+    // device and inode.
+    QList<BatchSource> sources;
+    QSet<QPair<quint64, quint64>> seen;
+    QSet<QString> unknown;
+    auto add = [&](const QString& path, const struct stat* known) {
+        struct stat info
+        {
+        };
+        if (known == nullptr && ::stat(QFile::encodeName(path).constData(), &info) == 0)
+            known = &info;
+        if (known == nullptr) {
+            if (!unknown.contains(path)) {
+                unknown.insert(path);
+                sources.append({path, 0});
+            }
+            return;
+        }
+        const QPair<quint64, quint64> identity(known->st_dev, known->st_ino);
+        if (seen.contains(identity))
+            return;
+        seen.insert(identity);
+        sources.append({path, static_cast<qint64>(known->st_size)});
+    };
     for (const QString& item : items) {
         const QString path = QFileInfo(item).absoluteFilePath();
-        if (FolderExists(path))
+        struct stat info
+        {
+        };
+        const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+        if (exists && S_ISDIR(info.st_mode)) {
+            FileList list;
             addFolderTree(path, pattern, list, context, [&](const std::exception& failure) {
                 skipped(QString(), QString::fromLocal8Bit(failure.what()));
             });
-        else
-            list.addRow(path);
-    }
-    QStringList sources;
-    QSet<QString> seen;
-    for (const QString& source : list.rows()) {
-        const QString canonical = QFileInfo(source).canonicalFilePath();
-        const QString key = canonical.isEmpty() ? source : canonical;
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            sources.append(source);
+            for (const QString& file : list.rows())
+                add(file, nullptr);
+        } else {
+            add(path, exists ? &info : nullptr);
         }
     }
     return sources;
@@ -109,29 +132,50 @@ bool inShard(const QString& source, int shard, int shards)
 std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
                                     QStringList* notes)
 {
-    // Numbering in path order makes the names independent of the order of the sources.
-    QStringList ordered = sources;
-    ordered.sort();
-    QHash<QString, QString> outputOf;
-    QHash<QString, QString> takenBy; // output path -> the source that writes it
-    for (const QString& source : std::as_const(ordered)) {
-        if (outputOf.contains(source))
-            continue;
-        const QString wanted = outputPath(source, !outFolder.isEmpty(), outFolder);
-        QString output = wanted;
-        for (int n = 2; takenBy.contains(output); ++n)
-            output = StripExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
-        if (output != wanted && notes)
-            notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the second "
-                                         "is written as %4")
-                              .arg(takenBy.value(wanted), source, wanted, output));
-        takenBy.insert(output, source);
-        outputOf.insert(source, output);
-    }
     std::vector<BatchJob> jobs;
     jobs.reserve(static_cast<std::size_t>(sources.size()));
-    for (const QString& source : sources)
-        jobs.push_back({source, outputOf.value(source)});
+    QHash<QString, QList<std::size_t>> byOutput; // wanted output -> the jobs that want it
+    for (const QString& source : sources) {
+        jobs.push_back({source, outputPath(source, !outFolder.isEmpty(), outFolder)});
+        byOutput[jobs.back().output].append(jobs.size() - 1);
+    }
+    // Where several sources want one output, numbering them in path order makes the names
+    // independent of the order of the sources. (The same source twice keeps one name.)
+    QSet<QString> taken;
+    for (const BatchJob& job : jobs)
+        taken.insert(job.output);
+    for (auto group = byOutput.cbegin(); group != byOutput.cend(); ++group) {
+        if (group.value().size() < 2)
+            continue;
+        QList<std::size_t> members = group.value();
+        std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
+            return jobs[a].source < jobs[b].source;
+        });
+        const QString& wanted = group.key();
+        const QString& first = jobs[members.first()].source;
+        QHash<QString, QString> numbered; // source -> its numbered output
+        int n = 2;
+        for (const std::size_t member : members.mid(1)) {
+            BatchJob& job = jobs[member];
+            if (job.source == first)
+                continue;
+            if (const auto known = numbered.constFind(job.source); known != numbered.cend()) {
+                job.output = known.value();
+                continue;
+            }
+            QString output;
+            do
+                output = StripExtension(wanted) + QStringLiteral(" (%1).odp").arg(n++);
+            while (taken.contains(output));
+            taken.insert(output);
+            numbered.insert(job.source, output);
+            if (notes)
+                notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the "
+                                             "second is written as %4")
+                                  .arg(first, job.source, wanted, output));
+            job.output = output;
+        }
+    }
     return jobs;
 }
 

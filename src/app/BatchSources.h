@@ -16,7 +16,12 @@ QStringList readSourceList(const QString& file, bool nullSeparated);
 // The sources of a batch: files as given, folders searched for the extension as the window's
 // folder intake does. Each file appears once however often it is reached (the same canonical
 // path). What a folder walk leaves out is told to skipped, as is a folder that is not there.
-QStringList
+struct BatchSource
+{
+    QString path;
+    qint64 size = 0; // 0 when it cannot be read
+};
+QList<BatchSource>
 gatherSources(const QStringList& items, const QString& extension,
               const std::function<void(const QString& path, const QString& reason)>& skipped);
 

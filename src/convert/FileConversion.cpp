@@ -7,8 +7,10 @@
 #include "StagedOutput.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <sys/stat.h>
 
 namespace tallowmere {
 
@@ -48,10 +50,19 @@ QString describeCallFailure(const Failure& failure, ConversionStep step, const Q
 
 bool isUpToDate(const QString& source, const QString& output)
 {
-    const QFileInfo result(output);
-    const QFileInfo original(source);
-    return result.isFile() && original.exists() &&
-           result.lastModified() >= original.lastModified() && isPresentationPackage(output);
+    struct stat result
+    {
+    };
+    struct stat original
+    {
+    };
+    if (::stat(QFile::encodeName(output).constData(), &result) != 0 || !S_ISREG(result.st_mode) ||
+        ::stat(QFile::encodeName(source).constData(), &original) != 0)
+        return false;
+    const auto newer = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
+    };
+    return newer(result.st_mtim, original.st_mtim) && isPresentationPackage(output);
 }
 
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,

@@ -21,7 +21,8 @@ QString fileUrl(const QString& localPath)
 {
     // A relative path (a folder typed by hand) is taken from the current folder, as the
     // folder test before the run takes it.
-    return QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    return QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath())
+        .toString(QUrl::FullyEncoded);
 }
 
 } // namespace tallowmere

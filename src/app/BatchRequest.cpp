@@ -80,7 +80,12 @@ void describe(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Converts PowerPoint presentations to OpenDocument presentations (.odp).\n"
-        "Without --convert the window opens with the given files and folders listed."));
+        "Without --convert the window opens with the given files and folders listed.\n"
+        "\n"
+        "Exit status: 0 every file converted or up to date, 1 some failed, 2 usage error (or no\n"
+        "display for the window), 130/143 stopped by SIGINT/SIGTERM.\n"
+        "Files: settings in $XDG_CONFIG_HOME/Brantleaf/Brantleaf.ini, office profiles in\n"
+        "$XDG_CACHE_HOME/Tallowmere/office-profile-N. See tallowmere(1)."));
     parser.addPositionalArgument(QStringLiteral("items"),
                                  QStringLiteral("Presentation files and folders."),
                                  QStringLiteral("FILE|FOLDER..."));

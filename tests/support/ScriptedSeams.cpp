@@ -1,5 +1,7 @@
 #include "ScriptedSeams.h"
 
+#include "Failure.h"
+
 namespace tallowmere::test {
 
 namespace {
@@ -11,7 +13,19 @@ template <class T> T takeOr(std::deque<T>& queue, T fallback)
     queue.pop_front();
     return value;
 }
+void failIfAsked(const QString& failure)
+{
+    if (!failure.isEmpty())
+        throw Failure(failure);
+}
 } // namespace
+
+bool ScriptedOpener::open(const QUrl& url)
+{
+    failIfAsked(failure);
+    opened.append(url);
+    return true;
+}
 
 MessageAnswer ScriptedDialogs::showMessage(const MessageBoxRequest& request)
 {
@@ -21,17 +35,20 @@ MessageAnswer ScriptedDialogs::showMessage(const MessageBoxRequest& request)
 
 QStringList ScriptedDialogs::getOpenFileNames(const QString&, const QString&)
 {
+    failIfAsked(failure);
     return takeOr(openFileAnswers, QStringList());
 }
 
 QString ScriptedDialogs::chooseFolder(const QString&, const QString& startFolder)
 {
+    failIfAsked(failure);
     folderStarts.append(startFolder);
     return takeOr(folderAnswers, QString());
 }
 
 QString ScriptedDialogs::getText(const QString& prompt, const QString&, const QString& defaultText)
 {
+    failIfAsked(failure);
     textPrompts.append(prompt);
     textDefaults.append(defaultText);
     return takeOr(textAnswers, QString());

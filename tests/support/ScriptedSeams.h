@@ -26,6 +26,8 @@ public:
     QStringList folderStarts; // start folder of every folder chooser shown
     QStringList textDefaults; // default text of every prompt shown
     QStringList textPrompts;
+    // When set, the file, folder and text dialogs fail with this description instead of showing.
+    QString failure;
 
     MessageAnswer showMessage(const MessageBoxRequest& request) override;
     QStringList getOpenFileNames(const QString& title, const QString& filter) override;
@@ -40,11 +42,8 @@ class ScriptedOpener : public DesktopOpener
 {
 public:
     QList<QUrl> opened;
-    bool open(const QUrl& url) override
-    {
-        opened.append(url);
-        return true;
-    }
+    QString failure; // when set, opening fails with this description
+    bool open(const QUrl& url) override;
 };
 
 class ScriptedRandom : public RandomDraw

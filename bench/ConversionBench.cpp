@@ -1,151 +1,142 @@
-// Converting a batch of presentations through the program's own run (office start included)
-// next to LibreOffice's command-line converter on the same files in the same run.
-//   bench_conversion [FILES]   (default: 20 generated decks)
-#include "ConversionRun.h"
-#include "OfficeDecks.h"
-#include "RunHost.h"
-#include "ScriptedSeams.h"
+// The window's run ("Start Converting") on the real window (offscreen) with real offices, over
+// the presentations of ../shared/decks (or the folder given), next to batch mode with the same
+// number of offices and LibreOffice's own converter with a fresh profile, in one run. Also the
+// longest time the window's event loop went without processing events during the run, and the
+// time from constructing the window to its being shown.
+#include "BatchMode.h"
+#include "FileList.h"
+#include "MainWindow.h"
 #include "SofficeReference.h"
 #include "UnoOffice.h"
+#include "WindowFixture.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 using namespace tallowmere;
 
 namespace {
 
-class BenchHost : public RunHost
+double seconds(const QElapsedTimer& timer)
 {
-public:
-    QStringList rows;
-    QString folder;
-    QList<qint64> fileStarts;
-    QElapsedTimer clock;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
 
-    int rowCount() override { return static_cast<int>(rows.size()); }
-    QString rowText(int index) override { return rows.at(index - 1); }
-    bool option1Selected() override { return true; }
-    bool option2Selected() override { return false; }
-    QString outputFolderText() override { return folder; }
-    void setProgressValue(double) override {}
-    void setProgressText(const QString&) override {}
-    void setBusyPointer(bool) override {}
-    bool yieldToEvents() override
-    {
-        fileStarts.append(clock.nsecsElapsed());
-        return true;
-    }
+struct WindowRun
+{
+    double seconds = 0;
+    double longestStallMs = 0;
+    int converted = 0;
 };
 
-double seconds(qint64 nanoseconds)
+WindowRun runInWindow(const QStringList& files, const QString& out, int offices)
 {
-    return static_cast<double>(nanoseconds) / 1e9;
+    QDir().mkpath(out);
+    test::WindowFixture fixture;
+    fixture.runOffices = [] { return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>()); };
+    fixture.store(QStringLiteral("Jobs"), QString::number(offices));
+    UnoOffice checkOffice;
+    MainWindow& window = fixture.start(&checkOffice);
+    window.show();
+    window.prepareOffices();
+    QTest::qWait(3000); // the offices start while the user fills the list
+    window.fileList().addRows(files);
+    fixture.control<QRadioButton>("Option1")->setChecked(true);
+    fixture.control<QLineEdit>("Text1")->setText(out);
+
+    // A timer every millisecond measures how long the event loop goes without turning.
+    WindowRun result;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        result.longestStallMs =
+            std::max(result.longestStallMs, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    sinceTick.start();
+    tick.start();
+    fixture.convert();
+    result.seconds = seconds(timer);
+    tick.stop();
+    result.converted = odpCount(out);
+    return result;
+}
+
+double batchSeconds(const QString& decks, const QString& out, int jobs)
+{
+    QDir().mkpath(out);
+    BatchOptions quiet;
+    quiet.report = [](const QString&) {};
+    QElapsedTimer timer;
+    timer.start();
+    runBatch({QStringLiteral("tallowmere"), QStringLiteral("--convert"), QStringLiteral("--jobs"),
+              QString::number(jobs), QStringLiteral("--out"), out, decks},
+             quiet);
+    return seconds(timer);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString shared =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     QTemporaryDir work;
-    QStringList files = app.arguments().mid(1);
-
-    if (files.isEmpty()) {
-        UnoOffice maker;
-        for (int i = 1; i <= 20; ++i) {
-            const QString deck =
-                work.filePath(QStringLiteral("deck-%1.pptx").arg(i, 2, 10, QLatin1Char('0')));
-            test::makeDeck(maker, deck, QString::fromLatin1(test::PptxFilter), 5 + i % 4);
-            files.append(deck);
-        }
+    const QString decks = work.filePath(QStringLiteral("decks"));
+    QDir().mkpath(decks);
+    QStringList files;
+    for (const QFileInfo& deck : QDir(shared).entryInfoList(
+             {QStringLiteral("*.ppt"), QStringLiteral("*.pptx"), QStringLiteral("*.pptm")},
+             QDir::Files, QDir::Name)) {
+        const QString copy = decks + QLatin1Char('/') + deck.fileName();
+        QFile::copy(deck.absoluteFilePath(), copy);
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        files << copy;
     }
-    const int count = static_cast<int>(files.size());
-    const QString referenceProfile =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-        QStringLiteral("/Tallowmere/bench-reference-profile");
+    const int offices = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::printf("%d presentations, %d offices (one per core)\n", static_cast<int>(files.size()),
+                offices);
 
-    // Warm both profiles once, so neither side pays for a first start.
-    QDir().mkpath(work.filePath(QStringLiteral("warm")));
-    runSofficeConverter(referenceProfile, work.filePath(QStringLiteral("warm")), {files.first()});
+    QElapsedTimer shown;
+    shown.start();
     {
-        UnoOffice warm;
-        warm.createServiceManager();
+        test::WindowFixture fixture;
+        UnoOffice checkOffice;
+        MainWindow& window = fixture.start(&checkOffice);
+        window.show();
+        QApplication::processEvents();
+        std::printf("window constructed, started up (office check included) and shown: %.2f s\n",
+                    seconds(shown));
     }
 
-    // Rounds alternate which side goes first; the medians are compared.
-    constexpr int Rounds = 3;
-    QList<qint64> oursTimes;
-    QList<qint64> referenceTimes;
-    BenchHost lastHost;
-    qsizetype failures = 0;
-    int oursConverted = 0;
-    int referenceConverted = 0;
-    auto runOurs = [&](int round) {
-        BenchHost host;
-        host.rows = files;
-        host.folder = work.filePath(QStringLiteral("ours-%1").arg(round));
-        QDir().mkpath(host.folder);
-        test::ScriptedDialogs dialogs;
-        host.clock.start();
-        {
-            UnoOffice office; // started by the run's first file
-            ConversionRun run(host, office, dialogs);
-            run.PushButton2_Click();
-            oursTimes.append(host.clock.nsecsElapsed());
-        }
-        failures += dialogs.shownMessages.size() - 1; // all but "Done."
-        oursConverted = odpCount(host.folder);
-        lastHost = host;
-    };
-    auto runReference = [&](int round) {
-        const QString out = work.filePath(QStringLiteral("reference-%1").arg(round));
-        QDir().mkpath(out);
-        referenceTimes.append(runSofficeConverter(referenceProfile, out, files));
-        referenceConverted = odpCount(out);
-    };
-    for (int round = 0; round < Rounds; ++round) {
-        if (round % 2 == 0) {
-            runOurs(round);
-            runReference(round);
-        } else {
-            runReference(round);
-            runOurs(round);
-        }
-    }
-    auto median = [](QList<qint64> times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    auto list = [](const QList<qint64>& times) {
-        QString text;
-        for (qint64 t : times)
-            text += QStringLiteral(" %1").arg(seconds(t), 0, 'f', 2);
-        return text.toStdString();
-    };
-    const qint64 ours = median(oursTimes);
-    const qint64 reference = median(referenceTimes);
-
-    std::printf("%d presentations, %d rounds\n", count, Rounds);
-    std::printf("ours (office start included): median %6.2f s, %5.3f s per file (rounds:%s), "
-                "%d converted, %lld failed\n",
-                seconds(ours), seconds(ours) / count, list(oursTimes).c_str(), oursConverted,
-                static_cast<long long>(failures));
-    std::printf("  last round, seconds per file:");
-    for (int i = 1; i < lastHost.fileStarts.size(); ++i)
-        std::printf(" %.2f", seconds(lastHost.fileStarts[i] - lastHost.fileStarts[i - 1]));
-    std::printf("\n");
-    std::printf(
-        "soffice --headless --convert-to odp: median %6.2f s, %5.3f s per file (rounds:%s), "
-        "%d converted\n",
-        seconds(reference), seconds(reference) / count, list(referenceTimes).c_str(),
-        referenceConverted);
-    std::printf("ratio (reference time / our time): %.2fx\n",
-                static_cast<double>(reference) / static_cast<double>(ours));
+    const double reference =
+        static_cast<double>(runSofficeConverter(work.filePath(QStringLiteral("fresh-profile")),
+                                                work.filePath(QStringLiteral("soffice")), files)) /
+        1e9;
+    const WindowRun window = runInWindow(files, work.filePath(QStringLiteral("window")), offices);
+    const double batch = batchSeconds(decks, work.filePath(QStringLiteral("batch")), offices);
+    std::printf("soffice --headless --convert-to odp (fresh profile): %6.2f s  (%d converted)\n",
+                reference, odpCount(work.filePath(QStringLiteral("soffice"))));
+    std::printf("batch mode --jobs %d:                                %6.2f s\n", offices, batch);
+    std::printf("window's run, %d offices:                            %6.2f s  (%d converted)\n",
+                offices, window.seconds, window.converted);
+    std::printf("window / batch: %.2fx; window / soffice: %.2fx\n", window.seconds / batch,
+                window.seconds / reference);
+    std::printf("longest event-loop stall during the window's run: %.1f ms\n",
+                window.longestStallMs);
     return 0;
 }

@@ -21,12 +21,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QThread>
 
 namespace tallowmere {
 
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_pointer(*this),
-      m_run(*this, m_services.office, m_services.dialogs)
+      m_run(*this, m_services.dialogs, m_services.makeOffice)
 {
     setObjectName(QStringLiteral("Form1"));
     buildControls();
@@ -108,7 +109,30 @@ void MainWindow::PushButton2_Click()
         // An unreadable setting keeps the default.
     }
     m_run.setPreview(preview);
+    m_run.setWorkers(officesPerRun());
     m_run.PushButton2_Click();
+}
+
+void MainWindow::prepareOffices()
+{
+    m_run.setWorkers(officesPerRun());
+    m_run.prepareOffices();
+}
+
+int MainWindow::officesPerRun()
+{
+    // One office per core, at most 4, unless "Jobs" says otherwise (1 to four per core).
+    const int cores = std::max(1, QThread::idealThreadCount());
+    int jobs = std::min(cores, 4);
+    try {
+        bool ok = false;
+        const int stored = m_services.settings.get(QStringLiteral("Jobs")).toInt(&ok);
+        if (ok && stored >= 1)
+            jobs = std::min(stored, 4 * cores);
+    } catch (const std::exception&) {
+        // An unreadable setting keeps the default.
+    }
+    return jobs;
 }
 
 // ---- the list ---------------------------------------------------------------------------
@@ -196,7 +220,7 @@ void MainWindow::PushButton8_Click()
 {
     ErrorTrap trap(handlerLocation("PushButton8_Click"), m_services.dialogs);
     trap.at(100, [&] {
-        if (!m_pointer.busy())
+        if (!listLocked())
             m_list.clear();
     });
 }
@@ -229,10 +253,18 @@ void MainWindow::runUntrapped(const char* handler, const std::function<void()>& 
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing the window ends the program at once; a run in progress stops at its next step.
+    // Closing the window ends the program at once: a scan stops at its next step, and a run's
+    // offices are ended with the window.
     m_closing = true;
+    m_run.abandon();
     event->accept();
     QCoreApplication::quit();
+}
+
+bool MainWindow::listLocked() const
+{
+    // Rows are not removed while a scan shows the hourglass, nor while a run converts them.
+    return m_pointer.busy() || m_run.isConverting();
 }
 
 // ---- what the conversion run reads and shows ---------------------------------------------
@@ -267,10 +299,10 @@ void MainWindow::setBusyPointer(bool busy)
     m_pointer.set(busy ? WindowPointer::Hourglass : WindowPointer::Default);
 }
 
-bool MainWindow::yieldToEvents()
+void MainWindow::setRunning(bool running)
 {
-    QCoreApplication::processEvents();
-    return !m_closing;
+    m_pushButton2->setText(running ? QStringLiteral("Stop Converting")
+                                   : QStringLiteral("Start Converting"));
 }
 
 } // namespace tallowmere

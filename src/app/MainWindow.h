@@ -41,13 +41,15 @@ public:
     void PushButton4_Click();
     void PushButton8_Click();
     void PushButton9_Click();
+    // Starts the run's offices ahead of the first run.
+    void prepareOffices();
     // Files and folders the program was opened with, taken as a drop of them.
     void addOpenedPaths(const QStringList& paths) { ListView1_OLEDragDrop(paths); }
 
     FileList& fileList() { return m_list; }
     FileListView& listView() { return *m_listView; }
     WindowPointer& pointer() { return m_pointer; }
-    const ConversionRun& conversionRun() const { return m_run; }
+    ConversionRun& conversionRun() { return m_run; }
 
     // The desktop folder with a trailing separator; fails when it cannot be resolved.
     static QString GetDesktopFolder();
@@ -72,6 +74,8 @@ private:
     void ListView1_OLEDragDrop(const QStringList& paths);
     WalkContext walkContext();
     void runUntrapped(const char* handler, const std::function<void()>& body);
+    bool listLocked() const;
+    int officesPerRun();
     QString programFile(const QString& name) const;
 
     // RunHost
@@ -83,7 +87,7 @@ private:
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;
     void setBusyPointer(bool busy) override;
-    bool yieldToEvents() override;
+    void setRunning(bool running) override;
 
     Services m_services;
     FileList m_list;

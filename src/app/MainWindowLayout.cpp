@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 
 namespace tallowmere {
 
@@ -37,7 +38,8 @@ void MainWindow::buildControls()
     m_listView->setObjectName(QStringLiteral("ListView1"));
     m_listView->setGeometry(twips(120, 120, 7800, 2535));
     m_listView->setFont(arialBold(9));
-    m_listView->setBusyTest([this] { return m_pointer.busy(); });
+    m_listView->setBusyTest([this] { return listLocked(); });
+    m_listView->setReorderLockedTest([this] { return m_run.isConverting(); });
     m_listView->setDragPointerFile(programFile(QStringLiteral("drag.ico")));
     connect(m_listView, &FileListView::pointerMovedOver, this, [this] { m_pointer.showDefault(); });
 
@@ -100,6 +102,12 @@ void MainWindow::buildControls()
     connect(m_pushButton8, &QPushButton::clicked, this, &MainWindow::PushButton8_Click);
     connect(m_pushButton9, &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
     connect(m_listView, &FileListView::pathsDropped, this, &MainWindow::ListView1_OLEDragDrop);
+    // Esc stops a run in progress, as "Stop Converting" does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_run.isConverting())
+            m_run.stop();
+    });
     connect(m_option1, &QRadioButton::clicked, this, &MainWindow::Option_Click);
     connect(m_option2, &QRadioButton::clicked, this, &MainWindow::Option_Click);
     connect(m_text1, &QLineEdit::textEdited, this,

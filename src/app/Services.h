@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OfficePool.h"
+
 #include <QString>
 
 namespace tallowmere {
@@ -23,6 +25,8 @@ struct Services
     SettingsStore& settings;
     FolderModel& folders;
     QString programFolder;
+    // Makes the offices of the conversion run, one per worker.
+    OfficePool::OfficeFactory makeOffice;
 };
 
 } // namespace tallowmere

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -23,12 +24,17 @@ int runWindow(int argc, char* argv[])
     tallowmere::PosixFolderModel folders;
 
     tallowmere::MainWindow window({dialogs, opener, random, pointer, office, settings, folders,
-                                   QCoreApplication::applicationDirPath()});
+                                   QCoreApplication::applicationDirPath(), [] {
+                                       return std::unique_ptr<tallowmere::OfficeSuite>(
+                                           std::make_unique<tallowmere::UnoOffice>());
+                                   }});
     dialogs.setOwner(&window);
     window.Form_Load();
     if (window.endRequested())
         return 0;
     window.show();
+    // The run's offices start while the user fills the list.
+    QTimer::singleShot(0, &window, [&window] { window.prepareOffices(); });
 
     // Opened with files or folders: they join the list as a drop of them would.
     QStringList opened;

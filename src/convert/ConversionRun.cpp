@@ -2,11 +2,12 @@
 
 #include "ErrorTrap.h"
 #include "Failure.h"
-#include "FileConversion.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
+
+#include <QPointer>
 
 namespace tallowmere {
 
@@ -31,67 +32,189 @@ int lineOf(ConversionStep step)
 
 } // namespace
 
-ConversionRun::ConversionRun(RunHost& host, OfficeSuite& office, UserDialogs& dialogs)
-    : m_host(host), m_office(office), m_dialogs(dialogs)
+ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
+                             OfficePool::OfficeFactory makeOffice)
+    : m_host(host), m_dialogs(dialogs), m_makeOffice(std::move(makeOffice))
 {}
+
+ConversionRun::~ConversionRun()
+{
+    m_pool.reset(); // ends the offices and joins the workers before the rest goes
+}
+
+void ConversionRun::prepareOffices()
+{
+    if (m_pool && m_pool->workers() == m_wantedWorkers)
+        return;
+    m_pool.reset();
+    // Outcomes come back on the workers' threads; they are handled on this object's thread.
+    m_pool = std::make_unique<OfficePool>(
+        m_makeOffice, m_wantedWorkers,
+        [self = QPointer(this)](int ticket, const FileOutcome& outcome) {
+            QMetaObject::invokeMethod(
+                self,
+                [self, ticket, outcome] {
+                    if (self)
+                        self->fileEnded(ticket, outcome);
+                },
+                Qt::QueuedConnection);
+        });
+}
 
 void ConversionRun::PushButton2_Click()
 {
-    if (m_isConverting) // 100
+    if (m_isConverting) { // 100: a second click stops the run
+        stop();
         return;
+    }
+    start();
+}
+
+void ConversionRun::start()
+{
     ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
     trap.at(102, [&] { m_isConverting = true; });
 
-    bool empty = trap.test(104, [&] { return m_host.rowCount() == 0; });
-    bool folderOk = !empty && trap.test(106, [&] {
+    const bool empty = trap.test(104, [&] { return m_host.rowCount() == 0; });
+    const bool folderOk = !empty && trap.test(106, [&] {
         return FolderExists(m_host.outputFolderText()) || m_host.option2Selected();
     });
-
-    if (!empty && folderOk) {
-        int n = 0;
-        trap.at(108, [&] { n = m_host.rowCount(); });
-        QString source;
-        QString output;
-        for (int i = 1; i <= n; ++i) {
-            trap.at(110, [&] { source = m_host.rowText(i); });
-            trap.at(112, [&] {
-                m_host.setProgressValue(static_cast<double>(i) / m_host.rowCount() * 100.0);
+    if (empty || !folderOk) {
+        if (!empty)
+            trap.at(156, [&] {
+                showPlainMessage(
+                    m_dialogs,
+                    QStringLiteral("Folder does not exist. Please select another folder."));
             });
-            trap.at(114, [&] {
-                m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(source));
-            });
-            if (!m_host.yieldToEvents()) // 116: the program is ending
-                return;
-            trap.at(118, [&] { m_host.setBusyPointer(true); });
-            // With neither option selected the result goes beside its source rather than
-            // onto the previous file's output.
-            if (trap.test(120, [&] { return m_host.option1Selected(); }))
-                trap.at(122, [&] { output = outputPath(source, true, m_host.outputFolderText()); });
-            else
-                trap.at(126, [&] { output = outputPath(source, false, QString()); });
-            trap.at(128, [&] { m_host.setBusyPointer(true); });
-            // Lines 130 to 142: the office's steps for this file. A failing step is reported
-            // at its own line, and only the first one of the file.
-            const FileOutcome outcome = convertFile(m_office, source, output, m_settings);
-            if (outcome.failed())
-                trap.at(lineOf(outcome.failedStep), [&] { throw Failure(outcome.error); });
-            else if (!outcome.closeError.isEmpty())
-                trap.at(lineOf(ConversionStep::Close), [&] { throw Failure(outcome.closeError); });
-            trap.at(144, [&] { m_host.setBusyPointer(true); });
-        }
-        trap.at(148, [&] { m_host.setBusyPointer(false); });
-        trap.at(150, [&] { m_host.setProgressValue(0); });
-        trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
-        trap.at(154, [&] { showPlainMessage(m_dialogs, QStringLiteral("Done.")); });
-    } else if (!empty) {
-        trap.at(156, [&] {
-            showPlainMessage(
-                m_dialogs, QStringLiteral("Folder does not exist. Please select another folder."));
-        });
-    } else {
-        trap.at(158, [&] { showPlainMessage(m_dialogs, QStringLiteral("No files added.")); });
+        else
+            trap.at(158, [&] { showPlainMessage(m_dialogs, QStringLiteral("No files added.")); });
+        trap.at(160, [&] { m_isConverting = false; });
+        return;
     }
+
+    // 108: the rows of the run are fixed now; rows added meanwhile wait for the next run.
+    int n = 0;
+    trap.at(108, [&] { n = m_host.rowCount(); });
+    m_sources.clear();
+    for (int i = 1; i <= n; ++i)
+        m_sources.append(m_host.rowText(i));
+    m_ended.assign(static_cast<std::size_t>(n), std::nullopt);
+    m_handedOut = m_endedCount = m_reported = m_converted = 0;
+    m_stopping = m_silent = false;
+    m_host.setRunning(true);
+    trap.at(118, [&] { m_host.setBusyPointer(true); });
+    prepareOffices();
+    handOut();
+}
+
+void ConversionRun::handOut()
+{
+    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    while (!m_stopping && m_handedOut < m_sources.size() && m_pool->idle() > 0) {
+        const int index = m_handedOut++;
+        const QString& source = m_sources[index];
+        trap.at(114, [&] {
+            m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(source));
+        });
+        // The output rule is read as each file is handed out. With neither option selected the
+        // result goes beside its source.
+        QString output;
+        if (trap.test(120, [&] { return m_host.option1Selected(); }))
+            trap.at(122, [&] { output = outputPath(source, true, m_host.outputFolderText()); });
+        else
+            trap.at(126, [&] { output = outputPath(source, false, QString()); });
+        trap.at(128, [&] { m_host.setBusyPointer(true); });
+        m_pool->submit(index, {source, output}, m_settings);
+    }
+}
+
+void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
+{
+    if (!m_isConverting || index < 0 || index >= static_cast<int>(m_ended.size()))
+        return;
+    ++m_endedCount;
+    if (m_stopping && outcome.failed()) {
+        // Ended by the stop: not a failure of the file, and nothing of it is left.
+        m_ended[static_cast<std::size_t>(index)] = FileOutcome{};
+    } else {
+        m_ended[static_cast<std::size_t>(index)] = outcome;
+        if (outcome.status == FileOutcome::Status::Converted)
+            ++m_converted;
+    }
+    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    trap.at(112, [&] {
+        m_host.setProgressValue(static_cast<double>(m_endedCount) / m_sources.size() * 100.0);
+    });
+    trap.at(144, [&] { m_host.setBusyPointer(true); });
+    handOut();
+    reportInOrder();
+}
+
+void ConversionRun::reportInOrder()
+{
+    // A report is a modal box: outcomes that arrive while it shows wait for it.
+    if (m_reporting)
+        return;
+    m_reporting = true;
+    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    while (m_reported < static_cast<int>(m_ended.size()) &&
+           m_ended[static_cast<std::size_t>(m_reported)].has_value()) {
+        const FileOutcome outcome = *m_ended[static_cast<std::size_t>(m_reported)];
+        ++m_reported;
+        if (m_silent)
+            continue;
+        if (outcome.failed())
+            trap.at(lineOf(outcome.failedStep), [&] { throw Failure(outcome.error); });
+        else if (!outcome.closeError.isEmpty())
+            trap.at(lineOf(ConversionStep::Close), [&] { throw Failure(outcome.closeError); });
+    }
+    m_reporting = false;
+    finishIfDone();
+}
+
+void ConversionRun::stop()
+{
+    if (!m_isConverting || m_stopping)
+        return;
+    m_stopping = true;
+    // Files not handed out yet count as ended, and nothing of them is reported.
+    for (int i = m_handedOut; i < m_sources.size(); ++i)
+        m_ended[static_cast<std::size_t>(i)] = FileOutcome{};
+    m_endedCount += static_cast<int>(m_sources.size()) - m_handedOut;
+    m_handedOut = static_cast<int>(m_sources.size());
+    if (m_pool)
+        m_pool->interrupt();
+    reportInOrder();
+}
+
+void ConversionRun::abandon()
+{
+    if (!m_isConverting)
+        return;
+    m_silent = true;
+    stop();
+}
+
+void ConversionRun::finishIfDone()
+{
+    if (!m_isConverting || m_endedCount < m_sources.size() || m_reported < m_sources.size() ||
+        m_reporting)
+        return;
+    m_reporting = true; // no further report while the last message shows
+    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    trap.at(148, [&] { m_host.setBusyPointer(false); });
+    trap.at(150, [&] { m_host.setProgressValue(0); });
+    trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
+    m_host.setRunning(false);
+    const QString message =
+        m_stopping
+            ? QStringLiteral("Stopped: %1 of %2 converted.").arg(m_converted).arg(m_sources.size())
+            : QStringLiteral("Done.");
+    if (!m_silent)
+        trap.at(154, [&] { showPlainMessage(m_dialogs, message); });
     trap.at(160, [&] { m_isConverting = false; });
+    m_reporting = false;
+    emit finished();
 }
 
 } // namespace tallowmere

@@ -1,35 +1,77 @@
 #pragma once
 
 #include "FileConversion.h"
+#include "OfficePool.h"
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace tallowmere {
 
-class OfficeSuite;
 class RunHost;
 class UserDialogs;
 
 // "Start Converting": every row of the list becomes an .odp file, beside its source or in the
-// chosen folder. A failing step is reported and the run goes on with the next step.
-class ConversionRun
+// chosen folder. The files are converted by a pool of offices on worker threads, so the window
+// never waits for an office; files are handed out one at a time, each with the output rule as
+// it stands then. Failures are reported one at a time in list order while the offices go on.
+// Pressing the button again (or stop()) stops the run: no further file starts and the calls in
+// progress are ended, leaving no partial result.
+class ConversionRun : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr const char* Location = "in Corvisk2021/08/31.Form1.PushButton2_Click ";
 
-    ConversionRun(RunHost& host, OfficeSuite& office, UserDialogs& dialogs);
+    ConversionRun(RunHost& host, UserDialogs& dialogs, OfficePool::OfficeFactory makeOffice);
+    ~ConversionRun() override;
 
+    // Starts a run, or stops the one in progress.
     void PushButton2_Click();
+    void stop();
+    // Stops as stop() does, without any further message: the window is closing.
+    void abandon();
     bool isConverting() const { return m_isConverting; }
+
     // Whether results carry their preview image.
     void setPreview(bool preview) { m_settings.preview = preview; }
+    // How many offices convert at once; takes effect from the next run.
+    void setWorkers(int workers) { m_wantedWorkers = std::max(1, workers); }
+    // Starts the offices now (they are otherwise started by the first run).
+    void prepareOffices();
+
+signals:
+    // The run has ended (after "Done." or the stop message was answered).
+    void finished();
 
 private:
+    void start();
+    void handOut();
+    void fileEnded(int index, const FileOutcome& outcome);
+    void reportInOrder();
+    void finishIfDone();
+
     RunHost& m_host;
-    OfficeSuite& m_office;
     UserDialogs& m_dialogs;
-    bool m_isConverting = false;
+    OfficePool::OfficeFactory m_makeOffice;
+    std::unique_ptr<OfficePool> m_pool;
+    int m_wantedWorkers = 1;
     ConversionSettings m_settings;
+
+    bool m_isConverting = false;
+    bool m_stopping = false;
+    bool m_reporting = false;
+    bool m_silent = false;
+    QStringList m_sources;                           // the rows the run converts
+    std::vector<std::optional<FileOutcome>> m_ended; // by row, as files end
+    int m_handedOut = 0;
+    int m_endedCount = 0;
+    int m_reported = 0; // rows whose failures have been reported, in order
+    int m_converted = 0;
 };
 
 } // namespace tallowmere

@@ -57,6 +57,9 @@ class OfficeSuite
 public:
     virtual ~OfficeSuite() = default;
     virtual std::shared_ptr<OfficeServiceManager> createServiceManager() = 0;
+    // Ends the calls in progress at once (they fail); the next call starts afresh. Safe from
+    // any thread.
+    virtual void interrupt() {}
 };
 
 // A failed office call whose cause matters to the caller: the office overran its time limit

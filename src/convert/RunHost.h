@@ -4,8 +4,8 @@
 
 namespace tallowmere {
 
-// What the conversion run reads from and shows in the window. The rows, options and folder
-// text are read afresh whenever the run needs them, since the user may change them meanwhile.
+// What the conversion run reads from and shows in the window. The options and folder text are
+// read afresh as each file is handed out, since the user may change them meanwhile.
 class RunHost
 {
 public:
@@ -20,8 +20,8 @@ public:
     virtual void setProgressValue(double percent) = 0;
     virtual void setProgressText(const QString& text) = 0;
     virtual void setBusyPointer(bool busy) = 0;
-    // Lets pending window events run; false when the program is ending and the run must stop.
-    virtual bool yieldToEvents() = 0;
+    // A run has started or ended: the start button becomes a stop button and back.
+    virtual void setRunning(bool running) = 0;
 };
 
 } // namespace tallowmere

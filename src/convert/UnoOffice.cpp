@@ -1,5 +1,6 @@
 #include "UnoOffice.h"
 
+#include "ChildProcess.h"
 #include "OfficeProfile.h"
 #include "UnoBridge.h"
 
@@ -8,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -20,7 +21,6 @@
 #include <csignal>
 #include <mutex>
 #include <set>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tallowmere {
@@ -68,10 +68,10 @@ struct UnoOffice::Impl
 {
     Options options;
     std::shared_ptr<OfficeCalls> calls = std::make_shared<OfficeCalls>();
-    QProcess process;
+    ChildProcess process;
     std::unique_ptr<QLockFile> profileLock;
     QString profileFolder;
-    pid_t officePid = 0; // as registered among the running offices
+    std::atomic<pid_t> officePid = 0; // as registered among the running offices
     QString pipeName;
     Reference<css::uno::XComponentContext> remote;
 
@@ -86,7 +86,7 @@ struct UnoOffice::Impl
 
 bool UnoOffice::Impl::alive()
 {
-    if (!remote.is() || process.state() != QProcess::Running || process.waitForFinished(0))
+    if (!remote.is() || !process.running())
         return false;
     // A call through a bridge whose office has gone throws DisposedException; one that
     // hangs has the office ended.
@@ -104,7 +104,7 @@ bool UnoOffice::Impl::alive()
 long UnoOffice::Impl::residentMiB() const
 {
     // The second field of /proc/PID/statm is the resident size in pages.
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(process.processId()));
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(process.pid()));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
@@ -155,18 +155,9 @@ void UnoOffice::Impl::launch(const QString& program)
     QDir(temporary).removeRecursively();
     QDir().mkpath(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
-    process.setProcessEnvironment(environment);
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // The office must never outlive this program, not even when it crashes.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process.start();
-    if (!process.waitForStarted(10000))
-        throw Failure(QStringLiteral("The office could not be started: ") + process.errorString());
+    process.start(program, arguments, environment);
     forgetProcess();
-    officePid = static_cast<pid_t>(process.processId());
+    officePid = process.pid();
     calls->watch.setProcess(officePid);
     registerOffice(officePid, true);
 }
@@ -210,7 +201,7 @@ void UnoOffice::Impl::start()
         } catch (const css::uno::Exception&) {
             rethrowAsFailure();
         }
-        if (process.state() != QProcess::Running || process.waitForFinished(0)) {
+        if (!process.running()) {
             if (process.exitCode() == OfficeRestartRequest && !restarted) {
                 restarted = true;
                 launch(program);
@@ -229,7 +220,7 @@ void UnoOffice::Impl::start()
 
 void UnoOffice::Impl::stop()
 {
-    if (remote.is() && process.state() == QProcess::Running) {
+    if (remote.is() && process.running()) {
         calls->watch.run(LivenessLimit, [&] {
             try {
                 Reference<css::frame::XDesktop> desktop(
@@ -244,13 +235,11 @@ void UnoOffice::Impl::stop()
         });
     }
     remote.clear();
-    if (process.state() != QProcess::NotRunning) {
-        if (!process.waitForFinished(3000)) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
+    if (process.running() && !process.waitForExit(3000)) {
+        process.terminate();
+        if (!process.waitForExit(3000)) {
+            process.kill();
+            process.waitForExit(3000);
         }
     }
     forgetProcess();
@@ -286,6 +275,12 @@ std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
     return makeServiceManager(d->calls, d->remote);
 }
 
+void UnoOffice::interrupt()
+{
+    if (const pid_t pid = d->officePid; pid > 0)
+        ::kill(pid, SIGKILL);
+}
+
 void UnoOffice::shutdown()
 {
     d->stop();
@@ -293,7 +288,7 @@ void UnoOffice::shutdown()
 
 qint64 UnoOffice::processId() const
 {
-    return d->process.state() == QProcess::NotRunning ? 0 : d->process.processId();
+    return d->process.running() ? d->process.pid() : 0;
 }
 
 } // namespace tallowmere

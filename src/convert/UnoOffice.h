@@ -29,6 +29,7 @@ public:
     ~UnoOffice() override;
 
     std::shared_ptr<OfficeServiceManager> createServiceManager() override;
+    void interrupt() override;
 
     // Kills every office this program runs (for an interruption): their calls in progress
     // fail at once. Safe from any thread.

@@ -103,7 +103,7 @@ void FileListView::rowClicked()
 void FileListView::mouseMoveEvent(QMouseEvent* event)
 {
     emit pointerMovedOver();
-    if (!m_drag.isDragging()) {
+    if (!m_drag.isDragging() || (m_reorderLocked && m_reorderLocked())) {
         QTreeView::mouseMoveEvent(event);
         return;
     }

@@ -32,6 +32,8 @@ public:
     int rowAt(const QPoint& viewportPoint) const;
 
     void setBusyTest(std::function<bool()> busy) { m_busy = std::move(busy); }
+    // While this holds, rows are not moved by dragging.
+    void setReorderLockedTest(std::function<bool()> locked) { m_reorderLocked = std::move(locked); }
     void setDragPointerFile(const QString& path) { m_dragPointerFile = path; }
     const RowDrag& rowDrag() const { return m_drag; }
 
@@ -61,6 +63,7 @@ private:
     FileList& m_list;
     PointerPosition& m_pointer;
     std::function<bool()> m_busy;
+    std::function<bool()> m_reorderLocked;
     QString m_dragPointerFile;
     RowDrag m_drag;
 };

@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace tallowmere;
@@ -167,13 +170,102 @@ TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
         test::writeFile(f.path(QString::fromLatin1(name)), "deck");
         w.fileList().addRow(f.path(QString::fromLatin1(name)));
     }
-    f.office.onLoad = [&] { w.close(); };
+    const QString first =
+        QUrl::fromLocalFile(f.path(QStringLiteral("1.ppt"))).toString(QUrl::FullyEncoded);
+    f.office.blockLoadsOf = {first};
     QTest::mouseClick(f.control<QPushButton>("PushButton2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.office.isBlocked(first); }));
+    w.close();
 
-    // The file under way finishes its calls; no further file starts and no "Done." follows.
-    EXPECT_EQ(f.office.calls.filter(QStringLiteral("load ")).size(), 1);
+    // The call under way is ended; no further file starts, nothing is reported, nothing is left.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }));
+    EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(QFile::exists(f.path(QStringLiteral("1.odp"))));
+}
+
+TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    w.show();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    for (const char* name : {"1.ppt", "2.ppt"}) {
+        test::writeFile(f.path(QString::fromLatin1(name)), "deck");
+        w.fileList().addRow(f.path(QString::fromLatin1(name)));
+    }
+    const QString first =
+        QUrl::fromLocalFile(f.path(QStringLiteral("1.ppt"))).toString(QUrl::FullyEncoded);
+    f.office.blockLoadsOf = {first};
+    auto* start = f.control<QPushButton>("PushButton2");
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.office.isBlocked(first); }));
+    EXPECT_EQ(start->text(), QStringLiteral("Stop Converting"));
+
+    // Events are processed while the call blocks: a timer fires, clicks arrive.
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 2000));
+    // Removing, clearing and reordering rows are refused; adding is allowed and waits.
+    QTest::mouseClick(f.control<QPushButton>("PushButton8"), Qt::LeftButton);
+    EXPECT_EQ(w.fileList().count(), 2);
+    w.listView().setCurrentIndex(w.listView().model()->index(0, 0));
+    QTest::keyClick(&w.listView(), Qt::Key_Delete);
+    EXPECT_EQ(w.fileList().count(), 2);
+    test::writeFile(f.path(QStringLiteral("3.ppt")), "deck");
+    w.fileList().addRow(f.path(QStringLiteral("3.ppt")));
+
+    // Stop (Esc does the same as the button).
+    QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }, 5000));
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Stopped: 0 of 2 converted.")});
+    EXPECT_EQ(start->text(), QStringLiteral("Start Converting"));
+    EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
+    const QStringList left =
+        QDir(f.temp.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.filter(QStringLiteral(".odp")).isEmpty())
+        << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left.filter(QStringLiteral(".tallowmere")).isEmpty());
+    EXPECT_EQ(w.pointer().value(), WindowPointer::Default);
+}
+
+TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
+{
+    test::WindowFixture f;
+    f.store(QStringLiteral("Jobs"), QStringLiteral("2"));
+    MainWindow& w = f.start();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    for (const char* name : {"1.ppt", "2.ppt", "3.ppt"}) {
+        test::writeFile(f.path(QString::fromLatin1(name)), "deck");
+        w.fileList().addRow(f.path(QString::fromLatin1(name)));
+    }
+    const auto url = [&](const char* name) {
+        return QUrl::fromLocalFile(f.path(QString::fromLatin1(name))).toString(QUrl::FullyEncoded);
+    };
+    f.office.blockLoadsOf = {url("1.ppt")};
+    f.office.loadThrows = {url("1.ppt")};
+    f.office.notPresentations = {url("2.ppt")};
+    f.office.loadReturnsNothing = {url("3.ppt")};
+    QTest::mouseClick(f.control<QPushButton>("PushButton2"), Qt::LeftButton);
+    // Files 2 and 3 fail while file 1 still blocks: nothing is reported before file 1's report.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return f.office.recorded().filter(QStringLiteral("load ")).size() == 3; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    f.office.release(url("1.ppt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }));
+    QStringList reported;
+    for (const MessageBoxRequest& box : f.dialogs.shownMessages)
+        if (box.caption == QLatin1String("Application Error"))
+            reported.append(box.text.section(QStringLiteral("\r\n"), 0, 0));
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_TRUE(reported[0].endsWith(QStringLiteral("(Fake load failure)")))
+        << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Not a presentation")));
+    EXPECT_TRUE(reported[2].endsWith(QStringLiteral("format the office knows.")));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }
 
 TEST(MainWindow, EveryControlHasANameForAssistiveTools)

@@ -8,10 +8,12 @@
 #include "PresentationPackage.h"
 #include "RunHost.h"
 #include "ScriptedSeams.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -26,7 +28,6 @@ public:
     QStringList rows;
     bool option1 = false;
     QString folder;
-    std::function<void()> onYield;
 
     QList<double> progressValues;
     QStringList progressTexts;
@@ -40,12 +41,8 @@ public:
     void setProgressValue(double percent) override { progressValues.append(percent); }
     void setProgressText(const QString& text) override { progressTexts.append(text); }
     void setBusyPointer(bool busy) override { pointerBusy.append(busy); }
-    bool yieldToEvents() override
-    {
-        if (onYield)
-            onYield();
-        return true;
-    }
+    void setRunning(bool running) override { runningStates.append(running); }
+    QList<bool> runningStates;
 };
 
 struct RunFixture
@@ -54,7 +51,17 @@ struct RunFixture
     FakeHost host;
     test::FakeOffice office;
     test::ScriptedDialogs dialogs;
-    ConversionRun run{host, office, dialogs};
+    ConversionRun run{host, dialogs, [this] {
+                          return std::unique_ptr<OfficeSuite>(
+                              std::make_unique<test::ForwardingOffice>(office));
+                      }};
+
+    // Clicks "Start Converting" and waits for the run to end.
+    void convert()
+    {
+        run.PushButton2_Click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }, 30000));
+    }
 
     // A source file with some content, listed in the host's rows when asked.
     QString source(const QString& name, const QByteArray& content = "deck")
@@ -109,10 +116,10 @@ TEST(ConversionRun, CallsPerFileWithTheirArguments)
 {
     RunFixture f;
     f.host.rows = {f.source(QStringLiteral("q3 #1.pptx"))};
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(
         f.office.calls,
-        QStringList({QStringLiteral("createServiceManager"),
+        QStringList({QStringLiteral("createServiceManager"), QStringLiteral("createServiceManager"),
                      QStringLiteral("createInstance com.sun.star.frame.Desktop"),
                      QStringLiteral("load ") + f.url(QStringLiteral("q3 #1.pptx")) +
                          QStringLiteral(" _blank 0 [Hidden=true]"),
@@ -130,7 +137,7 @@ TEST(ConversionRun, CallsPerFileWithTheirArguments)
 
     f.office.calls.clear();
     f.run.setPreview(false);
-    f.run.PushButton2_Click();
+    f.convert();
     ASSERT_EQ(f.stores().size(), 1);
     EXPECT_TRUE(f.stores()[0].endsWith(QStringLiteral(",NoThumbnail=true]")));
 }
@@ -140,7 +147,7 @@ TEST(ConversionRun, ProgressTextPointerAndReset)
     RunFixture f;
     for (int i = 1; i <= 4; ++i)
         f.host.rows.append(f.source(QStringLiteral("%1.ppt").arg(i)));
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(f.host.progressValues, QList<double>({25, 50, 75, 100, 0}));
     EXPECT_EQ(f.host.progressTexts,
               QStringList({QStringLiteral("Processing: 1.ppt"), QStringLiteral("Processing: 2.ppt"),
@@ -154,14 +161,14 @@ TEST(ConversionRun, ProgressTextPointerAndReset)
 TEST(ConversionRun, RefusesAnEmptyListOrAMissingFolder)
 {
     RunFixture f;
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("No files added.")});
 
     f.dialogs.shownMessages.clear();
     f.host.rows = {f.source(QStringLiteral("1.ppt"))};
     f.host.option1 = true;
     f.host.folder = QStringLiteral("/no/such/folder");
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(f.dialogs.messageTexts(),
               QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
     EXPECT_TRUE(f.office.calls.isEmpty());
@@ -170,7 +177,7 @@ TEST(ConversionRun, RefusesAnEmptyListOrAMissingFolder)
     // Beside the source, the folder text is not looked at.
     f.dialogs.shownMessages.clear();
     f.host.option1 = false;
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
 }
 
@@ -212,7 +219,7 @@ TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
     f.office.loadThrows = {f.url(QStringLiteral("bad.ppt"))};
     f.office.loadReturnsNothing = {f.url(QStringLiteral("nothing.ppt"))};
     f.office.notPresentations = {f.url(QStringLiteral("picture.png"))};
-    f.run.PushButton2_Click();
+    f.convert();
 
     EXPECT_EQ(f.reports(), QStringList(6, report(134)));
     const QStringList texts = f.descriptions();
@@ -243,10 +250,10 @@ TEST(ConversionRun, AFailedOrIncompleteStoreKeepsTheEarlierResult)
     const QString staged = f.url(QStringLiteral("<staged>"))
                                .replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>"));
     f.office.storeThrows = {staged};
-    f.run.PushButton2_Click();
+    f.convert();
     f.office.storeThrows.clear();
     f.office.storeWritesJunk = {staged};
-    f.run.PushButton2_Click();
+    f.convert();
 
     EXPECT_EQ(f.reports(), QStringList(4, report(138)));
     EXPECT_TRUE(f.descriptions()[0].startsWith(
@@ -266,29 +273,25 @@ TEST(ConversionRun, AnUnreachableOfficeIsReportedOncePerFile)
     RunFixture f;
     f.host.rows = {f.source(QStringLiteral("1.ppt")), f.source(QStringLiteral("2.ppt"))};
     f.office.unreachable = true;
-    f.run.PushButton2_Click();
+    f.convert();
     f.office.unreachable = false;
     f.office.noDesktop = true;
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(f.reports(), QStringList({report(130), report(130), report(132), report(132)}));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }
 
-TEST(ConversionRun, ASecondClickDuringARunIsIgnoredAndNewRowsWait)
+TEST(ConversionRun, RowsAddedDuringARunWaitForTheNextOne)
 {
     RunFixture f;
     f.host.rows = {f.source(QStringLiteral("1.ppt")), f.source(QStringLiteral("2.ppt"))};
-    const QString added = f.source(QStringLiteral("added.ppt"));
-    f.host.onYield = [&] {
-        f.run.PushButton2_Click();
-        if (f.host.rows.size() < 4)
-            f.host.rows.append(added);
-    };
     f.run.PushButton2_Click();
+    f.host.rows.append(f.source(QStringLiteral("added.ppt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
     EXPECT_EQ(f.stores().size(), 2);
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
-    EXPECT_EQ(f.host.progressValues,
-              QList<double>({50, 2.0 / 3 * 100, 0})); // rows added meanwhile count
+    EXPECT_EQ(f.host.progressValues, QList<double>({50, 100, 0})); // files ended over the run's
+    EXPECT_EQ(f.host.runningStates, QList<bool>({true, false}));
 }
 
 TEST(ConversionRun, NeverStoresOverItsOwnSource)
@@ -296,9 +299,9 @@ TEST(ConversionRun, NeverStoresOverItsOwnSource)
     RunFixture f;
     const QString source = f.source(QStringLiteral("deck.odp"), "original");
     f.host.rows = {source};
-    f.run.PushButton2_Click();
+    f.convert();
     EXPECT_EQ(f.reports(), QStringList{report(138)});
-    EXPECT_TRUE(f.office.calls.isEmpty());
+    EXPECT_EQ(f.office.calls, QStringList{QStringLiteral("createServiceManager")}); // its start
     EXPECT_EQ(test::readFile(source), QByteArray("original"));
 }
 

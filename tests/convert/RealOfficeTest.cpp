@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tallowmere;
 
@@ -76,7 +78,7 @@ struct OfficeRun : test::WindowFixture
         auto* option = control<QRadioButton>(intoOut ? "Option1" : "Option2");
         option->setChecked(true);
         control<QLineEdit>("Text1")->setText(out());
-        QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+        ASSERT_TRUE(test::WindowFixture::convert());
     }
     void expectPresentation(const QString& file, int slides)
     {
@@ -262,4 +264,42 @@ TEST(RealOffice, TheOfficeEndsWithItsSession)
         ASSERT_TRUE(processExists(pid));
     }
     EXPECT_FALSE(processExists(pid));
+}
+
+TEST(RealOffice, TwoOfficesGiveTheSameResultsAsOne)
+{
+    QMap<QString, int> slidesByOffices[2];
+    for (const int offices : {1, 2}) {
+        OfficeRun f;
+        f.runOffices = [] { return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>()); };
+        f.store(QStringLiteral("Jobs"), QString::number(offices));
+        f.start(&sharedOffice());
+        QStringList rows;
+        for (int i = 1; i <= 5; ++i)
+            rows << f.deck(QStringLiteral("deck%1.%2")
+                               .arg(i)
+                               .arg(i % 2 ? QStringLiteral("pptx") : QStringLiteral("ppt")),
+                           i % 2 ? test::PptxFilter : test::PptFilter, i);
+        f.convert(rows, true);
+        EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+        for (const QString& name : QDir(f.out()).entryList({QStringLiteral("*.odp")}, QDir::Files))
+            slidesByOffices[offices - 1].insert(
+                name, test::countSlides(sharedOffice(), f.out() + QLatin1Char('/') + name));
+    }
+    EXPECT_EQ(slidesByOffices[0].size(), 5);
+    EXPECT_EQ(slidesByOffices[0], slidesByOffices[1]);
+}
+
+TEST(RealOffice, AnOfficeStartedByAThreadThatEndsLivesOn)
+{
+    UnoOffice office;
+    std::thread([&] { office.createServiceManager(); }).join();
+    const qint64 pid = office.processId();
+    ASSERT_NE(pid, 0);
+    QThread::msleep(200);
+    EXPECT_TRUE(processExists(pid));
+    EXPECT_NE(office.createServiceManager(), nullptr); // still the same office, answering
+    EXPECT_EQ(office.processId(), pid);
+    office.shutdown();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(pid); }, 5000));
 }

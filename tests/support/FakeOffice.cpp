@@ -38,8 +38,7 @@ public:
         QString shown = url;
         shown.replace(staging, QStringLiteral("/<staged>"));
         const QString target = shown;
-        m_office.calls.append(QStringLiteral("store ") + shown + QLatin1Char(' ') +
-                              describe(arguments));
+        m_office.record(QStringLiteral("store ") + shown + QLatin1Char(' ') + describe(arguments));
         const QByteArray package = presentationPackage();
         if (m_office.storeThrows.contains(target) || m_office.storeThrows.contains(url)) {
             writeFile(local, package.left(package.size() / 2));
@@ -51,9 +50,8 @@ public:
     }
     void close(bool deliverOwnership) override
     {
-        m_office.calls.append(QStringLiteral("close ") + (deliverOwnership
-                                                              ? QStringLiteral("true")
-                                                              : QStringLiteral("false")));
+        m_office.record(QStringLiteral("close ") +
+                        (deliverOwnership ? QStringLiteral("true") : QStringLiteral("false")));
         if (m_office.closeThrows)
             throw Failure(QStringLiteral("Fake close failure"));
     }
@@ -71,10 +69,11 @@ public:
     loadComponentFromURL(const QString& url, const QString& frame, qint16 flags,
                          const QList<PropertyValue>& arguments) override
     {
-        m_office.calls.append(QStringLiteral("load %1 %2 %3 %4")
-                                  .arg(url, frame, QString::number(flags), describe(arguments)));
+        m_office.record(QStringLiteral("load %1 %2 %3 %4")
+                            .arg(url, frame, QString::number(flags), describe(arguments)));
         if (m_office.onLoad)
             m_office.onLoad();
+        m_office.waitIfBlocked(url);
         if (m_office.loadThrows.contains(url))
             throw Failure(QStringLiteral("Fake load failure"));
         if (m_office.loadReturnsNothing.contains(url))
@@ -92,7 +91,7 @@ public:
     explicit FakeServiceManager(FakeOffice& office) : m_office(office) {}
     std::shared_ptr<OfficeDesktop> createInstance(const QString& name) override
     {
-        m_office.calls.append(QStringLiteral("createInstance ") + name);
+        m_office.record(QStringLiteral("createInstance ") + name);
         if (m_office.noDesktop)
             throw Failure(QStringLiteral("Fake desktop failure"));
         return std::make_shared<FakeDesktop>(m_office);
@@ -106,10 +105,60 @@ private:
 
 std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager()
 {
-    calls.append(QStringLiteral("createServiceManager"));
+    record(QStringLiteral("createServiceManager"));
     if (unreachable)
         throw Failure(QStringLiteral("Fake office unreachable"));
     return std::make_shared<FakeServiceManager>(*this);
+}
+
+void FakeOffice::record(const QString& call)
+{
+    const std::lock_guard lock(m_mutex);
+    calls.append(call);
+}
+
+QStringList FakeOffice::recorded() const
+{
+    const std::lock_guard lock(m_mutex);
+    return calls;
+}
+
+void FakeOffice::release(const QString& url)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released.append(url);
+    }
+    m_changed.notify_all();
+}
+
+bool FakeOffice::isBlocked(const QString& url) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_waiting.contains(url);
+}
+
+void FakeOffice::interrupt()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_changed.notify_all();
+}
+
+void FakeOffice::waitIfBlocked(const QString& url)
+{
+    std::unique_lock lock(m_mutex);
+    if (!blockLoadsOf.contains(url))
+        return;
+    m_waiting.append(url);
+    m_changed.wait(lock, [&] { return m_released.contains(url) || m_interrupted; });
+    m_waiting.removeAll(url);
+    if (m_interrupted && !m_released.contains(url)) {
+        m_interrupted = false;
+        throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
+    }
 }
 
 } // namespace tallowmere::test

@@ -3,7 +3,9 @@
 #include "OfficeSuite.h"
 
 #include <QStringList>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace tallowmere::test {
 
@@ -21,13 +23,31 @@ public:
     QStringList notPresentations; // source URLs that open as a drawing
     int slides = 1;
     bool closeThrows = false;
-    std::function<void()> onLoad; // runs inside every load (to change the window meanwhile)
+    std::function<void()> onLoad; // runs inside every load (on the run's worker thread)
+    // Loads of these URLs wait until release() lets them go, or interrupt() makes them fail as
+    // an office that was ended.
+    QStringList blockLoadsOf;
+    void release(const QString& url);
+    bool isBlocked(const QString& url) const; // a load of the URL is waiting now
+    void interrupt() override;
+    void record(const QString& call);
+    QStringList recorded() const;
 
     // "createServiceManager", "createInstance <name>", "load <url> ...", "store <url> [...]"
     // (the URL of a staged result reads "<folder>/<staged>"), "close false".
     QStringList calls;
 
     std::shared_ptr<OfficeServiceManager> createServiceManager() override;
+
+    // Waits while the URL's load is blocked; throws when the office is interrupted meanwhile.
+    void waitIfBlocked(const QString& url);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_released;
+    QStringList m_waiting;
+    bool m_interrupted = false;
 };
 
 } // namespace tallowmere::test

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QTest>
 
 namespace tallowmere::test {
 
@@ -14,12 +16,29 @@ WindowFixture::~WindowFixture() = default;
 
 MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
 {
-    window = std::make_unique<MainWindow>(Services{dialogs, opener, random, pointer,
-                                                   suite ? *suite : office, *settings, folders,
-                                                   programFolder()});
+    OfficeSuite& used = suite ? *suite : office;
+    window = std::make_unique<MainWindow>(
+        Services{dialogs, opener, random, pointer, used, *settings, folders, programFolder(),
+                 runOffices ? runOffices : [&used] {
+                     return std::unique_ptr<OfficeSuite>(std::make_unique<ForwardingOffice>(used));
+                 }});
+    // One office unless a test asks for more.
+    try {
+        if (stored(QStringLiteral("Jobs")) == QLatin1String("<absent>"))
+            store(QStringLiteral("Jobs"), QStringLiteral("1"));
+    } catch (const std::exception&) {
+        // A test of unwritable settings: the run is not its subject.
+    }
     if (load)
         window->Form_Load();
     return *window;
+}
+
+bool WindowFixture::convert()
+{
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("PushButton2")),
+                      Qt::LeftButton);
+    return QTest::qWaitFor([this] { return !window->conversionRun().isConverting(); }, 120000);
 }
 
 QString WindowFixture::stored(const QString& key, const QString& fallback)

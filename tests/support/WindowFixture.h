@@ -34,6 +34,22 @@ public:
     }
 };
 
+// Hands every call to another office: what the run's pool gets in tests, so that its offices
+// are the fixture's fake (or the shared real) office.
+class ForwardingOffice : public OfficeSuite
+{
+public:
+    explicit ForwardingOffice(OfficeSuite& target) : m_target(target) {}
+    std::shared_ptr<OfficeServiceManager> createServiceManager() override
+    {
+        return m_target.createServiceManager();
+    }
+    void interrupt() override { m_target.interrupt(); }
+
+private:
+    OfficeSuite& m_target;
+};
+
 // A main window on scripted dialogs and a fake office, with a throwaway settings store and
 // program folder.
 class WindowFixture
@@ -49,6 +65,8 @@ public:
     {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
+    // Clicks "Start Converting" and waits until the run has ended; false when it did not.
+    bool convert();
     QString stored(const QString& key, const QString& fallback = QStringLiteral("<absent>"));
     void store(const QString& key, const QString& value) { settings->save(key, value); }
     QString programFolder() const { return temp.filePath(QStringLiteral("program")); }
@@ -62,6 +80,8 @@ public:
     FakeOffice office;
     ObservedFolderModel folders;
     std::unique_ptr<SettingsStore> settings;
+    // Makes the run's offices; by default each forwards to the office given to start().
+    OfficePool::OfficeFactory runOffices;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -1,0 +1,165 @@
+#include "ChildProcess.h"
+
+#include "Failure.h"
+
+#include <QFile>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <queue>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tallowmere {
+
+namespace {
+
+// Runs tasks on one thread that is never ended.
+class Launcher
+{
+public:
+    static Launcher& instance()
+    {
+        static auto* launcher = new Launcher; // never destroyed: its thread must outlive all
+        return *launcher;
+    }
+    template <class Task> auto run(Task task) -> decltype(task())
+    {
+        std::packaged_task<decltype(task())()> job(std::move(task));
+        auto result = job.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push([&job] { job(); });
+        }
+        m_changed.notify_one();
+        return result.get();
+    }
+
+private:
+    Launcher()
+    {
+        std::thread([this] {
+            while (true) {
+                std::function<void()> task;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return !m_tasks.empty(); });
+                    task = std::move(m_tasks.front());
+                    m_tasks.pop();
+                }
+                task();
+            }
+        }).detach();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::queue<std::function<void()>> m_tasks;
+};
+
+std::vector<QByteArray> nativeStrings(const QStringList& texts)
+{
+    std::vector<QByteArray> strings;
+    for (const QString& text : texts)
+        strings.push_back(QFile::encodeName(text));
+    return strings;
+}
+
+std::vector<char*> pointers(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> result;
+    for (QByteArray& string : strings)
+        result.push_back(string.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+} // namespace
+
+ChildProcess::~ChildProcess()
+{
+    if (running()) {
+        kill();
+        waitForExit(3000);
+    }
+}
+
+void ChildProcess::start(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& environment)
+{
+    // Everything the child needs is prepared here: between fork and exec only async-signal-safe
+    // calls are made.
+    std::vector<QByteArray> argumentStrings = nativeStrings(QStringList{program} + arguments);
+    std::vector<QByteArray> environmentStrings = nativeStrings(environment.toStringList());
+    std::vector<char*> argv = pointers(argumentStrings);
+    std::vector<char*> envp = pointers(environmentStrings);
+    const QByteArray path = QFile::encodeName(program);
+    const pid_t parent = ::getpid();
+
+    const pid_t pid = Launcher::instance().run([&]() -> pid_t {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, STDIN_FILENO);
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+            }
+            ::execve(path.constData(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        return child;
+    });
+    if (pid < 0)
+        throw Failure(QStringLiteral("The office could not be started: ") +
+                      QString::fromLocal8Bit(std::strerror(errno)));
+    m_pid = pid;
+    m_ended = false;
+    m_exitCode = -1;
+}
+
+bool ChildProcess::running()
+{
+    if (m_ended || m_pid <= 0)
+        return false;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == 0)
+        return true;
+    m_ended = true;
+    m_exitCode = done == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+bool ChildProcess::waitForExit(int milliseconds)
+{
+    for (int waited = 0; running(); waited += 10) {
+        if (waited >= milliseconds)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void ChildProcess::terminate()
+{
+    if (running())
+        ::kill(m_pid, SIGTERM);
+}
+
+void ChildProcess::kill()
+{
+    if (running())
+        ::kill(m_pid, SIGKILL);
+}
+
+} // namespace tallowmere

@@ -1,0 +1,95 @@
+#include "OfficePool.h"
+
+#include "OfficeSuite.h"
+
+namespace tallowmere {
+
+OfficePool::OfficePool(OfficeFactory factory, int workers, Finished finished)
+    : m_factory(std::move(factory)), m_finished(std::move(finished))
+{
+    for (int i = 0; i < std::max(1, workers); ++i)
+        m_workers.push_back(std::make_unique<Worker>());
+    for (auto& worker : m_workers)
+        worker->thread = std::thread([this, w = worker.get()] { work(*w); });
+}
+
+OfficePool::~OfficePool()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+        m_queue.clear();
+    }
+    interrupt();
+    m_changed.notify_all();
+    for (auto& worker : m_workers)
+        worker->thread.join();
+}
+
+int OfficePool::idle() const
+{
+    const std::lock_guard lock(m_mutex);
+    int idle = 0;
+    for (const auto& worker : m_workers)
+        idle += worker->busy ? 0 : 1;
+    return idle - static_cast<int>(m_queue.size());
+}
+
+void OfficePool::submit(int ticket, const BatchJob& job, const ConversionSettings& settings)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back({ticket, job, settings});
+    }
+    m_changed.notify_one();
+}
+
+void OfficePool::interrupt()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& worker : m_workers)
+        if (worker->busy && worker->office)
+            worker->office->interrupt();
+}
+
+void OfficePool::work(Worker& worker)
+{
+    {
+        // The office starts now, while the user is still choosing files.
+        std::unique_ptr<OfficeSuite> office = m_factory();
+        try {
+            office->createServiceManager();
+        } catch (const std::exception&) {
+            // Reported with the first file that needs it.
+        }
+        const std::lock_guard lock(m_mutex);
+        worker.office = std::move(office);
+    }
+    while (true) {
+        Task task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_ending || !m_queue.empty(); });
+            if (m_ending)
+                break;
+            task = std::move(m_queue.front());
+            m_queue.erase(m_queue.begin());
+            worker.busy = true;
+        }
+        const FileOutcome outcome =
+            convertFile(*worker.office, task.job.source, task.job.output, task.settings);
+        {
+            const std::lock_guard lock(m_mutex);
+            worker.busy = false;
+        }
+        m_finished(task.ticket, outcome);
+    }
+    std::unique_ptr<OfficeSuite> office;
+    {
+        const std::lock_guard lock(m_mutex);
+        office = std::move(worker.office);
+    }
+    office.reset(); // ends the office on the thread that started it
+}
+
+} // namespace tallowmere

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "BatchConverter.h"
+#include "FileConversion.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace tallowmere {
+
+class OfficeSuite;
+
+// Worker threads that each own an office and convert one file at a time, for a caller that
+// hands files out one by one (the window, which reads its output rule as each file is handed
+// out). The workers and their offices live as long as the pool, so the offices stay warm between
+// runs; each worker starts its office as soon as the pool is made.
+class OfficePool
+{
+public:
+    using OfficeFactory = std::function<std::unique_ptr<OfficeSuite>()>;
+    // Runs on the worker's thread when a file has ended.
+    using Finished = std::function<void(int ticket, const FileOutcome& outcome)>;
+
+    OfficePool(OfficeFactory factory, int workers, Finished finished);
+    // Ends every office (calls in progress fail at once) and joins the workers.
+    ~OfficePool();
+    OfficePool(const OfficePool&) = delete;
+    OfficePool& operator=(const OfficePool&) = delete;
+
+    int workers() const { return static_cast<int>(m_workers.size()); }
+    // Workers without a file.
+    int idle() const;
+    // Hands a file to an idle worker; the ticket comes back with its outcome.
+    void submit(int ticket, const BatchJob& job, const ConversionSettings& settings);
+    // Ends the calls in progress at once: their offices are ended (and started again for the
+    // next file). Safe from any thread.
+    void interrupt();
+
+private:
+    struct Task
+    {
+        int ticket;
+        BatchJob job;
+        ConversionSettings settings;
+    };
+    struct Worker
+    {
+        std::thread thread;
+        std::unique_ptr<OfficeSuite> office;
+        bool busy = false;
+    };
+    void work(Worker& worker);
+
+    OfficeFactory m_factory;
+    Finished m_finished;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Task> m_queue;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    int m_waiting = 0; // workers waiting for a task
+    bool m_ending = false;
+};
+
+} // namespace tallowmere

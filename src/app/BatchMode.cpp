@@ -13,6 +13,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <numeric>
 
 namespace tallowmere {
@@ -36,9 +37,17 @@ int usage(const std::function<void(const QString&)>& say, const QString& message
 // one converting the last large deck alone.
 void largestFirst(std::vector<BatchJob>& jobs, const QHash<QString, qint64>& sizes)
 {
-    std::stable_sort(jobs.begin(), jobs.end(), [&](const BatchJob& a, const BatchJob& b) {
-        return sizes.value(a.source) > sizes.value(b.source);
-    });
+    std::vector<std::pair<qint64, std::size_t>> order;
+    order.reserve(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        order.emplace_back(-sizes.value(jobs[i].source), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<BatchJob> sorted;
+    sorted.reserve(jobs.size());
+    for (const auto& entry : order)
+        sorted.push_back(std::move(jobs[entry.second]));
+    jobs = std::move(sorted);
 }
 
 QString summaryLine(const BatchTally& tally, int signal)
@@ -88,6 +97,30 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         return usage(say, failure.description());
     }
 
+    auto makeOffice = options.makeOffice ? options.makeOffice : [](int limit) {
+        UnoOffice::Options settings;
+        settings.callTimeoutMs = limit * 1000;
+        return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(std::move(settings)));
+    };
+    ConversionSettings settings;
+    settings.preview = request.preview;
+    settings.skipUpToDate = !request.force;
+    std::mutex converterGuard;
+    std::unique_ptr<BatchConverter> converter;
+    InterruptWatch interrupts([&](int) { // before any other thread starts
+        const std::lock_guard lock(converterGuard);
+        if (converter)
+            converter->stop();
+        UnoOffice::endAllOffices();
+    });
+    {
+        const std::lock_guard lock(converterGuard);
+        converter = std::make_unique<BatchConverter>(
+            [&] { return makeOffice(request.timeoutSeconds); }, request.jobs, settings);
+        if (interrupts.signal() != 0)
+            converter->stop();
+    }
+
     BatchTally tally;
     const QList<BatchSource> found =
         gatherSources(items, request.extension, [&](const QString& path, const QString& why) {
@@ -114,27 +147,12 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             say(note);
     largestFirst(jobs, sizes);
 
-    auto makeOffice = options.makeOffice ? options.makeOffice : [](int limit) {
-        UnoOffice::Options settings;
-        settings.callTimeoutMs = limit * 1000;
-        return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(std::move(settings)));
-    };
-    ConversionSettings settings;
-    settings.preview = request.preview;
-    settings.skipUpToDate = !request.force;
-    BatchConverter converter([&] { return makeOffice(request.timeoutSeconds); }, request.jobs,
-                             settings);
-    InterruptWatch interrupts([&](int) {
-        converter.stop();
-        UnoOffice::endAllOffices();
-    });
-
     const int total = static_cast<int>(jobs.size());
     int ended = 0;
     const std::vector<FileOutcome> outcomes =
-        converter.run(jobs, [&](std::size_t index, const FileOutcome& outcome) {
+        converter->run(jobs, [&](std::size_t index, const FileOutcome& outcome) {
             const BatchJob& job = jobs[index];
-            if (outcome.failed() && converter.stopping())
+            if (outcome.failed() && converter->stopping())
                 return; // cut short by the interruption: counted as not done
             const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
             switch (outcome.status) {

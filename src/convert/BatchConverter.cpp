@@ -1,49 +1,67 @@
 #include "BatchConverter.h"
 
+#include "OfficePool.h"
 #include "OfficeSuite.h"
 #include "StagedOutput.h"
 
 #include <QStringList>
-#include <algorithm>
-#include <mutex>
-#include <thread>
 
 namespace tallowmere {
 
 BatchConverter::BatchConverter(OfficeFactory factory, int workers, ConversionSettings settings)
-    : m_factory(std::move(factory)), m_workers(std::max(1, workers)), m_settings(settings)
+    : m_settings(settings),
+      m_pool(std::make_unique<OfficePool>(
+          std::move(factory), std::max(1, workers),
+          [this](int ticket, const FileOutcome& outcome) { ended(ticket, outcome); },
+          false)) // an office starts when a file needs one: results may all be up to date
 {}
+
+BatchConverter::~BatchConverter()
+{
+    m_pool.reset();
+}
+
+void BatchConverter::stop()
+{
+    m_stopping = true;
+    const int dropped = m_pool->dropQueued();
+    const std::lock_guard lock(m_mutex);
+    m_pending -= static_cast<std::size_t>(dropped);
+    m_changed.notify_all();
+}
+
+void BatchConverter::ended(int ticket, const FileOutcome& outcome)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto index = static_cast<std::size_t>(ticket);
+    (*m_outcomes)[index] = outcome;
+    if (*m_onFinished)
+        (*m_onFinished)(index, outcome);
+    if (--m_pending == 0)
+        m_changed.notify_all();
+}
 
 std::vector<FileOutcome> BatchConverter::run(const std::vector<BatchJob>& jobs,
                                              const Finished& onFinished)
 {
     std::vector<FileOutcome> outcomes(jobs.size());
-    std::atomic<std::size_t> next = 0;
-    std::mutex reporting;
-
-    auto work = [&] {
-        std::unique_ptr<OfficeSuite> office = m_factory();
-        while (!m_stopping) {
-            const std::size_t i = next++;
-            if (i >= jobs.size())
-                break;
-            const FileOutcome outcome =
-                convertFile(*office, jobs[i].source, jobs[i].output, m_settings);
-            const std::lock_guard lock(reporting);
-            outcomes[i] = outcome;
-            if (onFinished)
-                onFinished(i, outcome);
-        }
-    };
-    const int count =
-        static_cast<int>(std::min<std::size_t>(jobs.size(), static_cast<std::size_t>(m_workers)));
-    std::vector<std::thread> workers;
-    for (int w = 1; w < count; ++w)
-        workers.emplace_back(work);
-    if (count > 0)
-        work(); // this thread is one of the workers
-    for (std::thread& worker : workers)
-        worker.join();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_outcomes = &outcomes;
+        m_onFinished = &onFinished;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending = m_stopping ? 0 : jobs.size();
+    }
+    if (!m_stopping)
+        m_pool->submitAll(jobs, m_settings);
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_pending == 0; });
+        m_outcomes = nullptr;
+        m_onFinished = nullptr;
+    }
 
     QStringList written;
     for (std::size_t i = 0; i < jobs.size(); ++i)

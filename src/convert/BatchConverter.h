@@ -4,12 +4,15 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tallowmere {
 
+class OfficePool;
 class OfficeSuite;
 
 struct BatchJob
@@ -19,7 +22,7 @@ struct BatchJob
 };
 
 // Converts a batch with several offices at once: each worker thread has an office of its own
-// and takes the next file whenever it is free.
+// and takes the next file whenever it is free; it starts its office when a file first needs it.
 class BatchConverter
 {
 public:
@@ -27,22 +30,29 @@ public:
     using Finished = std::function<void(std::size_t index, const FileOutcome& outcome)>;
 
     BatchConverter(OfficeFactory factory, int workers, ConversionSettings settings = {});
+    ~BatchConverter();
 
     // onFinished runs once per job as it ends, one call at a time, from a worker thread. Jobs
-    // that were never handed out (after stop()) keep the NotStarted status. Every folder that
+    // that were never begun (after stop()) keep the NotStarted status. Every folder that
     // received a result is synced to disk once at the end.
     std::vector<FileOutcome> run(const std::vector<BatchJob>& jobs, const Finished& onFinished);
 
-    // Hands out no further file; safe from any thread. The calls in progress go on unless
-    // their offices are ended (UnoOffice::endAllOffices).
-    void stop() { m_stopping = true; }
+    // Begins no further file; safe from any thread. The calls in progress go on unless their
+    // offices are ended (UnoOffice::endAllOffices).
+    void stop();
     bool stopping() const { return m_stopping; }
 
 private:
-    OfficeFactory m_factory;
-    int m_workers;
+    void ended(int ticket, const FileOutcome& outcome);
+
     ConversionSettings m_settings;
     std::atomic<bool> m_stopping = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const Finished* m_onFinished = nullptr;
+    std::vector<FileOutcome>* m_outcomes = nullptr;
+    std::size_t m_pending = 0;
+    std::unique_ptr<OfficePool> m_pool; // last: its workers end before the rest goes
 };
 
 } // namespace tallowmere

@@ -143,7 +143,8 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
     }
     ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
     trap.at(112, [&] {
-        m_host.setProgressValue(static_cast<double>(m_endedCount) / m_sources.size() * 100.0);
+        m_host.setProgressValue(static_cast<double>(m_endedCount) /
+                                static_cast<double>(m_sources.size()) * 100.0);
     });
     trap.at(144, [&] { m_host.setBusyPointer(true); });
     handOut();

@@ -4,8 +4,8 @@
 
 namespace tallowmere {
 
-OfficePool::OfficePool(OfficeFactory factory, int workers, Finished finished)
-    : m_factory(std::move(factory)), m_finished(std::move(finished))
+OfficePool::OfficePool(OfficeFactory factory, int workers, Finished finished, bool warm)
+    : m_factory(std::move(factory)), m_finished(std::move(finished)), m_warm(warm)
 {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.push_back(std::make_unique<Worker>());
@@ -44,6 +44,24 @@ void OfficePool::submit(int ticket, const BatchJob& job, const ConversionSetting
     m_changed.notify_one();
 }
 
+int OfficePool::dropQueued()
+{
+    const std::lock_guard lock(m_mutex);
+    const int dropped = static_cast<int>(m_queue.size());
+    m_queue.clear();
+    return dropped;
+}
+
+void OfficePool::submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            m_queue.push_back({static_cast<int>(i), jobs[i], settings});
+    }
+    m_changed.notify_all();
+}
+
 void OfficePool::interrupt()
 {
     const std::lock_guard lock(m_mutex);
@@ -55,10 +73,10 @@ void OfficePool::interrupt()
 void OfficePool::work(Worker& worker)
 {
     {
-        // The office starts now, while the user is still choosing files.
         std::unique_ptr<OfficeSuite> office = m_factory();
         try {
-            office->createServiceManager();
+            if (m_warm) // the office starts now, while the user is still choosing files
+                office->createServiceManager();
         } catch (const std::exception&) {
             // Reported with the first file that needs it.
         }
@@ -73,7 +91,7 @@ void OfficePool::work(Worker& worker)
             if (m_ending)
                 break;
             task = std::move(m_queue.front());
-            m_queue.erase(m_queue.begin());
+            m_queue.pop_front();
             worker.busy = true;
         }
         const FileOutcome outcome =

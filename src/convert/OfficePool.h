@@ -4,6 +4,7 @@
 #include "FileConversion.h"
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,8 @@ class OfficeSuite;
 // Worker threads that each own an office and convert one file at a time, for a caller that
 // hands files out one by one (the window, which reads its output rule as each file is handed
 // out). The workers and their offices live as long as the pool, so the offices stay warm between
-// runs; each worker starts its office as soon as the pool is made.
+// runs. With warm, each worker starts its office as soon as the pool is made; otherwise when its
+// first file needs it.
 class OfficePool
 {
 public:
@@ -26,7 +28,7 @@ public:
     // Runs on the worker's thread when a file has ended.
     using Finished = std::function<void(int ticket, const FileOutcome& outcome)>;
 
-    OfficePool(OfficeFactory factory, int workers, Finished finished);
+    OfficePool(OfficeFactory factory, int workers, Finished finished, bool warm = true);
     // Ends every office (calls in progress fail at once) and joins the workers.
     ~OfficePool();
     OfficePool(const OfficePool&) = delete;
@@ -35,8 +37,13 @@ public:
     int workers() const { return static_cast<int>(m_workers.size()); }
     // Workers without a file.
     int idle() const;
-    // Hands a file to an idle worker; the ticket comes back with its outcome.
+    // Hands a file to the next free worker (files wait in order while none is free); the
+    // ticket comes back with its outcome.
     void submit(int ticket, const BatchJob& job, const ConversionSettings& settings);
+    // Hands out a whole batch at once, the jobs' indexes as their tickets.
+    void submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings);
+    // Takes back the files not yet begun; returns how many.
+    int dropQueued();
     // Ends the calls in progress at once: their offices are ended (and started again for the
     // next file). Safe from any thread.
     void interrupt();
@@ -60,10 +67,11 @@ private:
     Finished m_finished;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<Task> m_queue;
+    std::deque<Task> m_queue;
     std::vector<std::unique_ptr<Worker>> m_workers;
     int m_waiting = 0; // workers waiting for a task
     bool m_ending = false;
+    bool m_warm = true;
 };
 
 } // namespace tallowmere

@@ -54,8 +54,10 @@ void MainWindow::selectOption(QRadioButton& option, bool selected)
 
 void MainWindow::UpdateOutputFolderState()
 {
-    m_services.settings.save(QStringLiteral("Option1"), textFromTruth(m_option1->isChecked()));
-    m_services.settings.save(QStringLiteral("Option2"), textFromTruth(m_option2->isChecked()));
+    m_services.settings.save(settings_key::ResultsIntoFolder,
+                             textFromTruth(m_option1->isChecked()));
+    m_services.settings.save(settings_key::ResultsBesideSource,
+                             textFromTruth(m_option2->isChecked()));
     m_frame4->setEnabled(m_option1->isChecked());
 }
 
@@ -67,7 +69,7 @@ void MainWindow::Option_Click()
 
 void MainWindow::Text1_Change()
 {
-    m_services.settings.save(QStringLiteral("Text1"), m_text1->text());
+    m_services.settings.save(settings_key::OutputFolder, m_text1->text());
 }
 
 void MainWindow::setText1(const QString& text)
@@ -87,11 +89,11 @@ void MainWindow::PushButton3_Click()
     QString folder;
     trap.at(100, [&] {
         folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
-                                 m_services.settings.get(QStringLiteral("LastFolderDot")));
+                                 m_services.settings.get(settings_key::LastOutputFolderChosen));
     });
     if (trap.test(102, [&] { return folder.isEmpty(); }))
         return;
-    trap.at(104, [&] { m_services.settings.save(QStringLiteral("LastFolderDot"), folder); });
+    trap.at(104, [&] { m_services.settings.save(settings_key::LastOutputFolderChosen, folder); });
     if (trap.test(104, [&] { return !folder.endsWith(separator()); }))
         trap.at(106, [&] { setText1(folder + separator()); });
     else
@@ -103,8 +105,7 @@ void MainWindow::PushButton2_Click()
     // "Preview" = False leaves the preview image out of the results (faster, smaller).
     bool preview = true;
     try {
-        preview =
-            truthFromText(m_services.settings.get(QStringLiteral("Preview"), textFromTruth(true)));
+        preview = truthFromText(m_services.settings.get(settings_key::Preview));
     } catch (const std::exception&) {
         // An unreadable setting keeps the default.
     }
@@ -126,7 +127,7 @@ int MainWindow::officesPerRun()
     int jobs = std::min(cores, 4);
     try {
         bool ok = false;
-        const int stored = m_services.settings.get(QStringLiteral("Jobs")).toInt(&ok);
+        const int stored = m_services.settings.get(settings_key::Jobs).toInt(&ok);
         if (ok && stored >= 1)
             jobs = std::min(stored, 4 * cores);
     } catch (const std::exception&) {
@@ -160,22 +161,22 @@ void MainWindow::PushButton4_Click()
     SettingsStore& settings = m_services.settings;
     QString extension;
     trap.at(100, [&] {
-        extension = m_services.dialogs.getText(
-            QString::fromLatin1(ExtensionPrompt), applicationTitle(),
-            settings.get(QStringLiteral("Extension"), QStringLiteral("ppt")));
+        extension =
+            m_services.dialogs.getText(QString::fromLatin1(ExtensionPrompt), applicationTitle(),
+                                       settings.get(settings_key::Extension));
         if (!extension.isEmpty())
-            settings.save(QStringLiteral("Extension"), extension);
+            settings.save(settings_key::Extension, extension);
     });
     if (trap.test(102, [&] { return extension.isEmpty(); }))
         return;
     QString folder;
     trap.at(104, [&] {
         folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
-                                 settings.get(QStringLiteral("LastFolder")));
+                                 settings.get(settings_key::LastFolderAdded));
     });
     if (trap.test(106, [&] { return folder.isEmpty(); }))
         return;
-    trap.at(334, [&] { settings.save(QStringLiteral("LastFolder"), folder); });
+    trap.at(334, [&] { settings.save(settings_key::LastFolderAdded, folder); });
     trap.at(112, [&] { m_pointer.set(WindowPointer::Hourglass); });
     QStringList folders;
     trap.at(114, [&] { folders = {folder + separator()}; });
@@ -226,8 +227,7 @@ void MainWindow::PushButton8_Click()
 }
 void MainWindow::LoadSampleFiles()
 {
-    const QString stored =
-        m_services.settings.get(QStringLiteral("Snapshot"), textFromTruth(false));
+    const QString stored = m_services.settings.get(settings_key::SampleList, textFromTruth(false));
     addRecordedSamples(DecodeText(stored, QString::fromLatin1(SampleListKey),
                                   [] { QCoreApplication::processEvents(); }),
                        m_list);

@@ -45,15 +45,16 @@ void SettingsStore::SaveSetting(const QString& appName, const QString& section, 
                       PermissionDenied);
 }
 
-QString SettingsStore::get(const QString& key, const QString& defaultValue) const
+QString SettingsStore::get(const SettingKey& key, const QString& fallback) const
 {
-    return GetSetting(QString::fromLatin1(AppName), QString::fromLatin1(Section), key,
-                      defaultValue);
+    return GetSetting(QString::fromLatin1(AppName), QString::fromLatin1(Section),
+                      QString::fromLatin1(key.name), fallback);
 }
 
-void SettingsStore::save(const QString& key, const QString& value)
+void SettingsStore::save(const SettingKey& key, const QString& value)
 {
-    SaveSetting(QString::fromLatin1(AppName), QString::fromLatin1(Section), key, value);
+    SaveSetting(QString::fromLatin1(AppName), QString::fromLatin1(Section),
+                QString::fromLatin1(key.name), value);
 }
 
 bool truthFromText(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingKeys.h"
+
 #include <QString>
 
 namespace tallowmere {
@@ -23,9 +25,10 @@ public:
     void SaveSetting(const QString& appName, const QString& section, const QString& key,
                      const QString& value);
 
-    // The program's own application name and section.
-    QString get(const QString& key, const QString& defaultValue = QString()) const;
-    void save(const QString& key, const QString& value);
+    // The program's own application name and section, through the key table.
+    QString get(const SettingKey& key) const { return get(key, QString::fromLatin1(key.fallback)); }
+    QString get(const SettingKey& key, const QString& fallback) const;
+    void save(const SettingKey& key, const QString& value);
 
     QString filePath(const QString& appName) const;
 

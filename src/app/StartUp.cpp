@@ -36,9 +36,9 @@ void MainWindow::Form_Load()
             m_pointer.setCustomCursor(*cursor);
         });
     trap.at(106, [&] { VisitHomePageAtRandom(); });
-    if (trap.test(108, [&] { return settings.get(QStringLiteral("Snapshot")).isEmpty(); }))
+    if (trap.test(108, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
         trap.at(108, [&] { RecordSampleFiles(); });
-    if (trap.test(128, [&] { return settings.get(QStringLiteral("Snapshot")).isEmpty(); }))
+    if (trap.test(128, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
         trap.at(128, [&] { RecordSampleFiles(); });
     trap.at(130, [&] {
         setWindowTitle(QString::fromLatin1(ProductName));
@@ -49,15 +49,13 @@ void MainWindow::Form_Load()
     trap.at(134, [&] { m_listView->setColumnWidth(0, FileListView::ColumnWidthPixels); });
     trap.at(136, [&] {
         const QString desktop = GetDesktopFolder();
-        setText1(settings.get(QStringLiteral("Text1"), desktop));
+        setText1(settings.get(settings_key::OutputFolder, desktop));
     });
     trap.at(138, [&] {
-        selectOption(*m_option1,
-                     truthFromText(settings.get(QStringLiteral("Option1"), QStringLiteral("1"))));
+        selectOption(*m_option1, truthFromText(settings.get(settings_key::ResultsIntoFolder)));
     });
     trap.at(140, [&] {
-        selectOption(*m_option2,
-                     truthFromText(settings.get(QStringLiteral("Option2"), QStringLiteral("0"))));
+        selectOption(*m_option2, truthFromText(settings.get(settings_key::ResultsBesideSource)));
     });
     if (trap.test(142, [&] { return m_option1->isChecked(); }))
         trap.at(144, [&] { m_frame4->setEnabled(true); });
@@ -94,7 +92,7 @@ void MainWindow::VisitHomePageAtRandom()
 void MainWindow::RecordSampleFiles()
 {
     const QString plain = sampleListText(m_services.programFolder, m_services.folders);
-    m_services.settings.save(QStringLiteral("Snapshot"),
+    m_services.settings.save(settings_key::SampleList,
                              EncodeText(plain, QString::fromLatin1(SampleListKey),
                                         [] { QCoreApplication::processEvents(); }));
 }

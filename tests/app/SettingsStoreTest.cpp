@@ -13,12 +13,11 @@ TEST(SettingsStore, AbsentKeyGivesDefaultAndWritesAreSeenAtOnce)
     QTemporaryDir dir;
     SettingsStore store(dir.path());
     SettingsStore otherCopy(dir.path());
-    EXPECT_EQ(store.get(QStringLiteral("Extension"), QStringLiteral("ppt")), QStringLiteral("ppt"));
-    store.save(QStringLiteral("Extension"), QStringLiteral("pptx"));
-    EXPECT_EQ(otherCopy.get(QStringLiteral("Extension"), QStringLiteral("ppt")),
-              QStringLiteral("pptx"));
-    store.save(QStringLiteral("Text1"), QString());
-    EXPECT_EQ(otherCopy.get(QStringLiteral("Text1"), QStringLiteral("default")), QString());
+    EXPECT_EQ(store.get(settings_key::Extension), QStringLiteral("ppt"));
+    store.save(settings_key::Extension, QStringLiteral("pptx"));
+    EXPECT_EQ(otherCopy.get(settings_key::Extension), QStringLiteral("pptx"));
+    store.save(settings_key::OutputFolder, QString());
+    EXPECT_EQ(otherCopy.get(settings_key::OutputFolder, QStringLiteral("default")), QString());
     // Three levels: application name file, section group, key.
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Brantleaf/Brantleaf.ini"))));
     EXPECT_EQ(store.GetSetting(QStringLiteral("Other"), QStringLiteral("Tallowmere"),
@@ -35,7 +34,7 @@ TEST(SettingsStore, UnwritableStoreRaisesFailure)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     SettingsStore store(dir.path());
-    EXPECT_THROW(store.save(QStringLiteral("Text1"), QStringLiteral("/out/")), Failure);
+    EXPECT_THROW(store.save(settings_key::OutputFolder, QStringLiteral("/out/")), Failure);
 }
 
 TEST(SettingsStore, TruthValues)

@@ -43,7 +43,14 @@ bool WindowFixture::convert()
 
 QString WindowFixture::stored(const QString& key, const QString& fallback)
 {
-    return settings->get(key, fallback);
+    return settings->GetSetting(QString::fromLatin1(SettingsStore::AppName),
+                                QString::fromLatin1(SettingsStore::Section), key, fallback);
+}
+
+void WindowFixture::store(const QString& key, const QString& value)
+{
+    settings->SaveSetting(QString::fromLatin1(SettingsStore::AppName),
+                          QString::fromLatin1(SettingsStore::Section), key, value);
 }
 
 } // namespace tallowmere::test

@@ -68,7 +68,7 @@ public:
     // Clicks "Start Converting" and waits until the run has ended; false when it did not.
     bool convert();
     QString stored(const QString& key, const QString& fallback = QStringLiteral("<absent>"));
-    void store(const QString& key, const QString& value) { settings->save(key, value); }
+    void store(const QString& key, const QString& value);
     QString programFolder() const { return temp.filePath(QStringLiteral("program")); }
     QString path(const QString& name) const { return temp.filePath(name); }
 

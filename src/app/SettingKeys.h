@@ -1,0 +1,32 @@
+#pragma once
+
+namespace tallowmere {
+
+// A key of the [Tallowmere] settings section and the value a read gives when it is absent.
+struct SettingKey
+{
+    const char* name;
+    const char* fallback;
+};
+
+// Every key the program keeps. The names are those of the settings file and stay as they are;
+// the code calls them by what they hold.
+namespace settings_key {
+
+inline constexpr SettingKey ResultsIntoFolder{"Option1", "1"};
+inline constexpr SettingKey ResultsBesideSource{"Option2", "0"};
+// Absent, the output folder is the desktop folder, found at start-up.
+inline constexpr SettingKey OutputFolder{"Text1", ""};
+inline constexpr SettingKey LastOutputFolderChosen{"LastFolderDot", ""};
+inline constexpr SettingKey LastFolderAdded{"LastFolder", ""};
+inline constexpr SettingKey Extension{"Extension", "ppt"};
+// The encoded list of the bundled samples, recorded at the first start.
+inline constexpr SettingKey SampleList{"Snapshot", ""};
+// Read only: how many offices the window's run uses (absent: one per core, at most 4).
+inline constexpr SettingKey Jobs{"Jobs", ""};
+// Read only: "False" leaves the preview image out of the results.
+inline constexpr SettingKey Preview{"Preview", "True"};
+
+} // namespace settings_key
+
+} // namespace tallowmere

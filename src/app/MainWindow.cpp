@@ -7,9 +7,9 @@
 #include "FileListView.h"
 #include "FolderBrowser.h"
 #include "FolderIntake.h"
-#include "HandlerLocation.h"
 #include "PathHelpers.h"
 #include "ProgressBar.h"
+#include "ReportLocation.h"
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
@@ -48,44 +48,44 @@ void MainWindow::selectOption(QRadioButton& option, bool selected)
     // selected one is refused, so exactly one stays selected.
     if (selected && !option.isChecked()) {
         option.setChecked(true);
-        UpdateOutputFolderState();
+        saveOutputOption();
     }
 }
 
-void MainWindow::UpdateOutputFolderState()
+void MainWindow::saveOutputOption()
 {
     m_services.settings.save(settings_key::ResultsIntoFolder,
-                             textFromTruth(m_option1->isChecked()));
+                             textFromTruth(m_resultsIntoFolder->isChecked()));
     m_services.settings.save(settings_key::ResultsBesideSource,
-                             textFromTruth(m_option2->isChecked()));
-    m_frame4->setEnabled(m_option1->isChecked());
+                             textFromTruth(m_resultsBesideSource->isChecked()));
+    m_outputFolderFrame->setEnabled(m_resultsIntoFolder->isChecked());
 }
 
-void MainWindow::Option_Click()
+void MainWindow::outputOptionChosen()
 {
-    runUntrapped("Option_Click", [this] { UpdateOutputFolderState(); });
-    m_frame4->setEnabled(m_option1->isChecked());
+    runUntrapped(ReportedHandler::OutputOptionChosen, [this] { saveOutputOption(); });
+    m_outputFolderFrame->setEnabled(m_resultsIntoFolder->isChecked());
 }
 
-void MainWindow::Text1_Change()
+void MainWindow::saveOutputFolder()
 {
-    m_services.settings.save(settings_key::OutputFolder, m_text1->text());
+    m_services.settings.save(settings_key::OutputFolder, m_outputFolderEdit->text());
 }
 
-void MainWindow::setText1(const QString& text)
+void MainWindow::setOutputFolderText(const QString& text)
 {
-    if (m_text1->text() == text)
+    if (m_outputFolderEdit->text() == text)
         return;
     {
-        const QSignalBlocker quiet(m_text1);
-        m_text1->setText(text);
+        const QSignalBlocker quiet(m_outputFolderEdit);
+        m_outputFolderEdit->setText(text);
     }
-    Text1_Change();
+    saveOutputFolder();
 }
 
-void MainWindow::PushButton3_Click()
+void MainWindow::chooseOutputFolder()
 {
-    ErrorTrap trap(handlerLocation("PushButton3_Click"), m_services.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::ChooseOutputFolder), m_services.dialogs);
     QString folder;
     trap.at(100, [&] {
         folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
@@ -95,12 +95,12 @@ void MainWindow::PushButton3_Click()
         return;
     trap.at(104, [&] { m_services.settings.save(settings_key::LastOutputFolderChosen, folder); });
     if (trap.test(104, [&] { return !folder.endsWith(separator()); }))
-        trap.at(106, [&] { setText1(folder + separator()); });
+        trap.at(106, [&] { setOutputFolderText(folder + separator()); });
     else
-        trap.at(106, [&] { setText1(folder); });
+        trap.at(106, [&] { setOutputFolderText(folder); });
 }
 
-void MainWindow::PushButton2_Click()
+void MainWindow::startConverting()
 {
     // "Preview" = False leaves the preview image out of the results (faster, smaller).
     bool preview = true;
@@ -111,7 +111,7 @@ void MainWindow::PushButton2_Click()
     }
     m_run.setPreview(preview);
     m_run.setWorkers(officesPerRun());
-    m_run.PushButton2_Click();
+    m_run.startConverting();
 }
 
 void MainWindow::prepareOffices()
@@ -138,9 +138,9 @@ int MainWindow::officesPerRun()
 
 // ---- the list ---------------------------------------------------------------------------
 
-void MainWindow::PushButton1_Click()
+void MainWindow::addFiles()
 {
-    ErrorTrap trap(handlerLocation("PushButton1_Click"), m_services.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::AddFiles), m_services.dialogs);
     QStringList chosen;
     trap.at(112, [&] {
         chosen = m_services.dialogs.getOpenFileNames(QString::fromLatin1(OpenDialogTitle),
@@ -155,9 +155,9 @@ void MainWindow::PushButton1_Click()
         trap.at(line, [&] { m_list.addRow(row); });
 }
 
-void MainWindow::PushButton4_Click()
+void MainWindow::addAllFilesInFolder()
 {
-    ErrorTrap trap(handlerLocation("PushButton4_Click"), m_services.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::AddAllFilesInFolder), m_services.dialogs);
     SettingsStore& settings = m_services.settings;
     QString extension;
     trap.at(100, [&] {
@@ -182,7 +182,7 @@ void MainWindow::PushButton4_Click()
     trap.at(114, [&] { folders = {folder + separator()}; });
     WalkContext context = walkContext();
     try {
-        trap.at(116, [&] { GetSubDirectories2016(folders, true, context); });
+        trap.at(116, [&] { collectSubfolders(folders, true, context); });
         // A file that fails its test is reported at this line; the scan goes on without it.
         trap.at(118, [&] {
             addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context,
@@ -194,9 +194,9 @@ void MainWindow::PushButton4_Click()
     trap.at(136, [&] { m_pointer.set(WindowPointer::Default); });
 }
 
-void MainWindow::ListView1_OLEDragDrop(const QStringList& paths)
+void MainWindow::addDroppedItems(const QStringList& paths)
 {
-    ErrorTrap trap(handlerLocation("ListView1_OLEDragDrop"), m_services.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::AddDroppedItems), m_services.dialogs);
     try {
         trap.at(0, [&] {
             WalkContext context = walkContext();
@@ -217,15 +217,15 @@ WalkContext MainWindow::walkContext()
             }};
 }
 
-void MainWindow::PushButton8_Click()
+void MainWindow::clearList()
 {
-    ErrorTrap trap(handlerLocation("PushButton8_Click"), m_services.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::ClearList), m_services.dialogs);
     trap.at(100, [&] {
         if (!listLocked())
             m_list.clear();
     });
 }
-void MainWindow::LoadSampleFiles()
+void MainWindow::addRecordedSampleFiles()
 {
     const QString stored = m_services.settings.get(settings_key::SampleList, textFromTruth(false));
     addRecordedSamples(DecodeText(stored, QString::fromLatin1(SampleListKey),
@@ -238,17 +238,17 @@ void MainWindow::LoadSampleFiles()
                                                    separator()));
 }
 
-void MainWindow::PushButton9_Click()
+void MainWindow::loadSampleFiles()
 {
-    ErrorTrap trap(handlerLocation("PushButton9_Click"), m_services.dialogs);
-    trap.at(100, [&] { LoadSampleFiles(); });
+    ErrorTrap trap(reportLocation(ReportedHandler::LoadSampleFiles), m_services.dialogs);
+    trap.at(100, [&] { addRecordedSampleFiles(); });
 }
 
 // ---- window events ----------------------------------------------------------------------
 
-void MainWindow::runUntrapped(const char* handler, const std::function<void()>& body)
+void MainWindow::runUntrapped(ReportedHandler handler, const std::function<void()>& body)
 {
-    ErrorTrap(handlerLocation(handler), m_services.dialogs).at(0, body);
+    ErrorTrap(reportLocation(handler), m_services.dialogs).at(0, body);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -269,19 +269,19 @@ bool MainWindow::listLocked() const
 
 // ---- what the conversion run reads and shows ---------------------------------------------
 
-bool MainWindow::option1Selected()
+bool MainWindow::resultsIntoFolderSelected()
 {
-    return m_option1->isChecked();
+    return m_resultsIntoFolder->isChecked();
 }
 
-bool MainWindow::option2Selected()
+bool MainWindow::resultsBesideSourceSelected()
 {
-    return m_option2->isChecked();
+    return m_resultsBesideSource->isChecked();
 }
 
 QString MainWindow::outputFolderText()
 {
-    return m_text1->text();
+    return m_outputFolderEdit->text();
 }
 
 void MainWindow::setProgressValue(double percent)
@@ -301,7 +301,7 @@ void MainWindow::setBusyPointer(bool busy)
 
 void MainWindow::setRunning(bool running)
 {
-    m_pushButton2->setText(running ? QStringLiteral("Stop Converting")
+    m_startButton->setText(running ? QStringLiteral("Stop Converting")
                                    : QStringLiteral("Start Converting"));
 }
 

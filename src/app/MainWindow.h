@@ -3,6 +3,7 @@
 #include "ConversionRun.h"
 #include "FileList.h"
 #include "FolderWalk.h"
+#include "ReportLocation.h"
 #include "RunHost.h"
 #include "Services.h"
 #include "WindowPointer.h"
@@ -32,19 +33,19 @@ public:
 
     // The start-up steps. Afterwards endRequested() tells whether the program must end
     // (no office could be reached).
-    void Form_Load();
+    void startUp();
     bool endRequested() const { return m_endRequested; }
 
-    void PushButton1_Click();
-    void PushButton2_Click();
-    void PushButton3_Click();
-    void PushButton4_Click();
-    void PushButton8_Click();
-    void PushButton9_Click();
+    void addFiles();
+    void startConverting();
+    void chooseOutputFolder();
+    void addAllFilesInFolder();
+    void clearList();
+    void loadSampleFiles();
     // Starts the run's offices ahead of the first run.
     void prepareOffices();
     // Files and folders the program was opened with, taken as a drop of them.
-    void addOpenedPaths(const QStringList& paths) { ListView1_OLEDragDrop(paths); }
+    void addOpenedPaths(const QStringList& paths) { addDroppedItems(paths); }
 
     FileList& fileList() { return m_list; }
     FileListView& listView() { return *m_listView; }
@@ -52,7 +53,7 @@ public:
     ConversionRun& conversionRun() { return m_run; }
 
     // The desktop folder with a trailing separator; fails when it cannot be resolved.
-    static QString GetDesktopFolder();
+    static QString desktopFolder();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,19 +62,19 @@ protected:
 private:
     void buildControls();
     void describeForAssistiveTools();
-    void ApplySkin();
-    void VisitHomePageAtRandom();
-    void RecordSampleFiles();
-    void LoadSampleFiles();
-    void UpdateOutputFolderState();
-    void Text1_Change();
-    void setText1(const QString& text);
+    void applySkinColours();
+    void visitHomePageAtRandom();
+    void recordSampleFiles();
+    void addRecordedSampleFiles();
+    void saveOutputOption();
+    void saveOutputFolder();
+    void setOutputFolderText(const QString& text);
     void selectOption(QRadioButton& option, bool selected);
-    void Option_Click();
+    void outputOptionChosen();
     // A handler without numbered lines: a failure is still reported, under its name.
-    void ListView1_OLEDragDrop(const QStringList& paths);
+    void addDroppedItems(const QStringList& paths);
     WalkContext walkContext();
-    void runUntrapped(const char* handler, const std::function<void()>& body);
+    void runUntrapped(ReportedHandler handler, const std::function<void()>& body);
     bool listLocked() const;
     int officesPerRun();
     QString programFile(const QString& name) const;
@@ -81,8 +82,8 @@ private:
     // RunHost
     int rowCount() override { return m_list.count(); }
     QString rowText(int index) override { return m_list.rowText(index); }
-    bool option1Selected() override;
-    bool option2Selected() override;
+    bool resultsIntoFolderSelected() override;
+    bool resultsBesideSourceSelected() override;
     QString outputFolderText() override;
     void setProgressValue(double percent) override;
     void setProgressText(const QString& text) override;
@@ -98,17 +99,17 @@ private:
 
     FileListView* m_listView = nullptr;
     ProgressBar* m_progressBar = nullptr;
-    QPushButton* m_pushButton1 = nullptr;
-    QPushButton* m_pushButton2 = nullptr;
-    QPushButton* m_pushButton3 = nullptr;
-    QPushButton* m_pushButton4 = nullptr;
-    QPushButton* m_pushButton8 = nullptr;
-    QPushButton* m_pushButton9 = nullptr;
-    QGroupBox* m_frame3 = nullptr;
-    QGroupBox* m_frame4 = nullptr;
-    QRadioButton* m_option1 = nullptr;
-    QRadioButton* m_option2 = nullptr;
-    QLineEdit* m_text1 = nullptr;
+    QPushButton* m_addFilesButton = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_chooseFolderButton = nullptr;
+    QPushButton* m_addFolderButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_samplesButton = nullptr;
+    QGroupBox* m_saveOptionFrame = nullptr;
+    QGroupBox* m_outputFolderFrame = nullptr;
+    QRadioButton* m_resultsIntoFolder = nullptr;
+    QRadioButton* m_resultsBesideSource = nullptr;
+    QLineEdit* m_outputFolderEdit = nullptr;
 };
 
 } // namespace tallowmere

@@ -61,57 +61,61 @@ void MainWindow::buildControls()
         b->installEventFilter(this);
         return b;
     };
-    m_pushButton1 = button("PushButton1", "Add PPT File(s)", twips(120, 2745, 3840, 405), this);
-    m_pushButton4 =
+    m_addFilesButton = button("PushButton1", "Add PPT File(s)", twips(120, 2745, 3840, 405), this);
+    m_addFolderButton =
         button("PushButton4", "Add All PPT Files In Folder", twips(4080, 2745, 3840, 405), this);
-    m_pushButton2 = button("PushButton2", "Start Converting", twips(120, 5640, 7800, 405), this);
-    m_pushButton8 = button("PushButton8", "Clear List", twips(120, 3255, 3840, 405), this);
-    m_pushButton9 =
+    m_startButton = button("PushButton2", "Start Converting", twips(120, 5640, 7800, 405), this);
+    m_clearButton = button("PushButton8", "Clear List", twips(120, 3255, 3840, 405), this);
+    m_samplesButton =
         button("PushButton9", "Load Sample/Example Files", twips(4080, 3255, 3840, 405), this);
 
-    m_frame3 = new QGroupBox(QStringLiteral("Save Option"), this);
-    m_frame3->setObjectName(QStringLiteral("Frame3"));
-    m_frame3->setGeometry(twips(120, 3710, 7800, 1815));
-    m_option2 =
-        new QRadioButton(QStringLiteral("Save results in folder of original file"), m_frame3);
-    m_option2->setObjectName(QStringLiteral("Option2"));
-    m_option2->setGeometry(twips(240, 1410, 3615, 255));
-    m_option1 = new QRadioButton(QStringLiteral("Save results to this folder:"), m_frame3);
-    m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option1->setGeometry(twips(240, 300, 3615, 255));
-    m_option1->setChecked(true);
-    m_frame4 = new QGroupBox(m_frame3);
-    m_frame4->setObjectName(QStringLiteral("Frame4"));
-    m_frame4->setGeometry(twips(480, 510, 6840, 810));
-    m_text1 = new QLineEdit(m_frame4);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(twips(240, 300, 5670, 345));
-    m_pushButton3 = button("PushButton3", "...", twips(6000, 300, 600, 345), m_frame4);
+    m_saveOptionFrame = new QGroupBox(QStringLiteral("Save Option"), this);
+    m_saveOptionFrame->setObjectName(QStringLiteral("Frame3"));
+    m_saveOptionFrame->setGeometry(twips(120, 3710, 7800, 1815));
+    m_resultsBesideSource = new QRadioButton(
+        QStringLiteral("Save results in folder of original file"), m_saveOptionFrame);
+    m_resultsBesideSource->setObjectName(QStringLiteral("Option2"));
+    m_resultsBesideSource->setGeometry(twips(240, 1410, 3615, 255));
+    m_resultsIntoFolder =
+        new QRadioButton(QStringLiteral("Save results to this folder:"), m_saveOptionFrame);
+    m_resultsIntoFolder->setObjectName(QStringLiteral("Option1"));
+    m_resultsIntoFolder->setGeometry(twips(240, 300, 3615, 255));
+    m_resultsIntoFolder->setChecked(true);
+    m_outputFolderFrame = new QGroupBox(m_saveOptionFrame);
+    m_outputFolderFrame->setObjectName(QStringLiteral("Frame4"));
+    m_outputFolderFrame->setGeometry(twips(480, 510, 6840, 810));
+    m_outputFolderEdit = new QLineEdit(m_outputFolderFrame);
+    m_outputFolderEdit->setObjectName(QStringLiteral("Text1"));
+    m_outputFolderEdit->setGeometry(twips(240, 300, 5670, 345));
+    m_chooseFolderButton =
+        button("PushButton3", "...", twips(6000, 300, 600, 345), m_outputFolderFrame);
 
     describeForAssistiveTools();
 
-    for (QWidget* plain : std::initializer_list<QWidget*>{this, m_frame3, m_frame4, m_text1}) {
+    for (QWidget* plain : std::initializer_list<QWidget*>{
+             this, m_saveOptionFrame, m_outputFolderFrame, m_outputFolderEdit}) {
         plain->setMouseTracking(true);
         plain->installEventFilter(this);
     }
 
-    connect(m_pushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Click);
-    connect(m_pushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Click);
-    connect(m_pushButton3, &QPushButton::clicked, this, &MainWindow::PushButton3_Click);
-    connect(m_pushButton4, &QPushButton::clicked, this, &MainWindow::PushButton4_Click);
-    connect(m_pushButton8, &QPushButton::clicked, this, &MainWindow::PushButton8_Click);
-    connect(m_pushButton9, &QPushButton::clicked, this, &MainWindow::PushButton9_Click);
-    connect(m_listView, &FileListView::pathsDropped, this, &MainWindow::ListView1_OLEDragDrop);
+    connect(m_addFilesButton, &QPushButton::clicked, this, &MainWindow::addFiles);
+    connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startConverting);
+    connect(m_chooseFolderButton, &QPushButton::clicked, this, &MainWindow::chooseOutputFolder);
+    connect(m_addFolderButton, &QPushButton::clicked, this, &MainWindow::addAllFilesInFolder);
+    connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::clearList);
+    connect(m_samplesButton, &QPushButton::clicked, this, &MainWindow::loadSampleFiles);
+    connect(m_listView, &FileListView::pathsDropped, this, &MainWindow::addDroppedItems);
     // Esc stops a run in progress, as "Stop Converting" does.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_run.isConverting())
             m_run.stop();
     });
-    connect(m_option1, &QRadioButton::clicked, this, &MainWindow::Option_Click);
-    connect(m_option2, &QRadioButton::clicked, this, &MainWindow::Option_Click);
-    connect(m_text1, &QLineEdit::textEdited, this,
-            [this] { runUntrapped("Text1_Change", [this] { Text1_Change(); }); });
+    connect(m_resultsIntoFolder, &QRadioButton::clicked, this, &MainWindow::outputOptionChosen);
+    connect(m_resultsBesideSource, &QRadioButton::clicked, this, &MainWindow::outputOptionChosen);
+    connect(m_outputFolderEdit, &QLineEdit::textEdited, this, [this] {
+        runUntrapped(ReportedHandler::OutputFolderEdited, [this] { saveOutputFolder(); });
+    });
 }
 
 void MainWindow::describeForAssistiveTools()
@@ -128,15 +132,16 @@ void MainWindow::describeForAssistiveTools()
          "The files that Start Converting turns into OpenDocument presentations. Delete or "
          "double-click removes a file; drag a row onto another to swap them."},
         {m_progressBar, "Conversion progress", "How far the conversion run has come."},
-        {m_text1, "Output folder",
+        {m_outputFolderEdit, "Output folder",
          "The folder that receives the results when Save results to "
          "this folder is selected."},
-        {m_pushButton3, "Choose output folder", "Opens a folder browser for the output folder."},
-        {m_frame4, "Output folder", ""},
-        {m_pushButton4, "",
+        {m_chooseFolderButton, "Choose output folder",
+         "Opens a folder browser for the output folder."},
+        {m_outputFolderFrame, "Output folder", ""},
+        {m_addFolderButton, "",
          "Asks for an extension and a folder, then adds every matching file "
          "below that folder."},
-        {m_pushButton9, "", "Adds the bundled sample presentations to the list."},
+        {m_samplesButton, "", "Adds the bundled sample presentations to the list."},
     };
     for (const auto& entry : described) {
         if (*entry.name != '\0')
@@ -145,9 +150,10 @@ void MainWindow::describeForAssistiveTools()
             entry.widget->setAccessibleDescription(QString::fromLatin1(entry.description));
     }
     // The keyboard goes through the window in reading order.
-    const QList<QWidget*> order = {m_listView,    m_pushButton1, m_pushButton4, m_pushButton8,
-                                   m_pushButton9, m_option1,     m_text1,       m_pushButton3,
-                                   m_option2,     m_pushButton2};
+    const QList<QWidget*> order = {m_listView,         m_addFilesButton,     m_addFolderButton,
+                                   m_clearButton,      m_samplesButton,      m_resultsIntoFolder,
+                                   m_outputFolderEdit, m_chooseFolderButton, m_resultsBesideSource,
+                                   m_startButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_progressBar->setFocusPolicy(Qt::NoFocus);

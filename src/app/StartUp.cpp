@@ -5,11 +5,11 @@
 #include "ErrorTrap.h"
 #include "Failure.h"
 #include "FileListView.h"
-#include "HandlerLocation.h"
 #include "MainWindow.h"
 #include "OfficeCheck.h"
 #include "PathHelpers.h"
 #include "RandomDraw.h"
+#include "ReportLocation.h"
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 
@@ -22,12 +22,12 @@
 
 namespace tallowmere {
 
-void MainWindow::Form_Load()
+void MainWindow::startUp()
 {
-    ErrorTrap trap(handlerLocation("Form_Load"), m_services.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::StartUp), m_services.dialogs);
     SettingsStore& settings = m_services.settings;
 
-    trap.at(100, [&] { ApplySkin(); });
+    trap.at(100, [&] { applySkinColours(); });
     if (trap.test(102, [&] { return FileExists(programFile(QStringLiteral("HAND-M.CUR"))); }))
         trap.at(104, [&] {
             const auto cursor = loadCursorFile(programFile(QStringLiteral("HAND-M.CUR")));
@@ -35,11 +35,11 @@ void MainWindow::Form_Load()
                 throw Failure(QStringLiteral("Invalid picture"), 481);
             m_pointer.setCustomCursor(*cursor);
         });
-    trap.at(106, [&] { VisitHomePageAtRandom(); });
+    trap.at(106, [&] { visitHomePageAtRandom(); });
     if (trap.test(108, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
-        trap.at(108, [&] { RecordSampleFiles(); });
+        trap.at(108, [&] { recordSampleFiles(); });
     if (trap.test(128, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
-        trap.at(128, [&] { RecordSampleFiles(); });
+        trap.at(128, [&] { recordSampleFiles(); });
     trap.at(130, [&] {
         setWindowTitle(QString::fromLatin1(ProductName));
         setWindowIcon(applicationIcon());
@@ -48,25 +48,27 @@ void MainWindow::Form_Load()
     trap.at(132, [&] { m_listView->setHeaderHidden(false); });
     trap.at(134, [&] { m_listView->setColumnWidth(0, FileListView::ColumnWidthPixels); });
     trap.at(136, [&] {
-        const QString desktop = GetDesktopFolder();
-        setText1(settings.get(settings_key::OutputFolder, desktop));
+        const QString desktop = desktopFolder();
+        setOutputFolderText(settings.get(settings_key::OutputFolder, desktop));
     });
     trap.at(138, [&] {
-        selectOption(*m_option1, truthFromText(settings.get(settings_key::ResultsIntoFolder)));
+        selectOption(*m_resultsIntoFolder,
+                     truthFromText(settings.get(settings_key::ResultsIntoFolder)));
     });
     trap.at(140, [&] {
-        selectOption(*m_option2, truthFromText(settings.get(settings_key::ResultsBesideSource)));
+        selectOption(*m_resultsBesideSource,
+                     truthFromText(settings.get(settings_key::ResultsBesideSource)));
     });
-    if (trap.test(142, [&] { return m_option1->isChecked(); }))
-        trap.at(144, [&] { m_frame4->setEnabled(true); });
+    if (trap.test(142, [&] { return m_resultsIntoFolder->isChecked(); }))
+        trap.at(144, [&] { m_outputFolderFrame->setEnabled(true); });
     else
-        trap.at(146, [&] { m_frame4->setEnabled(false); });
+        trap.at(146, [&] { m_outputFolderFrame->setEnabled(false); });
     trap.at(148, [&] {
         m_endRequested = !CheckOpenOffice(m_services.office, m_services.dialogs, m_services.opener);
     });
 }
 
-void MainWindow::ApplySkin()
+void MainWindow::applySkinColours()
 {
     // Without a skin engine only the colour steps of a skin remain: the window, frames and
     // option buttons take the button-face colour.
@@ -74,7 +76,8 @@ void MainWindow::ApplySkin()
         return;
     const QColor face = palette().color(QPalette::Button);
     for (QWidget* widget :
-         std::initializer_list<QWidget*>{this, m_frame3, m_option1, m_option2, m_frame4}) {
+         std::initializer_list<QWidget*>{this, m_saveOptionFrame, m_resultsIntoFolder,
+                                         m_resultsBesideSource, m_outputFolderFrame}) {
         QPalette colours = widget->palette();
         colours.setColor(QPalette::Window, face);
         widget->setPalette(colours);
@@ -82,14 +85,14 @@ void MainWindow::ApplySkin()
     }
 }
 
-void MainWindow::VisitHomePageAtRandom()
+void MainWindow::visitHomePageAtRandom()
 {
     const int draw = static_cast<int>(m_services.random.next() * 100) + 1;
     if (draw == 7)
         m_services.opener.open(QUrl(QString::fromLatin1(HomePage)));
 }
 
-void MainWindow::RecordSampleFiles()
+void MainWindow::recordSampleFiles()
 {
     const QString plain = sampleListText(m_services.programFolder, m_services.folders);
     m_services.settings.save(settings_key::SampleList,
@@ -97,7 +100,7 @@ void MainWindow::RecordSampleFiles()
                                         [] { QCoreApplication::processEvents(); }));
 }
 
-QString MainWindow::GetDesktopFolder()
+QString MainWindow::desktopFolder()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())

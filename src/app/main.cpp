@@ -29,7 +29,7 @@ int runWindow(int argc, char* argv[])
                                            std::make_unique<tallowmere::UnoOffice>());
                                    }});
     dialogs.setOwner(&window);
-    window.Form_Load();
+    window.startUp();
     if (window.endRequested())
         return 0;
     window.show();

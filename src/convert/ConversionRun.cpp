@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
+#include "ReportLocation.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
 
@@ -61,7 +62,7 @@ void ConversionRun::prepareOffices()
         });
 }
 
-void ConversionRun::PushButton2_Click()
+void ConversionRun::startConverting()
 {
     if (m_isConverting) { // 100: a second click stops the run
         stop();
@@ -72,12 +73,12 @@ void ConversionRun::PushButton2_Click()
 
 void ConversionRun::start()
 {
-    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     trap.at(102, [&] { m_isConverting = true; });
 
     const bool empty = trap.test(104, [&] { return m_host.rowCount() == 0; });
     const bool folderOk = !empty && trap.test(106, [&] {
-        return FolderExists(m_host.outputFolderText()) || m_host.option2Selected();
+        return FolderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected();
     });
     if (empty || !folderOk) {
         if (!empty)
@@ -109,7 +110,7 @@ void ConversionRun::start()
 
 void ConversionRun::handOut()
 {
-    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     while (!m_stopping && m_handedOut < m_sources.size() && m_pool->idle() > 0) {
         const int index = m_handedOut++;
         const QString& source = m_sources[index];
@@ -119,7 +120,7 @@ void ConversionRun::handOut()
         // The output rule is read as each file is handed out. With neither option selected the
         // result goes beside its source.
         QString output;
-        if (trap.test(120, [&] { return m_host.option1Selected(); }))
+        if (trap.test(120, [&] { return m_host.resultsIntoFolderSelected(); }))
             trap.at(122, [&] { output = outputPath(source, true, m_host.outputFolderText()); });
         else
             trap.at(126, [&] { output = outputPath(source, false, QString()); });
@@ -141,7 +142,7 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
         if (outcome.status == FileOutcome::Status::Converted)
             ++m_converted;
     }
-    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     trap.at(112, [&] {
         m_host.setProgressValue(static_cast<double>(m_endedCount) /
                                 static_cast<double>(m_sources.size()) * 100.0);
@@ -157,7 +158,7 @@ void ConversionRun::reportInOrder()
     if (m_reporting)
         return;
     m_reporting = true;
-    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     while (m_reported < static_cast<int>(m_ended.size()) &&
            m_ended[static_cast<std::size_t>(m_reported)].has_value()) {
         const FileOutcome outcome = *m_ended[static_cast<std::size_t>(m_reported)];
@@ -202,7 +203,7 @@ void ConversionRun::finishIfDone()
         m_reporting)
         return;
     m_reporting = true; // no further report while the last message shows
-    ErrorTrap trap(QString::fromLatin1(Location), m_dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     trap.at(148, [&] { m_host.setBusyPointer(false); });
     trap.at(150, [&] { m_host.setProgressValue(0); });
     trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });

@@ -25,13 +25,11 @@ class ConversionRun : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char* Location = "in Corvisk2021/08/31.Form1.PushButton2_Click ";
-
     ConversionRun(RunHost& host, UserDialogs& dialogs, OfficePool::OfficeFactory makeOffice);
     ~ConversionRun() override;
 
     // Starts a run, or stops the one in progress.
-    void PushButton2_Click();
+    void startConverting();
     void stop();
     // Stops as stop() does, without any further message: the window is closing.
     void abandon();

@@ -12,9 +12,9 @@ public:
     virtual ~RunHost() = default;
 
     virtual int rowCount() = 0;
-    virtual QString rowText(int index) = 0; // 1-based
-    virtual bool option1Selected() = 0;     // results into the chosen folder
-    virtual bool option2Selected() = 0;     // results beside each source
+    virtual QString rowText(int index) = 0;         // 1-based
+    virtual bool resultsIntoFolderSelected() = 0;   // results into the chosen folder
+    virtual bool resultsBesideSourceSelected() = 0; // results beside each source
     virtual QString outputFolderText() = 0;
 
     virtual void setProgressValue(double percent) = 0;

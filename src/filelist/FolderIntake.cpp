@@ -43,7 +43,7 @@ void addFolderTree(const QString& folder, const QString& pattern, FileList& list
                    WalkContext& context, const FileFailure& onFileFailure)
 {
     QStringList folders{folder + separator()};
-    GetSubDirectories2016(folders, true, context);
+    collectSubfolders(folders, true, context);
     addFilesOfFolders(folders, pattern, list, context, onFileFailure);
 }
 

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FolderModel.h"
 #include "PathHelpers.h"
+#include "ReportLocation.h"
 
 #include <QRegularExpression>
 
@@ -94,9 +95,9 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
     return names;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& context)
+void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
 {
-    ErrorTrap trap(QString::fromLatin1(WalkLocation), context.dialogs);
+    ErrorTrap trap(reportLocation(ReportedHandler::FolderWalk), context.dialogs);
     FolderModel& model = context.model;
     QStringList found;
     // Once a folder's subfolders were asked for, failures of later folders count as failures
@@ -146,7 +147,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& cont
     // already; only this level's own subfolders are tested here.
     const qsizetype ownSubfolders = found.size();
     if (recurse && !found.isEmpty()) // 150
-        trap.at(150, [&] { GetSubDirectories2016(found, true, context); });
+        trap.at(150, [&] { collectSubfolders(found, true, context); });
     for (qsizetype i = 0; i < found.size(); ++i) { // 152
         const QString& entry = found.at(i);
         if (i >= ownSubfolders) {

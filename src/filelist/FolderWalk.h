@@ -31,13 +31,11 @@ struct WalkStopped
 };
 
 inline constexpr int PathLengthLimit = 4096;
-inline constexpr const char* WalkLocation =
-    "in MirravelTitle2021/08/31.AddFolder.GetSubDirectories2016 ";
 
 // Extends the list of folders (each ending in a separator) with every folder below them, level
 // by level; protected folders and links to folders are left out with their subtrees, and
 // folders whose subfolders cannot be listed (permission denied, not found) are dropped.
-void GetSubDirectories2016(QStringList& folders, bool recurse, WalkContext& context);
+void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context);
 
 // The names of the openable files directly in the folder that match the pattern, in order.
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,

@@ -36,7 +36,7 @@ TEST(StartUp, FirstStartWithEmptyStore)
     EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_EQ(applicationTitle(), QStringLiteral("Tallowmere"));
 
-    const QString desktop = MainWindow::GetDesktopFolder();
+    const QString desktop = MainWindow::desktopFolder();
     EXPECT_TRUE(desktop.endsWith(QLatin1Char('/')));
     EXPECT_EQ(f.control<QLineEdit>("Text1")->text(), desktop);
     EXPECT_EQ(f.stored(QStringLiteral("Text1")), desktop); // the start-up change saves it

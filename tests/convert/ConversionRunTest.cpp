@@ -35,8 +35,8 @@ public:
 
     int rowCount() override { return static_cast<int>(rows.size()); }
     QString rowText(int index) override { return rows.at(index - 1); }
-    bool option1Selected() override { return option1; }
-    bool option2Selected() override { return !option1; }
+    bool resultsIntoFolderSelected() override { return option1; }
+    bool resultsBesideSourceSelected() override { return !option1; }
     QString outputFolderText() override { return folder; }
     void setProgressValue(double percent) override { progressValues.append(percent); }
     void setProgressText(const QString& text) override { progressTexts.append(text); }
@@ -59,7 +59,7 @@ struct RunFixture
     // Clicks "Start Converting" and waits for the run to end.
     void convert()
     {
-        run.PushButton2_Click();
+        run.startConverting();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }, 30000));
     }
 
@@ -285,7 +285,7 @@ TEST(ConversionRun, RowsAddedDuringARunWaitForTheNextOne)
 {
     RunFixture f;
     f.host.rows = {f.source(QStringLiteral("1.ppt")), f.source(QStringLiteral("2.ppt"))};
-    f.run.PushButton2_Click();
+    f.run.startConverting();
     f.host.rows.append(f.source(QStringLiteral("added.ppt")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
     EXPECT_EQ(f.stores().size(), 2);

@@ -68,7 +68,7 @@ struct WalkFixture
     QStringList walk(const QString& folder)
     {
         QStringList folders{folder + QLatin1Char('/')};
-        GetSubDirectories2016(folders, true, context);
+        collectSubfolders(folders, true, context);
         return folders;
     }
     QStringList scan(const QString& folder, const QString& pattern)

@@ -30,7 +30,7 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
         // A test of unwritable settings: the run is not its subject.
     }
     if (load)
-        window->Form_Load();
+        window->startUp();
     return *window;
 }
 

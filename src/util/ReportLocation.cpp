@@ -1,0 +1,46 @@
+#include "ReportLocation.h"
+
+namespace tallowmere {
+
+QString reportLocation(ReportedHandler handler)
+{
+    const char* window = "in Corvisk2021/08/31.Form1.";
+    const char* name = "";
+    switch (handler) {
+    case ReportedHandler::StartUp:
+        name = "Form_Load";
+        break;
+    case ReportedHandler::AddFiles:
+        name = "PushButton1_Click";
+        break;
+    case ReportedHandler::StartConverting:
+        name = "PushButton2_Click";
+        break;
+    case ReportedHandler::ChooseOutputFolder:
+        name = "PushButton3_Click";
+        break;
+    case ReportedHandler::AddAllFilesInFolder:
+        name = "PushButton4_Click";
+        break;
+    case ReportedHandler::ClearList:
+        name = "PushButton8_Click";
+        break;
+    case ReportedHandler::LoadSampleFiles:
+        name = "PushButton9_Click";
+        break;
+    case ReportedHandler::AddDroppedItems:
+        name = "ListView1_OLEDragDrop";
+        break;
+    case ReportedHandler::OutputOptionChosen:
+        name = "Option_Click";
+        break;
+    case ReportedHandler::OutputFolderEdited:
+        name = "Text1_Change";
+        break;
+    case ReportedHandler::FolderWalk:
+        return QStringLiteral("in MirravelTitle2021/08/31.AddFolder.GetSubDirectories2016 ");
+    }
+    return QString::fromLatin1(window) + QString::fromLatin1(name) + QLatin1Char(' ');
+}
+
+} // namespace tallowmere

@@ -14,6 +14,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
+#include <csignal>
 #include <mutex>
 
 namespace tallowmere::uno {
@@ -52,6 +53,9 @@ Reference<css::uno::XComponentContext> localContext(const QString& officeProgram
     static std::mutex guard;
     const std::lock_guard lock(guard);
     if (!context.is()) {
+        // An office that dies while we write to its pipe must fail the call (EPIPE, then a
+        // disposed bridge), not end this program with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         const QString fundamental =
             QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
         qputenv("URE_BOOTSTRAP",

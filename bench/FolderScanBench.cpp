@@ -1,7 +1,6 @@
 // Scanning a generated tree of 2,000 folders and 20,000 files for presentations, next to
 // find(1) on the same tree in the same run; and a deep chain of folders, where the walk's
 // level-by-level design costs depth times folders.
-#include "FileList.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
@@ -18,6 +17,11 @@
 using namespace tallowmere;
 
 namespace {
+
+RowSink appendTo(QStringList& rows)
+{
+    return [&rows](const QStringList& found) { rows += found; };
+}
 
 void touch(const QString& path)
 {
@@ -41,11 +45,11 @@ Scan scan(const QString& root)
                             ++yields;
                             QCoreApplication::processEvents();
                         }};
-    FileList list;
+    QStringList list;
     QElapsedTimer timer;
     timer.start();
-    addFolderTree(root, QStringLiteral("*.ppt"), list, context);
-    return {static_cast<double>(timer.nsecsElapsed()) / 1e9, list.count(), yields};
+    addFolderTree(root, QStringLiteral("*.ppt"), appendTo(list), context);
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e9, static_cast<int>(list.size()), yields};
 }
 
 double findSeconds(const QString& root, int* count)

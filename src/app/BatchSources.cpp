@@ -2,7 +2,6 @@
 
 #include "BatchConverter.h"
 #include "Failure.h"
-#include "FileList.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
@@ -105,12 +104,13 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
         };
         const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
         if (exists && S_ISDIR(info.st_mode)) {
-            FileList list;
-            addFolderTree(path, pattern, list, context, [&](const std::exception& failure) {
+            const RowSink found = [&](const QStringList& files) {
+                for (const QString& file : files)
+                    add(file, nullptr);
+            };
+            addFolderTree(path, pattern, found, context, [&](const std::exception& failure) {
                 skipped(QString(), QString::fromLocal8Bit(failure.what()));
             });
-            for (const QString& file : list.rows())
-                add(file, nullptr);
         } else {
             add(path, exists ? &info : nullptr);
         }

@@ -185,7 +185,7 @@ void MainWindow::addAllFilesInFolder()
         trap.at(116, [&] { collectSubfolders(folders, true, context); });
         // A file that fails its test is reported at this line; the scan goes on without it.
         trap.at(118, [&] {
-            addFilesOfFolders(folders, QStringLiteral("*.") + extension, m_list, context,
+            addFilesOfFolders(folders, QStringLiteral("*.") + extension, addToList(), context,
                               [&](const std::exception& failure) { trap.report(118, failure); });
         });
     } catch (const WalkStopped&) {
@@ -200,12 +200,17 @@ void MainWindow::addDroppedItems(const QStringList& paths)
     try {
         trap.at(0, [&] {
             WalkContext context = walkContext();
-            addDroppedPaths(paths, m_list, context,
+            addDroppedPaths(paths, addToList(), context,
                             [&](const std::exception& failure) { trap.report(0, failure); });
         });
     } catch (const WalkStopped&) {
         // The window was closed during the walk: the program ends.
     }
+}
+
+RowSink MainWindow::addToList()
+{
+    return [this](const QStringList& rows) { m_list.addRows(rows); };
 }
 
 WalkContext MainWindow::walkContext()
@@ -228,9 +233,9 @@ void MainWindow::clearList()
 void MainWindow::addRecordedSampleFiles()
 {
     const QString stored = m_services.settings.get(settings_key::SampleList, textFromTruth(false));
-    addRecordedSamples(DecodeText(stored, QString::fromLatin1(SampleListKey),
-                                  [] { QCoreApplication::processEvents(); }),
-                       m_list);
+    m_list.addRows(recordedSamplesToAdd(DecodeText(stored, QString::fromLatin1(SampleListKey),
+                                                   [] { QCoreApplication::processEvents(); }),
+                                        m_list.rows()));
     if (showPlainMessage(m_services.dialogs, QString::fromLatin1(OpenSamplesQuestion),
                          MessageButtons::YesNo, MessageAnswer::Yes) == MessageAnswer::Yes)
         m_services.opener.open(QUrl::fromLocalFile(m_services.programFolder + separator() +

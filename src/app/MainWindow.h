@@ -2,6 +2,7 @@
 
 #include "ConversionRun.h"
 #include "FileList.h"
+#include "FolderIntake.h"
 #include "FolderWalk.h"
 #include "ReportLocation.h"
 #include "RunHost.h"
@@ -74,6 +75,7 @@ private:
     // A handler without numbered lines: a failure is still reported, under its name.
     void addDroppedItems(const QStringList& paths);
     WalkContext walkContext();
+    RowSink addToList();
     void runUntrapped(ReportedHandler handler, const std::function<void()>& body);
     bool listLocked() const;
     int officesPerRun();

@@ -128,18 +128,20 @@ TEST(MainWindow, OpenDialogFilterFindsEveryLetterCase)
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
     const QModelIndex root = model->index(dir.path());
-    QTRY_VERIFY(model->rowCount(root) >= 4);
-    QTest::qWait(200);
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(root); ++row) {
-        const QModelIndex index = model->index(row, 0, root);
-        // Names the filter leaves out are hidden or, on some platforms, disabled.
-        if (model->flags(index) & Qt::ItemIsEnabled)
-            shown << model->fileName(index);
-    }
-    shown.sort();
-    EXPECT_EQ(shown, QStringList({QStringLiteral("B.PPT"), QStringLiteral("a.ppt"),
-                                  QStringLiteral("c.Pptx"), QStringLiteral("d.pptm")}));
+    const auto shownNames = [&] {
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            // Names the filter leaves out are hidden or, on some platforms, disabled.
+            if (model->flags(index) & Qt::ItemIsEnabled)
+                shown << model->fileName(index);
+        }
+        shown.sort();
+        return shown;
+    };
+    // The model fills and filters in the background: wait for the listing to settle.
+    QTRY_COMPARE(shownNames(), QStringList({QStringLiteral("B.PPT"), QStringLiteral("a.ppt"),
+                                            QStringLiteral("c.Pptx"), QStringLiteral("d.pptm")}));
     EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(OpenDialogTitle));
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
 }
@@ -252,7 +254,8 @@ TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
     // Files 2 and 3 fail while file 1 still blocks: nothing is reported before file 1's report.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return f.office.recorded().filter(QStringLiteral("load ")).size() == 3; }));
-    QTest::qWait(50);
+    // Both have ended (the bar shows 2 of 3), yet nothing is reported ahead of file 1.
+    QTRY_COMPARE(f.control<QProgressBar>("ProgressBar1")->value(), 67);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     f.office.release(url("1.ppt"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }));

@@ -34,6 +34,17 @@ bool processExists(qint64 pid)
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
+// Exists and has not ended (an ended child that is not reaped yet is a zombie, state Z).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
 // The real office, ended from outside just before the given call to create its manager.
 class OfficeKilledBefore : public OfficeSuite
 {
@@ -44,7 +55,8 @@ public:
         if (++m_calls == m_call) {
             killedPid = m_office.processId();
             ::kill(static_cast<pid_t>(killedPid), SIGKILL);
-            QThread::msleep(300);
+            if (!QTest::qWaitFor([&] { return !processRuns(killedPid); }, 10000))
+                ADD_FAILURE() << "the office did not end";
         }
         return m_office.createServiceManager();
     }
@@ -296,8 +308,7 @@ TEST(RealOffice, AnOfficeStartedByAThreadThatEndsLivesOn)
     std::thread([&] { office.createServiceManager(); }).join();
     const qint64 pid = office.processId();
     ASSERT_NE(pid, 0);
-    QThread::msleep(200);
-    EXPECT_TRUE(processExists(pid));
+    EXPECT_TRUE(processRuns(pid));
     EXPECT_NE(office.createServiceManager(), nullptr); // still the same office, answering
     EXPECT_EQ(office.processId(), pid);
     office.shutdown();

@@ -116,6 +116,5 @@ TEST(FileListView, LargeListScrollsToADraggedRow)
     ListFixture f;
     f.fill(200);
     f.view.ensureRowVisible(150);
-    QTest::qWait(10);
-    EXPECT_EQ(f.view.rowAt(f.rowCentre(150)), 150);
+    QTRY_COMPARE(f.view.rowAt(f.rowCentre(150)), 150);
 }

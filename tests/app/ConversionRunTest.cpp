@@ -304,28 +304,3 @@ TEST(ConversionRun, NeverStoresOverItsOwnSource)
     EXPECT_EQ(f.office.calls, QStringList{QStringLiteral("createServiceManager")}); // its start
     EXPECT_EQ(test::readFile(source), QByteArray("original"));
 }
-
-TEST(PresentationPackage, OnlyACompletePresentationPackagePasses)
-{
-    QTemporaryDir dir;
-    const QByteArray good = test::presentationPackage();
-    const struct
-    {
-        const char* name;
-        QByteArray bytes;
-        bool valid;
-    } cases[] = {
-        {"good", good, true},
-        {"empty", QByteArray(), false},
-        {"cut", good.left(good.size() - 1), false},
-        {"half", good.left(good.size() / 2), false},
-        {"drawing", test::presentationPackage("application/vnd.oasis.opendocument.graphics"),
-         false},
-        {"text", QByteArray("PK\x03\x04 not really a zip"), false},
-    };
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QString::fromLatin1(c.name));
-        test::writeFile(path, c.bytes);
-        EXPECT_EQ(isPresentationPackage(path), c.valid) << c.name;
-    }
-}

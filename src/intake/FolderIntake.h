@@ -7,8 +7,10 @@
 
 namespace tallowmere {
 
-class FileList;
 struct WalkContext;
+
+// Where intake puts the rows it finds, a folder's worth at a time.
+using RowSink = std::function<void(const QStringList& rows)>;
 
 inline constexpr const char* ExtensionPrompt =
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
@@ -21,15 +23,15 @@ inline constexpr const char* ExtensionPrompt =
 // onFileFailure and left out; the others are added. Without onFileFailure the failure ends the
 // listing, with the rows of the folders before it added.
 using FileFailure = std::function<void(const std::exception& failure)>;
-void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
+void addFilesOfFolders(const QStringList& folders, const QString& pattern, const RowSink& add,
                        WalkContext& context, const FileFailure& onFileFailure = {});
 
 // Adds everything below one folder (given without a trailing separator).
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+void addFolderTree(const QString& folder, const QString& pattern, const RowSink& add,
                    WalkContext& context, const FileFailure& onFileFailure = {});
 
 // Dropped items in order: a file exactly as dropped, a folder as every file below it.
-void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context,
+void addDroppedPaths(const QStringList& paths, const RowSink& add, WalkContext& context,
                      const FileFailure& onFileFailure = {});
 
 } // namespace tallowmere

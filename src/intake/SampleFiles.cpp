@@ -1,7 +1,6 @@
 #include "SampleFiles.h"
 
 #include "Failure.h"
-#include "FileList.h"
 #include "FolderWalk.h"
 #include "PathHelpers.h"
 
@@ -73,18 +72,20 @@ QString sampleListText(const QString& programFolder, FolderModel& model)
     return paths.join(QLatin1Char('|'));
 }
 
-bool ListContainsPath(const FileList& list, const QString& path)
+bool ListContainsPath(const QStringList& rows, const QString& path)
 {
-    return list.containsText(path);
+    return rows.contains(path);
 }
 
-void addRecordedSamples(const QString& plainList, FileList& list)
+QStringList recordedSamplesToAdd(const QString& plainList, const QStringList& rows)
 {
+    QStringList added;
     if (plainList.isEmpty())
-        return;
+        return added;
     for (const QString& path : plainList.split(QLatin1Char('|')))
-        if (FileExists(path) && !ListContainsPath(list, path))
-            list.addRow(path);
+        if (FileExists(path) && !ListContainsPath(rows, path) && !added.contains(path))
+            added.append(path);
+    return added;
 }
 
 } // namespace tallowmere

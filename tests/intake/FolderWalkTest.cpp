@@ -1,7 +1,6 @@
 #include "FolderWalk.h"
 
 #include "Failure.h"
-#include "FileList.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "ScriptedSeams.h"
@@ -16,6 +15,11 @@
 using namespace tallowmere;
 
 namespace {
+
+RowSink appendTo(QStringList& rows)
+{
+    return [&rows](const QStringList& found) { rows += found; };
+}
 
 // A folder tree made by the test: "a/b/c.ppt" makes folders a, a/b and the file c.ppt.
 struct Tree
@@ -63,7 +67,7 @@ struct WalkFixture
     RefusingModel model;
     test::ScriptedDialogs dialogs;
     WalkContext context{model, dialogs};
-    FileList list;
+    QStringList list;
 
     QStringList walk(const QString& folder)
     {
@@ -74,8 +78,8 @@ struct WalkFixture
     QStringList scan(const QString& folder, const QString& pattern)
     {
         list.clear();
-        addFolderTree(folder, pattern, list, context);
-        return list.rows();
+        addFolderTree(folder, pattern, appendTo(list), context);
+        return list;
     }
 };
 
@@ -220,9 +224,9 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
         PosixFolderModel model;
         test::ScriptedDialogs dialogs;
         WalkContext context{model, dialogs};
-        FileList list;
-        addFolderTree(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"), list, context);
-        const QByteArray out = t.relative(list.rows()).join(QLatin1Char('|')).toUtf8() +
+        QStringList list;
+        addFolderTree(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"), appendTo(list), context);
+        const QByteArray out = t.relative(list).join(QLatin1Char('|')).toUtf8() +
                                (dialogs.shownMessages.isEmpty() ? "" : "|reported");
         if (::write(channel[1], out.constData(), static_cast<size_t>(out.size())) < 0)
             ::_exit(4);
@@ -263,8 +267,8 @@ TEST(FolderWalk, DroppedItems)
         for (const char* name : names)
             paths << t.at(QString::fromLatin1(name));
         f.list.clear();
-        addDroppedPaths(paths, f.list, f.context);
-        return t.relative(f.list.rows());
+        addDroppedPaths(paths, appendTo(f.list), f.context);
+        return t.relative(f.list);
     };
     EXPECT_EQ(drop({"deck.ppt", "notes.txt", "~$deck.pptx", ".dotfile"}),
               QStringList({QStringLiteral("deck.ppt"), QStringLiteral("notes.txt"),

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tallowmere {
 
-class FileList;
 class FolderModel;
 
 inline constexpr const char* SampleListKey = "marigold";
@@ -30,9 +30,9 @@ QString DecodeText(const QString& text, const QString& key,
 QString sampleListText(const QString& programFolder, FolderModel& model);
 
 // True when some row holds exactly this path.
-bool ListContainsPath(const FileList& list, const QString& path);
+bool ListContainsPath(const QStringList& rows, const QString& path);
 
-// Adds every recorded sample that still exists and is not listed yet.
-void addRecordedSamples(const QString& plainList, FileList& list);
+// The recorded samples that still exist and are not among the rows yet, each once.
+QStringList recordedSamplesToAdd(const QString& plainList, const QStringList& rows);
 
 } // namespace tallowmere

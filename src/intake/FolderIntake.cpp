@@ -1,6 +1,5 @@
 #include "FolderIntake.h"
 
-#include "FileList.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
 #include "PathHelpers.h"
@@ -11,7 +10,7 @@ namespace {
 constexpr int HiddenArchiveFile = Archive | Hidden;
 } // namespace
 
-void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileList& list,
+void addFilesOfFolders(const QStringList& folders, const QString& pattern, const RowSink& add,
                        WalkContext& context, const FileFailure& onFileFailure)
 {
     for (const QString& entry : folders) {
@@ -29,32 +28,32 @@ void addFilesOfFolders(const QStringList& folders, const QString& pattern, FileL
                     rows.append(CleanPath(path));
             } catch (const std::exception& failure) {
                 if (!onFileFailure) {
-                    list.addRows(rows);
+                    add(rows);
                     throw;
                 }
                 onFileFailure(failure);
             }
         }
-        list.addRows(rows);
+        add(rows);
     }
 }
 
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+void addFolderTree(const QString& folder, const QString& pattern, const RowSink& add,
                    WalkContext& context, const FileFailure& onFileFailure)
 {
     QStringList folders{folder + separator()};
     collectSubfolders(folders, true, context);
-    addFilesOfFolders(folders, pattern, list, context, onFileFailure);
+    addFilesOfFolders(folders, pattern, add, context, onFileFailure);
 }
 
-void addDroppedPaths(const QStringList& paths, FileList& list, WalkContext& context,
+void addDroppedPaths(const QStringList& paths, const RowSink& add, WalkContext& context,
                      const FileFailure& onFileFailure)
 {
     for (const QString& path : paths) {
         if (FolderExists(path))
-            addFolderTree(path, QStringLiteral("*.*"), list, context, onFileFailure);
+            addFolderTree(path, QStringLiteral("*.*"), add, context, onFileFailure);
         else
-            list.addRow(path);
+            add({path});
     }
 }
 

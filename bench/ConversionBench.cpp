@@ -97,16 +97,7 @@ int main(int argc, char** argv)
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     QTemporaryDir work;
     const QString decks = work.filePath(QStringLiteral("decks"));
-    QDir().mkpath(decks);
-    QStringList files;
-    for (const QFileInfo& deck : QDir(shared).entryInfoList(
-             {QStringLiteral("*.ppt"), QStringLiteral("*.pptx"), QStringLiteral("*.pptm")},
-             QDir::Files, QDir::Name)) {
-        const QString copy = decks + QLatin1Char('/') + deck.fileName();
-        QFile::copy(deck.absoluteFilePath(), copy);
-        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        files << copy;
-    }
+    const QStringList files = copyDecks(shared, decks);
     const int offices = std::clamp(QThread::idealThreadCount(), 1, 4);
     std::printf("%d presentations, %d offices (one per core)\n", static_cast<int>(files.size()),
                 offices);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -30,4 +32,19 @@ qint64 runSofficeConverter(const QString& profile, const QString& outDir, const 
 int odpCount(const QString& folder)
 {
     return static_cast<int>(QDir(folder).entryList({QStringLiteral("*.odp")}, QDir::Files).size());
+}
+
+QStringList copyDecks(const QString& from, const QString& into)
+{
+    QDir().mkpath(into);
+    QStringList files;
+    for (const QFileInfo& deck : QDir(from).entryInfoList(
+             {QStringLiteral("*.ppt"), QStringLiteral("*.pptx"), QStringLiteral("*.pptm")},
+             QDir::Files, QDir::Name)) {
+        const QString copy = into + QLatin1Char('/') + deck.fileName();
+        QFile::copy(deck.absoluteFilePath(), copy);
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        files << copy;
+    }
+    return files;
 }

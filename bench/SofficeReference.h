@@ -10,3 +10,7 @@ qint64 runSofficeConverter(const QString& profile, const QString& outDir, const 
 
 // How many .odp files a folder holds.
 int odpCount(const QString& folder);
+
+// Copies the presentations of a folder (the shared real decks) into a new folder, writable, so
+// that nothing is ever written beside the originals. Returns the copies' paths.
+QStringList copyDecks(const QString& from, const QString& into);

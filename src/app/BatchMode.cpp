@@ -110,15 +110,14 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     InterruptWatch interrupts([&](int) { // before any other thread starts
         const std::lock_guard lock(converterGuard);
         if (converter)
-            converter->stop();
-        UnoOffice::endAllOffices();
+            converter->abort();
     });
     {
         const std::lock_guard lock(converterGuard);
         converter = std::make_unique<BatchConverter>(
             [&] { return makeOffice(request.timeoutSeconds); }, request.jobs, settings);
         if (interrupts.signal() != 0)
-            converter->stop();
+            converter->abort();
     }
 
     BatchTally tally;

@@ -32,6 +32,8 @@ int runWindow(int argc, char* argv[])
     window.startUp();
     if (window.endRequested())
         return 0;
+    // The office answered the start-up check; the run's own offices do the converting.
+    office.shutdown();
     window.show();
     // The run's offices start while the user fills the list.
     QTimer::singleShot(0, &window, [&window] { window.prepareOffices(); });

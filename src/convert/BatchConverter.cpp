@@ -30,6 +30,12 @@ void BatchConverter::stop()
     m_changed.notify_all();
 }
 
+void BatchConverter::abort()
+{
+    stop();
+    m_pool->interrupt();
+}
+
 void BatchConverter::ended(int ticket, const FileOutcome& outcome)
 {
     const std::lock_guard lock(m_mutex);

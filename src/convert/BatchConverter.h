@@ -37,9 +37,10 @@ public:
     // received a result is synced to disk once at the end.
     std::vector<FileOutcome> run(const std::vector<BatchJob>& jobs, const Finished& onFinished);
 
-    // Begins no further file; safe from any thread. The calls in progress go on unless their
-    // offices are ended (UnoOffice::endAllOffices).
+    // Begins no further file; safe from any thread. The calls in progress go on.
     void stop();
+    // Stops, and ends the calls in progress at once (their offices are ended).
+    void abort();
     bool stopping() const { return m_stopping; }
 
 private:

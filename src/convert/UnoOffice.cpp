@@ -19,8 +19,6 @@
 #include <com/sun/star/frame/XDesktop.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <csignal>
-#include <mutex>
-#include <set>
 #include <unistd.h>
 
 namespace tallowmere {
@@ -38,31 +36,7 @@ constexpr int OfficeRestartRequest = 81;
 // How long a healthy office takes at most to answer a question about itself.
 constexpr std::chrono::milliseconds LivenessLimit{10000};
 
-// Every office process this program runs, so that an interruption can end them all at once.
-std::mutex runningGuard;
-std::set<pid_t>& runningOffices()
-{
-    static auto& offices = *new std::set<pid_t>();
-    return offices;
-}
-
-void registerOffice(pid_t pid, bool running)
-{
-    const std::lock_guard lock(runningGuard);
-    if (running)
-        runningOffices().insert(pid);
-    else
-        runningOffices().erase(pid);
-}
-
 } // namespace
-
-void UnoOffice::endAllOffices()
-{
-    const std::lock_guard lock(runningGuard);
-    for (const pid_t pid : runningOffices())
-        ::kill(pid, SIGKILL);
-}
 
 struct UnoOffice::Impl
 {
@@ -71,7 +45,7 @@ struct UnoOffice::Impl
     ChildProcess process;
     std::unique_ptr<QLockFile> profileLock;
     QString profileFolder;
-    std::atomic<pid_t> officePid = 0; // as registered among the running offices
+    std::atomic<pid_t> officePid = 0; // for interrupt(), from any thread
     QString pipeName;
     Reference<css::uno::XComponentContext> remote;
 
@@ -81,7 +55,6 @@ struct UnoOffice::Impl
     void launch(const QString& program);
     void claimProfile();
     void stop();
-    void forgetProcess();
 };
 
 bool UnoOffice::Impl::alive()
@@ -156,10 +129,8 @@ void UnoOffice::Impl::launch(const QString& program)
     QDir().mkpath(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
     process.start(program, arguments, environment);
-    forgetProcess();
     officePid = process.pid();
     calls->watch.setProcess(officePid);
-    registerOffice(officePid, true);
 }
 
 void UnoOffice::Impl::start()
@@ -242,17 +213,10 @@ void UnoOffice::Impl::stop()
             process.waitForExit(3000);
         }
     }
-    forgetProcess();
+    officePid = 0;
     // An office that was killed cannot remove its pipe's socket file.
     if (!pipeName.isEmpty())
         QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipeName));
-}
-
-void UnoOffice::Impl::forgetProcess()
-{
-    if (officePid > 0)
-        registerOffice(officePid, false);
-    officePid = 0;
 }
 
 UnoOffice::UnoOffice() : UnoOffice(Options{}) {}

@@ -31,10 +31,6 @@ public:
     std::shared_ptr<OfficeServiceManager> createServiceManager() override;
     void interrupt() override;
 
-    // Kills every office this program runs (for an interruption): their calls in progress
-    // fail at once. Safe from any thread.
-    static void endAllOffices();
-
     // Ends the office process, if one is running.
     void shutdown();
     // The office process's id, 0 when none is running.

@@ -23,7 +23,6 @@ public:
     QStringList notPresentations; // source URLs that open as a drawing
     int slides = 1;
     bool closeThrows = false;
-    std::function<void()> onLoad; // runs inside every load (on the run's worker thread)
     // Loads of these URLs wait until release() lets them go, or interrupt() makes them fail as
     // an office that was ended.
     QStringList blockLoadsOf;

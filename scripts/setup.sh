@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev
     libreoffice-impress libreoffice-dev
     xvfb xauth fonts-dejavu-core fonts-liberation2
-    dpkg-dev appstream clang-format
+    zlib1g-dev dpkg-dev appstream clang-format
 )
 
 missing=()

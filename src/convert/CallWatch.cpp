@@ -1,10 +1,19 @@
 #include "CallWatch.h"
 
+#include "ChildProcess.h"
+
 #include <csignal>
 #include <fstream>
 #include <string>
 
 namespace tallowmere {
+
+namespace {
+
+// How often the memory of a process in a call is looked at.
+constexpr std::chrono::milliseconds MemoryLookInterval{50};
+
+} // namespace
 
 CallWatch::CallWatch() : m_thread([this] { watch(); }) {}
 
@@ -18,23 +27,33 @@ CallWatch::~CallWatch()
     m_thread.join();
 }
 
-void CallWatch::setProcess(pid_t process)
+void CallWatch::setProcess(ChildProcess* process)
 {
     const std::lock_guard lock(m_mutex);
     m_process = process;
 }
 
+void CallWatch::setMemoryCeiling(long mebibytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_ceilingMiB = mebibytes;
+}
+
 bool CallWatch::processAlive() const
 {
-    pid_t process = 0;
+    ChildProcess* process = nullptr;
     {
         const std::lock_guard lock(m_mutex);
         process = m_process;
     }
-    if (process <= 0)
+    if (process == nullptr)
         return false;
-    // The state is the first field after the command's closing parenthesis.
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    const pid_t pid = process->pid();
+    if (pid <= 0 || !process->running())
+        return false;
+    // The state is the first field after the command's closing parenthesis (a zombie that is
+    // not reaped yet has ended too).
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(stat, line))
         return false;
@@ -48,16 +67,16 @@ void CallWatch::arm(std::chrono::milliseconds limit)
     {
         const std::lock_guard lock(m_mutex);
         m_deadline = std::chrono::steady_clock::now() + limit;
-        m_fired = false;
+        m_verdict = Verdict::Answered;
     }
     m_changed.notify_all();
 }
 
-bool CallWatch::disarm()
+CallWatch::Verdict CallWatch::disarm()
 {
     const std::lock_guard lock(m_mutex);
     m_deadline.reset();
-    return m_fired;
+    return m_verdict;
 }
 
 void CallWatch::watch()
@@ -68,14 +87,23 @@ void CallWatch::watch()
             m_changed.wait(lock);
             continue;
         }
-        if (m_changed.wait_until(lock, *m_deadline) == std::cv_status::timeout && m_deadline &&
-            std::chrono::steady_clock::now() >= *m_deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= *m_deadline) {
             m_deadline.reset();
-            if (m_process > 0) {
-                ::kill(m_process, SIGKILL);
-                m_fired = true;
-            }
+            if (m_process != nullptr && m_process->signal(SIGKILL))
+                m_verdict = Verdict::TimedOut;
+            continue;
         }
+        if (m_ceilingMiB > 0 && m_process != nullptr &&
+            m_process->residentMiB() > m_ceilingMiB) {
+            m_deadline.reset();
+            if (m_process->signal(SIGKILL))
+                m_verdict = Verdict::OverMemory;
+            continue;
+        }
+        const auto next =
+            m_ceilingMiB > 0 ? std::min(*m_deadline, now + MemoryLookInterval) : *m_deadline;
+        m_changed.wait_until(lock, next);
     }
 }
 

@@ -108,12 +108,25 @@ void ChildProcess::start(const QString& program, const QStringList& arguments,
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent)
                 ::_exit(127);
+            // Start clean: nothing of this program's signal handling, descriptors or
+            // terminal process group is the office's business.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            struct sigaction standard
+            {
+            };
+            standard.sa_handler = SIG_DFL;
+            for (int number = 1; number < NSIG; ++number)
+                ::sigaction(number, &standard, nullptr);
+            ::setpgid(0, 0);
             const int null = ::open("/dev/null", O_RDWR);
             if (null >= 0) {
                 ::dup2(null, STDIN_FILENO);
                 ::dup2(null, STDOUT_FILENO);
                 ::dup2(null, STDERR_FILENO);
             }
+            ::close_range(STDERR_FILENO + 1, ~0U, 0);
             ::execve(path.constData(), argv.data(), envp.data());
             ::_exit(127);
         }
@@ -122,12 +135,19 @@ void ChildProcess::start(const QString& program, const QStringList& arguments,
     if (pid < 0)
         throw Failure(QStringLiteral("The office could not be started: ") +
                       QString::fromLocal8Bit(std::strerror(errno)));
+    const std::lock_guard lock(m_mutex);
     m_pid = pid;
     m_ended = false;
     m_exitCode = -1;
 }
 
-bool ChildProcess::running()
+pid_t ChildProcess::pid() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pid;
+}
+
+bool ChildProcess::runningLocked()
 {
     if (m_ended || m_pid <= 0)
         return false;
@@ -140,6 +160,12 @@ bool ChildProcess::running()
     return false;
 }
 
+bool ChildProcess::running()
+{
+    const std::lock_guard lock(m_mutex);
+    return runningLocked();
+}
+
 bool ChildProcess::waitForExit(int milliseconds)
 {
     for (int waited = 0; running(); waited += 10) {
@@ -150,16 +176,37 @@ bool ChildProcess::waitForExit(int milliseconds)
     return true;
 }
 
-void ChildProcess::terminate()
+bool ChildProcess::signal(int number)
 {
-    if (running())
-        ::kill(m_pid, SIGTERM);
+    // Not yet reaped: the id is still this child's, even if it has just ended.
+    const std::lock_guard lock(m_mutex);
+    if (m_ended || m_pid <= 0)
+        return false;
+    return ::kill(m_pid, number) == 0;
 }
 
-void ChildProcess::kill()
+long ChildProcess::residentMiB()
 {
-    if (running())
-        ::kill(m_pid, SIGKILL);
+    pid_t pid = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_ended || m_pid <= 0)
+            return 0;
+        pid = m_pid;
+    }
+    // The second field of /proc/PID/statm is the resident size in pages.
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    const long pages = fields.size() > 1 ? fields[1].toLong() : 0;
+    return pages * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+int ChildProcess::exitCode() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_exitCode;
 }
 
 } // namespace tallowmere

@@ -95,6 +95,27 @@ QString officeStopped()
     return QStringLiteral("The office stopped unexpectedly; it will be started again.");
 }
 
+QString nameTooLong(const QString& output)
+{
+    return QStringLiteral("The result's name is too long for the output folder: ") + output;
+}
+
+QString resultOfAnotherSource(const QString& output, const QString& otherSource)
+{
+    return QStringLiteral("%1 holds the result of another source (%2); it was left as it is.")
+        .arg(output, otherSource);
+}
+
+QString needsTooMuchMemory(long ceilingMiB)
+{
+    const QString amount = ceilingMiB % 1024 == 0
+                               ? QStringLiteral("%1 GiB").arg(ceilingMiB / 1024)
+                               : QStringLiteral("%1 MiB").arg(ceilingMiB);
+    return QStringLiteral("The presentation needs more memory than allowed (%1); the office was "
+                          "ended and will be started again.")
+        .arg(amount);
+}
+
 } // namespace failure_text
 
 namespace {
@@ -124,7 +145,33 @@ bool isEncryptedOfficeOpenXml(const QString& path)
     return file.seek(std::max<qint64>(0, file.size() - Window)) && file.read(Window).contains(name);
 }
 
+// A PowerPoint 97 file keeps a "Current User" record whose header token says whether the
+// document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only looked for after a failed load.
+bool isEncryptedPowerPoint97(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Largest = qint64(512) << 20;
+    const QByteArray bytes = file.read(Largest);
+    if (!bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return false;
+    // recType 0x0FF6, then the record length, the atom's size (20) and the token.
+    const QByteArray token("\x14\x00\x00\x00\xDF\xC4\xD1\xF3", 8);
+    for (qsizetype at = bytes.indexOf(token); at >= 0; at = bytes.indexOf(token, at + 1))
+        if (at >= 6 && bytes.mid(at - 6, 2) == QByteArray("\xF6\x0F", 2))
+            return true;
+    return false;
+}
+
 } // namespace
+
+QString loadFailureText(const QString& source, const QString& officeDetail)
+{
+    if (isEncryptedPowerPoint97(source))
+        return failure_text::encrypted();
+    return failure_text::damaged(officeDetail);
+}
 
 void checkSource(const QString& path)
 {

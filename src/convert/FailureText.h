@@ -23,12 +23,18 @@ QString storeFailed(const QString& officeDetail);
 QString invalidResult();
 QString timedOut(int seconds);
 QString officeStopped();
+QString nameTooLong(const QString& output);
+QString resultOfAnotherSource(const QString& output, const QString& otherSource);
+QString needsTooMuchMemory(long ceilingMiB);
 
 } // namespace failure_text
 
 // Throws Failure with one of the texts above when the source cannot be converted: missing, a
 // folder, unreadable, empty, or a password-protected Office Open XML package.
 void checkSource(const QString& path);
+// The text for a load that failed: a password-protected PowerPoint 97 file reads as such,
+// anything else as damaged (with the office's own detail, when it gave one).
+QString loadFailureText(const QString& source, const QString& officeDetail);
 // Throws Failure when results cannot be written into the folder.
 void checkOutputFolder(const QString& folder);
 // The text for a store that failed: a full disk, or the office's own description.

@@ -4,13 +4,13 @@
 #include "OfficeSuite.h"
 #include "OutputPath.h"
 #include "PresentationPackage.h"
+#include "SourceRecord.h"
 #include "StagedOutput.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
-#include <sys/stat.h>
 
 namespace tallowmere {
 
@@ -31,14 +31,23 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
     return arguments;
 }
 
+void refuseResultOfAnotherSource(const QString& source, const QString& output)
+{
+    const ExistingResult existing = lookAtExistingResult(output);
+    if (existing.state == ExistingResult::State::Recorded &&
+        existing.recordedSource != QFileInfo(source).absoluteFilePath())
+        throw Failure(failure_text::resultOfAnotherSource(output, existing.recordedSource));
+}
+
 // A failure of the office call at this step, in the user's words.
-QString describeCallFailure(const Failure& failure, ConversionStep step, const QString& output)
+QString describeCallFailure(const Failure& failure, ConversionStep step, const QString& source,
+                            const QString& output)
 {
     if (dynamic_cast<const OfficeFailure*>(&failure) != nullptr)
         return failure.description();
     switch (step) {
     case ConversionStep::Load:
-        return failure_text::damaged(failure.description());
+        return loadFailureText(source, failure.description());
     case ConversionStep::Store:
         return storeFailureText(QFileInfo(output).absolutePath(), failure.description());
     default:
@@ -50,19 +59,11 @@ QString describeCallFailure(const Failure& failure, ConversionStep step, const Q
 
 bool isUpToDate(const QString& source, const QString& output)
 {
-    struct stat result
-    {
-    };
-    struct stat original
-    {
-    };
-    if (::stat(QFile::encodeName(output).constData(), &result) != 0 || !S_ISREG(result.st_mode) ||
-        ::stat(QFile::encodeName(source).constData(), &original) != 0)
+    const PackageInspection result = inspectPackage(output);
+    if (!result.complete)
         return false;
-    const auto newer = [](const timespec& a, const timespec& b) {
-        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
-    };
-    return newer(result.st_mtim, original.st_mtim) && isPresentationPackage(output);
+    const std::optional<SourceRecord> recorded = recordInMeta(result.meta);
+    return recorded && recorded == recordOfSource(source);
 }
 
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
@@ -80,16 +81,24 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     auto fail = [&](const QString& error) {
         outcome.failedStep = step;
         outcome.error = error;
+        outcome.slides = 0;
         return finish(FileOutcome::Status::Failed);
     };
 
     if (settings.skipUpToDate && isUpToDate(source, output))
         return finish(FileOutcome::Status::UpToDate);
     std::optional<StagedOutput> staged;
+    std::optional<SourceRecord> record;
     try {
         checkSource(source);
+        record = recordOfSource(source);
+        if (!record)
+            throw Failure(failure_text::notFound());
         step = ConversionStep::Store;
         refuseOverwritingSource(source, output);
+        checkOutputName(output);
+        if (settings.keepResultsOfOtherSources)
+            refuseResultOfAnotherSource(source, output);
         staged.emplace(output);
     } catch (const Failure& failure) {
         return fail(failure.description());
@@ -107,9 +116,9 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
             fileUrl(source), QStringLiteral("_blank"), 0,
             {MakePropertyValue(QStringLiteral("Hidden"), true)});
         if (!document)
-            return fail(failure_text::damaged(QString()));
+            return fail(loadFailureText(source, QString()));
     } catch (const Failure& failure) {
-        return fail(describeCallFailure(failure, step, output));
+        return fail(describeCallFailure(failure, step, source, output));
     } catch (const std::exception& error) {
         return fail(QString::fromUtf8(error.what()));
     }
@@ -124,10 +133,11 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
         } else {
             outcome.slides = document->slideCount();
             step = ConversionStep::Store;
+            document->setCustomProperties(sourceRecordProperties(*record));
             document->storeToURL(fileUrl(staged->stagingPath()), storeArguments(settings));
         }
     } catch (const Failure& failure) {
-        firstError = describeCallFailure(failure, step, output);
+        firstError = describeCallFailure(failure, step, source, output);
     } catch (const std::exception& error) {
         firstError = QString::fromUtf8(error.what());
     }

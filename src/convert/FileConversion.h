@@ -15,6 +15,9 @@ struct ConversionSettings
     bool preview = true;
     // Leave a result that is already up to date (see isUpToDate) as it is.
     bool skipUpToDate = false;
+    // Never write over a result that records another source (batch mode decides names so
+    // that this does not happen; this keeps a share that runs at the same time from doing it).
+    bool keepResultsOfOtherSources = false;
 };
 
 struct FileOutcome
@@ -33,11 +36,13 @@ struct FileOutcome
     bool failed() const { return status == Status::Failed; }
 };
 
-// True when the output is a complete presentation at least as new as its source.
+// True when the output is a complete presentation that records this very source, as it is now
+// (its path, size and modification time).
 bool isUpToDate(const QString& source, const QString& output);
 
 // Converts one file: checks the source, opens it hidden, makes sure it is a presentation,
-// stores it in the OpenDocument presentation format through a StagedOutput, and closes it.
+// records which source it is made from, stores it in the OpenDocument presentation format
+// through a StagedOutput, and closes it.
 // Never throws; never leaves anything but a complete result under the output's name.
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
                         const ConversionSettings& settings = {});

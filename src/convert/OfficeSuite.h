@@ -28,6 +28,8 @@ public:
     // another short description.
     virtual QString documentKind() = 0;
     virtual int slideCount() = 0;
+    // Sets custom (user-defined) document properties, kept in the stored result's meta.xml.
+    virtual void setCustomProperties(const QList<PropertyValue>& properties) = 0;
     virtual void storeToURL(const QString& url, const QList<PropertyValue>& arguments) = 0;
     virtual void close(bool deliverOwnership) = 0;
 };
@@ -63,11 +65,11 @@ public:
 };
 
 // A failed office call whose cause matters to the caller: the office overran its time limit
-// and was ended, or it stopped (crashed or was killed) during the call.
+// or its memory ceiling and was ended, or it stopped (crashed or was killed) during the call.
 class OfficeFailure : public Failure
 {
 public:
-    enum class Cause { TimedOut, Stopped };
+    enum class Cause { TimedOut, OverMemory, Stopped };
     OfficeFailure(Cause cause, const QString& description) : Failure(description), m_cause(cause) {}
     Cause cause() const { return m_cause; }
 

@@ -1,9 +1,12 @@
 #include "OutputPath.h"
 
 #include "Failure.h"
+#include "FailureText.h"
 #include "PathHelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace tallowmere {
 
@@ -12,6 +15,18 @@ QString outputPath(const QString& sourcePath, bool intoFolder, const QString& fo
     const QString name = StripExtension(GetFileName(sourcePath)) + QStringLiteral(".odp");
     const QString base = intoFolder ? folder : GetFolderPath(sourcePath);
     return CleanPath(base + separator() + name);
+}
+
+void checkOutputName(const QString& outputPath)
+{
+    const QFileInfo output(outputPath);
+    const QByteArray folder = QFile::encodeName(output.absolutePath());
+    const long longestName = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const long longestPath = ::pathconf(folder.constData(), _PC_PATH_MAX);
+    const qsizetype name = QFile::encodeName(output.fileName()).size();
+    const qsizetype path = QFile::encodeName(output.absoluteFilePath()).size();
+    if ((longestName > 0 && name > longestName) || (longestPath > 0 && path >= longestPath))
+        throw Failure(failure_text::nameTooLong(outputPath));
 }
 
 void refuseOverwritingSource(const QString& sourcePath, const QString& outputPath)

@@ -8,6 +8,9 @@ namespace tallowmere {
 // folder or in the source's own folder.
 QString outputPath(const QString& sourcePath, bool intoFolder, const QString& folder);
 
+// Throws Failure when the output's name is longer than its folder's file system allows.
+void checkOutputName(const QString& outputPath);
+
 // Throws Failure when storing to the output would write over the source itself.
 void refuseOverwritingSource(const QString& sourcePath, const QString& outputPath);
 

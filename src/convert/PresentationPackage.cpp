@@ -1,11 +1,13 @@
 #include "PresentationPackage.h"
 
-#include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QtEndian>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace tallowmere {
 
@@ -15,6 +17,8 @@ constexpr qint64 LocalHeaderSize = 30;
 constexpr qint64 CentralHeaderSize = 46;
 constexpr qint64 EndRecordSize = 22;
 constexpr qint64 LongestComment = 0xFFFF;
+// No member of a presentation that we unpack (content, meta) is larger than this.
+constexpr qint64 LargestUnpackedMember = qint64(1) << 30;
 
 quint16 word(const QByteArray& bytes, qint64 at)
 {
@@ -42,6 +46,16 @@ QByteArray readAt(int descriptor, qint64 offset, qint64 length)
     return bytes;
 }
 
+struct Member
+{
+    QByteArray name;
+    quint16 method = 0;
+    quint32 crc = 0;
+    qint64 packedSize = 0;
+    qint64 size = 0;
+    qint64 headerOffset = 0;
+};
+
 bool startsWithPresentationMimeType(int descriptor)
 {
     const QByteArray mimeType(PresentationMimeType);
@@ -61,52 +75,164 @@ bool startsWithPresentationMimeType(int descriptor)
            mimeType;
 }
 
-bool centralDirectoryListsContent(int descriptor, qint64 size)
+// The members the central directory lists; false when it is missing, cut or malformed.
+bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
 {
     const qint64 tailSize = std::min(size, EndRecordSize + LongestComment);
-    const QByteArray tail = readAt(descriptor, size - tailSize, tailSize);
+    const qint64 tailStart = size - tailSize;
+    const QByteArray tail = readAt(descriptor, tailStart, tailSize);
     const qint64 end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     if (end < 0 || end + EndRecordSize > tail.size())
         return false;
     const qint64 directorySize = longWord(tail, end + 12);
     const qint64 directoryOffset = longWord(tail, end + 16);
-    const qint64 endOffset = size - tailSize + end;
     // The directory must end right where the end record starts: a cut archive does not.
-    if (directoryOffset + directorySize != endOffset)
+    if (directoryOffset + directorySize != tailStart + end)
         return false;
-    const qint64 tailStart = size - tailSize;
     const QByteArray directory = directoryOffset >= tailStart
                                      ? tail.mid(directoryOffset - tailStart, directorySize)
                                      : readAt(descriptor, directoryOffset, directorySize);
     if (directory.size() != directorySize)
         return false;
-    for (qint64 at = 0; at + CentralHeaderSize <= directory.size();) {
-        if (!directory.mid(at, 4).startsWith("PK\x01\x02"))
+    qint64 at = 0;
+    while (at < directory.size()) {
+        if (at + CentralHeaderSize > directory.size() || !directory.mid(at, 4).startsWith("PK\x01\x02"))
             return false;
+        Member member;
+        member.method = word(directory, at + 10);
+        member.crc = longWord(directory, at + 16);
+        member.packedSize = longWord(directory, at + 20);
+        member.size = longWord(directory, at + 24);
         const qint64 nameLength = word(directory, at + 28);
-        const qint64 skip = nameLength + word(directory, at + 30) + word(directory, at + 32);
-        if (directory.mid(at + CentralHeaderSize, nameLength) == "content.xml")
-            return true;
-        at += CentralHeaderSize + skip;
+        member.headerOffset = longWord(directory, at + 42);
+        member.name = directory.mid(at + CentralHeaderSize, nameLength);
+        if (member.name.size() != nameLength || member.headerOffset + LocalHeaderSize > directoryOffset)
+            return false;
+        members.append(member);
+        at += CentralHeaderSize + nameLength + word(directory, at + 30) + word(directory, at + 32);
     }
-    return false;
+    return at == directory.size() && !members.isEmpty();
+}
+
+// Where the member's data starts, or -1 when no header of that member is at its offset.
+qint64 dataOffset(int descriptor, const Member& member)
+{
+    const QByteArray header =
+        readAt(descriptor, member.headerOffset, LocalHeaderSize + member.name.size());
+    if (header.size() != LocalHeaderSize + member.name.size() || !header.startsWith("PK\x03\x04") ||
+        header.mid(LocalHeaderSize) != member.name)
+        return -1;
+    return member.headerOffset + LocalHeaderSize + word(header, 26) + word(header, 28);
+}
+
+// The member's content, checked against its size and checksum; empty on any mismatch.
+std::optional<QByteArray> unpack(int descriptor, const Member& member, qint64 start)
+{
+    if (member.size > LargestUnpackedMember || member.packedSize > LargestUnpackedMember)
+        return std::nullopt;
+    const QByteArray packed = readAt(descriptor, start, member.packedSize);
+    if (packed.size() != member.packedSize)
+        return std::nullopt;
+    QByteArray content;
+    if (member.method == 0) {
+        content = packed;
+    } else if (member.method == Z_DEFLATED) {
+        content.resize(member.size);
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return std::nullopt;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+        stream.avail_in = static_cast<uInt>(packed.size());
+        stream.next_out = reinterpret_cast<Bytef*>(content.data());
+        stream.avail_out = static_cast<uInt>(content.size());
+        const int status = inflate(&stream, Z_FINISH);
+        const bool whole = status == Z_STREAM_END && stream.total_out == uLong(member.size);
+        inflateEnd(&stream);
+        if (!whole)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (content.size() != member.size ||
+        ::crc32(0, reinterpret_cast<const Bytef*>(content.constData()),
+                static_cast<uInt>(content.size())) != member.crc)
+        return std::nullopt;
+    return content;
+}
+
+PackageInspection inspect(int descriptor, qint64 size)
+{
+    PackageInspection found;
+    QList<Member> members;
+    if (!startsWithPresentationMimeType(descriptor) || !readDirectory(descriptor, size, members))
+        return found;
+    bool hasContent = false;
+    for (const Member& member : std::as_const(members)) {
+        const qint64 start = dataOffset(descriptor, member);
+        if (start < 0 || start + member.packedSize > size)
+            return found;
+        if (member.name == "content.xml") {
+            if (!unpack(descriptor, member, start))
+                return found;
+            hasContent = true;
+        } else if (member.name == "meta.xml") {
+            found.meta = unpack(descriptor, member, start).value_or(QByteArray());
+        }
+    }
+    found.complete = hasContent;
+    if (!found.complete)
+        found.meta.clear();
+    return found;
 }
 
 } // namespace
 
-bool isPresentationPackage(const QString& path)
+namespace {
+
+// Runs the look on the regular file at the path (never a link, never blocking on a pipe).
+template <class Look> auto lookInto(const QString& path, Look look) -> decltype(look(0, 0))
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
+        return {};
     struct stat info
     {
     };
-    const bool valid = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-                       startsWithPresentationMimeType(descriptor) &&
-                       centralDirectoryListsContent(descriptor, info.st_size);
+    decltype(look(0, 0)) found{};
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+        found = look(descriptor, static_cast<qint64>(info.st_size));
     ::close(descriptor);
-    return valid;
+    return found;
+}
+
+} // namespace
+
+PackageInspection inspectPackage(const QString& path)
+{
+    return lookInto(path, inspect);
+}
+
+QByteArray readPackageMeta(const QString& path)
+{
+    return lookInto(path, [](int descriptor, qint64 size) {
+        QList<Member> members;
+        if (!readDirectory(descriptor, size, members))
+            return QByteArray();
+        for (const Member& member : std::as_const(members)) {
+            if (member.name != "meta.xml")
+                continue;
+            const qint64 start = dataOffset(descriptor, member);
+            return start < 0 ? QByteArray()
+                             : unpack(descriptor, member, start).value_or(QByteArray());
+        }
+        return QByteArray();
+    });
+}
+
+bool isPresentationPackage(const QString& path)
+{
+    return inspectPackage(path).complete;
 }
 
 } // namespace tallowmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace tallowmere {
@@ -7,9 +8,22 @@ namespace tallowmere {
 inline constexpr const char* PresentationMimeType =
     "application/vnd.oasis.opendocument.presentation";
 
-// True when the file is a complete OpenDocument presentation package: a zip archive whose first
-// entry is the stored "mimetype" of a presentation and whose central directory, found at the
-// end, lists a "content.xml". A truncated or empty file fails; the entries are not unpacked.
+// What a look into a result file found.
+struct PackageInspection
+{
+    // A complete OpenDocument presentation package, as a reader needs it: a zip archive whose
+    // first entry is the stored "mimetype" of a presentation, whose central directory (found at
+    // the end) ends where the end record starts, every member it lists is where it says, and
+    // whose "content.xml" inflates and matches its checksum. A cut, torn or crafted file fails.
+    bool complete = false;
+    // The unpacked "meta.xml" of a complete package (empty when it has none).
+    QByteArray meta;
+};
+
+PackageInspection inspectPackage(const QString& path);
 bool isPresentationPackage(const QString& path);
+// Only the unpacked "meta.xml" of a zip package, without checking the rest; empty when there is
+// none. Quick: reads the directory and that one member.
+QByteArray readPackageMeta(const QString& path);
 
 } // namespace tallowmere

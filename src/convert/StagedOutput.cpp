@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,62 @@ bool processIsGone(qint64 pid)
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+bool ownFolder(const struct stat& info)
+{
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// Removes the folder NAME inside the open folder PARENT and everything in it, through
+// descriptors and without following a link anywhere: a link is removed as a link, and a
+// folder that is a link or not the user's own is never entered (it, and so its parent, stay).
+void removeTreeAt(int parent, const char* name)
+{
+    const int folder =
+        ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat info
+    {
+    };
+    if (::fstat(folder, &info) != 0 || !ownFolder(info)) {
+        ::close(folder);
+        return;
+    }
+    DIR* listing = ::fdopendir(folder); // owns the descriptor from here on
+    if (listing == nullptr) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* entryName = entry->d_name;
+        if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
+            continue;
+        struct stat entryInfo
+        {
+        };
+        if (::fstatat(folder, entryName, &entryInfo, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(entryInfo.st_mode))
+            removeTreeAt(folder, entryName);
+        else
+            ::unlinkat(folder, entryName, 0);
+    }
+    ::closedir(listing);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes a folder of ours given by its path, as removeTreeAt does.
+void removeOwnTree(const QString& path)
+{
+    const QFileInfo info(path);
+    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    removeTreeAt(parent, QFile::encodeName(info.fileName()).constData());
+    ::close(parent);
+}
+
 } // namespace
 
 void StagedOutput::removeAbandoned(const QString& folder)
@@ -56,13 +113,30 @@ void StagedOutput::removeAbandoned(const QString& folder)
         cleaned.insert(folder);
     }
     const QString prefix = stagingPrefix();
+    const QByteArray native = QFile::encodeName(folder);
+    const int parent = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
     const QStringList leftovers =
-        QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+        QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden |
+                                                                QDir::System |
+                                                                QDir::NoDotAndDotDot);
     for (const QString& name : leftovers) {
-        const QString pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0);
-        if (processIsGone(pid.toLongLong()))
-            QDir(QDir(folder).filePath(name)).removeRecursively();
+        // ".tallowmere-HOST-PID-XXXXXX", a real folder of ours whose process is gone.
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
+        bool number = false;
+        const qint64 pid = parts.value(0).toLongLong(&number);
+        if (parts.size() != 2 || !number || parts[1].size() != 6 || !processIsGone(pid))
+            continue;
+        const QByteArray entry = QFile::encodeName(name);
+        struct stat info
+        {
+        };
+        if (::fstatat(parent, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ownFolder(info))
+            removeTreeAt(parent, entry.constData());
     }
+    ::close(parent);
 }
 
 StagedOutput::StagedOutput(const QString& finalPath) : m_finalPath(finalPath)
@@ -77,19 +151,38 @@ StagedOutput::StagedOutput(const QString& finalPath) : m_finalPath(finalPath)
                                       : failure_text::outputFolderNotWritable(folder));
     m_stagingFolder = QFile::decodeName(pattern);
     m_stagingPath = m_stagingFolder + QStringLiteral("/result.odp");
+    // Held open, so that the result is taken from this very folder even if something replaces
+    // its name meanwhile.
+    m_stagingDescriptor =
+        ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_stagingDescriptor < 0)
+        throw Failure(failure_text::outputFolderNotWritable(folder));
 }
 
 StagedOutput::~StagedOutput()
 {
-    QDir(m_stagingFolder).removeRecursively();
+    if (m_stagingDescriptor >= 0)
+        ::close(m_stagingDescriptor);
+    removeOwnTree(m_stagingFolder);
 }
 
 void StagedOutput::commit()
 {
+    // The folder's name must still lead to the folder we made: the office stored by name.
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(m_stagingDescriptor, &held) != 0 ||
+        ::lstat(QFile::encodeName(m_stagingFolder).constData(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        throw Failure(failure_text::invalidResult());
     if (!isPresentationPackage(m_stagingPath))
         throw Failure(failure_text::invalidResult());
-    if (std::rename(QFile::encodeName(m_stagingPath).constData(),
-                    QFile::encodeName(m_finalPath).constData()) != 0)
+    if (::renameat(m_stagingDescriptor, "result.odp", AT_FDCWD,
+                   QFile::encodeName(m_finalPath).constData()) != 0)
         throw Failure(failure_text::storeFailed(QString::fromLocal8Bit(std::strerror(errno))));
 }
 

@@ -27,12 +27,15 @@ public:
 
     // Removes private folders that earlier runs on this machine left in the folder when they
     // were killed (their process is gone). Done once per folder and process by the constructor.
+    // Only real folders of the user's own are removed, through descriptors: an entry that is a
+    // link, or someone else's, is never entered or emptied.
     static void removeAbandoned(const QString& folder);
 
 private:
     QString m_finalPath;
     QString m_stagingFolder;
     QString m_stagingPath;
+    int m_stagingDescriptor = -1;
 };
 
 // Flushes the file systems that hold these results to disk, once each, so that the renames that

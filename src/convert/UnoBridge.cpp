@@ -1,9 +1,15 @@
 #include "UnoBridge.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QUrl>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertyContainer.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -21,6 +27,7 @@ namespace tallowmere::uno {
 
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
 using rtl::OUString;
 
 OUString toOUString(const QString& text)
@@ -34,12 +41,23 @@ QString fromUno(const OUString& text)
     return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
 }
 
+QString withoutSourceLocations(const QString& officeMessage)
+{
+    // The office appends where in its own sources an error was raised ("at …/loadenv.cxx:189"),
+    // which says nothing to the user.
+    static const QRegularExpression location(
+        QStringLiteral(R"((\s+at)?\s*\S*\.(cxx|hxx|cpp|hpp|c|h):\d+(:\d+)?:?)"));
+    QString text = officeMessage;
+    text.remove(location);
+    return text.simplified();
+}
+
 void rethrowAsFailure()
 {
     const css::uno::Any caught = cppu::getCaughtException();
     css::uno::Exception error;
     caught >>= error;
-    QString description = fromUno(error.Message).trimmed();
+    QString description = withoutSourceLocations(fromUno(error.Message));
     if (description.isEmpty())
         description = fromUno(caught.getValueTypeName());
     throw Failure(description);
@@ -149,6 +167,27 @@ public:
                 count = static_cast<int>(pages->getDrawPages()->getCount());
         });
         return count;
+    }
+
+    void setCustomProperties(const QList<PropertyValue>& properties) override
+    {
+        m_calls->run([&] {
+            Reference<css::document::XDocumentPropertiesSupplier> supplier(m_component,
+                                                                           UNO_QUERY);
+            if (!supplier.is())
+                throw Failure(QStringLiteral("The document has no properties."));
+            const Reference<css::beans::XPropertyContainer> custom =
+                supplier->getDocumentProperties()->getUserDefinedProperties();
+            const Reference<css::beans::XPropertySet> values(custom, UNO_QUERY_THROW);
+            for (const PropertyValue& property : properties) {
+                const OUString name = toOUString(property.name);
+                const css::uno::Any value = toAny(property.value);
+                if (values->getPropertySetInfo()->hasPropertyByName(name))
+                    values->setPropertyValue(name, value);
+                else
+                    custom->addProperty(name, css::beans::PropertyAttribute::REMOVABLE, value);
+            }
+        });
     }
 
     void close(bool deliverOwnership) override

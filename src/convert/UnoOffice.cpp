@@ -45,12 +45,11 @@ struct UnoOffice::Impl
     ChildProcess process;
     std::unique_ptr<QLockFile> profileLock;
     QString profileFolder;
-    std::atomic<pid_t> officePid = 0; // for interrupt(), from any thread
     QString pipeName;
     Reference<css::uno::XComponentContext> remote;
 
     bool alive();
-    long residentMiB() const;
+    long residentMiB();
     void start();
     void launch(const QString& program);
     void claimProfile();
@@ -64,25 +63,19 @@ bool UnoOffice::Impl::alive()
     // A call through a bridge whose office has gone throws DisposedException; one that
     // hangs has the office ended.
     bool answered = false;
-    const bool overran = calls->watch.run(LivenessLimit, [&] {
+    const CallWatch::Verdict verdict = calls->watch.run(LivenessLimit, [&] {
         try {
             answered = remote->getServiceManager().is();
         } catch (const css::uno::Exception&) {
             answered = false;
         }
     });
-    return answered && !overran;
+    return answered && verdict == CallWatch::Verdict::Answered;
 }
 
-long UnoOffice::Impl::residentMiB() const
+long UnoOffice::Impl::residentMiB()
 {
-    // The second field of /proc/PID/statm is the resident size in pages.
-    QFile statm(QStringLiteral("/proc/%1/statm").arg(process.pid()));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    const long pages = fields.size() > 1 ? fields[1].toLong() : 0;
-    return pages * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+    return process.residentMiB();
 }
 
 void UnoOffice::Impl::claimProfile()
@@ -129,8 +122,7 @@ void UnoOffice::Impl::launch(const QString& program)
     QDir().mkpath(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
     process.start(program, arguments, environment);
-    officePid = process.pid();
-    calls->watch.setProcess(officePid);
+    calls->watch.setProcess(&process);
 }
 
 void UnoOffice::Impl::start()
@@ -213,7 +205,6 @@ void UnoOffice::Impl::stop()
             process.waitForExit(3000);
         }
     }
-    officePid = 0;
     // An office that was killed cannot remove its pipe's socket file.
     if (!pipeName.isEmpty())
         QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipeName));
@@ -225,11 +216,14 @@ UnoOffice::UnoOffice(Options options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
     d->calls->limit = std::chrono::milliseconds(d->options.callTimeoutMs);
+    d->calls->memoryCeilingMiB = d->options.memoryCeilingMiB;
+    d->calls->watch.setMemoryCeiling(d->options.memoryCeilingMiB);
 }
 
 UnoOffice::~UnoOffice()
 {
     shutdown();
+    d->calls->watch.setProcess(nullptr); // documents may keep the calls a little longer
 }
 
 std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
@@ -241,8 +235,7 @@ std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 
 void UnoOffice::interrupt()
 {
-    if (const pid_t pid = d->officePid; pid > 0)
-        ::kill(pid, SIGKILL);
+    d->process.kill();
 }
 
 void UnoOffice::shutdown()

@@ -22,7 +22,12 @@ public:
         // A long-lived office keeps growing as it converts; once its memory passes this many
         // MiB it is replaced by a fresh one before the next file.
         long recycleAboveMiB = 1536;
+        // An office that grows past this many MiB during a call is ended there and then: the
+        // file fails with a clear message (a hostile deck cannot take the machine down) and
+        // the next one gets a fresh office. 0: no ceiling.
+        long memoryCeilingMiB = DefaultMemoryCeilingMiB;
     };
+    static constexpr long DefaultMemoryCeilingMiB = 2048;
 
     UnoOffice();
     explicit UnoOffice(Options options);

@@ -300,11 +300,11 @@ TEST(Batch, UpToDateResultsAreSkippedStaleOnesReplacedAndEachFileConvertedOnce)
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed")))
         << f.lines.join(QLatin1Char('\n')).toStdString();
 
-    // A hand-edited result newer than its source stays; a result older than its source is
-    // converted again.
+    // A hand-edited result stays (it still records its source); a result whose source has
+    // changed since (here: restored with an older time) is converted again.
     const QString edited = f.at(QStringLiteral("out/a.odp"));
     QFile::resize(edited, QFileInfo(edited).size()); // keeps it valid
-    QFile stale(f.at(QStringLiteral("out/b.odp")));
+    QFile stale(f.at(QStringLiteral("talks/b.ppt")));
     ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
     stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
     stale.close();

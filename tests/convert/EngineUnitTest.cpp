@@ -49,17 +49,17 @@ TEST(CallWatch, EndsAProcessWhoseCallOverrunsAndLeavesOneThatAnswers)
     sleeper.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")},
                   QProcessEnvironment::systemEnvironment());
     CallWatch watch;
-    watch.setProcess(sleeper.pid());
+    watch.setProcess(&sleeper);
     EXPECT_TRUE(watch.processAlive());
 
     // A call that returns in time: nothing happens to the process.
-    EXPECT_FALSE(watch.run(std::chrono::seconds(30), [] {}));
+    using Verdict = CallWatch::Verdict;
+    EXPECT_EQ(watch.run(std::chrono::seconds(30), [] {}), Verdict::Answered);
     EXPECT_TRUE(sleeper.running());
 
     // A call that waits for the process: the watch ends the process, the call returns.
-    const bool overran =
-        watch.run(std::chrono::milliseconds(100), [&] { sleeper.waitForExit(60000); });
-    EXPECT_TRUE(overran);
+    EXPECT_EQ(watch.run(std::chrono::milliseconds(100), [&] { sleeper.waitForExit(60000); }),
+              Verdict::TimedOut);
     EXPECT_FALSE(sleeper.running());
     EXPECT_FALSE(watch.processAlive());
 
@@ -67,11 +67,13 @@ TEST(CallWatch, EndsAProcessWhoseCallOverrunsAndLeavesOneThatAnswers)
     ChildProcess second;
     second.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")},
                  QProcessEnvironment::systemEnvironment());
-    watch.setProcess(second.pid());
-    EXPECT_TRUE(watch.run(std::chrono::milliseconds(100), [&] {
-        second.waitForExit(60000);
-        throw std::runtime_error("the call failed because its process ended");
-    }));
+    watch.setProcess(&second);
+    EXPECT_EQ(watch.run(std::chrono::milliseconds(100),
+                        [&] {
+                            second.waitForExit(60000);
+                            throw std::runtime_error("the call failed because its process ended");
+                        }),
+              Verdict::TimedOut);
     EXPECT_THROW(watch.run(std::chrono::seconds(30), [] { throw std::runtime_error("refused"); }),
                  std::runtime_error);
 }

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "PackageFiles.h"
+#include "PresentationPackage.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -28,6 +29,11 @@ public:
                                                          : QString::fromLatin1(PresentationKind);
     }
     int slideCount() override { return m_office.slides; }
+    void setCustomProperties(const QList<PropertyValue>& properties) override
+    {
+        for (const PropertyValue& property : properties)
+            m_properties.append({property.name, property.value.toString()});
+    }
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
         // The result is staged in a private folder beside the output; the log names it
@@ -39,7 +45,8 @@ public:
         shown.replace(staging, QStringLiteral("/<staged>"));
         const QString target = shown;
         m_office.record(QStringLiteral("store ") + shown + QLatin1Char(' ') + describe(arguments));
-        const QByteArray package = presentationPackage();
+        const QByteArray package =
+            presentationPackage(PresentationMimeType, metaWithCustomProperties(m_properties));
         if (m_office.storeThrows.contains(target) || m_office.storeThrows.contains(url)) {
             writeFile(local, package.left(package.size() / 2));
             throw Failure(QStringLiteral("Fake store failure"));
@@ -59,6 +66,7 @@ public:
 private:
     FakeOffice& m_office;
     QString m_url;
+    QList<std::pair<QString, QString>> m_properties;
 };
 
 class FakeDesktop : public OfficeDesktop

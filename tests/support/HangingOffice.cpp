@@ -15,6 +15,10 @@ public:
     {}
     QString documentKind() override { return m_real->documentKind(); }
     int slideCount() override { return m_real->slideCount(); }
+    void setCustomProperties(const QList<PropertyValue>& properties) override
+    {
+        m_real->setCustomProperties(properties);
+    }
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
         if (m_hang)

@@ -36,12 +36,26 @@ void put32(QByteArray& out, quint32 value)
 
 } // namespace
 
-QByteArray presentationPackage(const QByteArray& mimeType)
+QByteArray metaWithCustomProperties(const QList<std::pair<QString, QString>>& properties)
 {
-    const QList<std::pair<QByteArray, QByteArray>> entries = {
+    QString meta = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-meta "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\"><office:meta>");
+    for (const auto& [name, value] : properties)
+        meta += QStringLiteral("<meta:user-defined meta:name=\"%1\">%2</meta:user-defined>")
+                    .arg(name.toHtmlEscaped(), value.toHtmlEscaped());
+    return (meta + QStringLiteral("</office:meta></office:document-meta>")).toUtf8();
+}
+
+QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& meta)
+{
+    QList<std::pair<QByteArray, QByteArray>> entries = {
         {"mimetype", mimeType},
         {"content.xml", "<?xml version=\"1.0\"?><office:document-content/>"},
     };
+    if (!meta.isEmpty())
+        entries.append({"meta.xml", meta});
     QByteArray archive;
     QByteArray directory;
     for (const auto& [name, data] : entries) {

@@ -4,34 +4,43 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <sys/types.h>
 #include <thread>
 
 namespace tallowmere {
 
-// Ends a process whose blocking call has not come back in time: while a call runs, a watcher
-// thread waits for its deadline and kills the process, which makes the call return at once.
+class ChildProcess;
+
+// Ends a process whose blocking call has not come back in time, or that grows past its memory
+// ceiling while the call runs: a watcher thread waits for the deadline (looking at the
+// process's memory meanwhile) and kills the process, which makes the call return at once.
 class CallWatch
 {
 public:
+    // How a watched call ended: on its own, or because the watch ended its process.
+    enum class Verdict { Answered, TimedOut, OverMemory };
+
     CallWatch();
     ~CallWatch();
     CallWatch(const CallWatch&) = delete;
     CallWatch& operator=(const CallWatch&) = delete;
 
-    void setProcess(pid_t process);
+    // The process that the watched calls depend on (it must outlive the watch's use of it).
+    void setProcess(ChildProcess* process);
+    // 0: no ceiling.
+    void setMemoryCeiling(long mebibytes);
     // False once the watched process has ended (also while it waits to be reaped).
     bool processAlive() const;
 
-    // Runs the call; true when it overran and the process was killed meanwhile.
-    template <class Call> bool run(std::chrono::milliseconds limit, Call&& call)
+    // Runs the call. A call that throws after the watch ended its process reports the verdict
+    // instead; one that throws on its own throws on.
+    template <class Call> Verdict run(std::chrono::milliseconds limit, Call&& call)
     {
         arm(limit);
         try {
             call();
         } catch (...) {
-            if (disarm())
-                return true;
+            if (const Verdict verdict = disarm(); verdict != Verdict::Answered)
+                return verdict;
             throw;
         }
         return disarm();
@@ -39,14 +48,15 @@ public:
 
 private:
     void arm(std::chrono::milliseconds limit);
-    bool disarm();
+    Verdict disarm();
     void watch();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
-    pid_t m_process = 0;
-    bool m_fired = false;
+    ChildProcess* m_process = nullptr;
+    long m_ceilingMiB = 0;
+    Verdict m_verdict = Verdict::Answered;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -20,6 +20,8 @@ namespace css = com::sun::star;
 
 rtl::OUString toOUString(const QString& text);
 QString fromUno(const rtl::OUString& text);
+// The office's message without the places in its own sources that it names.
+QString withoutSourceLocations(const QString& officeMessage);
 // Turns the UNO exception being handled into the program's own failure.
 [[noreturn]] void rethrowAsFailure();
 
@@ -33,11 +35,12 @@ struct OfficeCalls
 {
     CallWatch watch;
     std::chrono::milliseconds limit{std::chrono::seconds(120)};
+    long memoryCeilingMiB = 0; // 0: none
 
     template <class Call> void run(Call&& call)
     {
         bool stopped = false;
-        const bool overran = watch.run(limit, [&] {
+        const CallWatch::Verdict verdict = watch.run(limit, [&] {
             try {
                 call();
             } catch (const css::lang::DisposedException&) {
@@ -49,11 +52,14 @@ struct OfficeCalls
                     rethrowAsFailure();
             }
         });
-        if (overran)
+        if (verdict == CallWatch::Verdict::TimedOut)
             throw OfficeFailure(
                 OfficeFailure::Cause::TimedOut,
                 failure_text::timedOut(static_cast<int>(
                     std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
+        if (verdict == CallWatch::Verdict::OverMemory)
+            throw OfficeFailure(OfficeFailure::Cause::OverMemory,
+                                failure_text::needsTooMuchMemory(memoryCeilingMiB));
         if (stopped)
             throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
     }

@@ -5,13 +5,17 @@
 #include "BatchRequest.h"
 #include "BatchSources.h"
 #include "Failure.h"
+#include "FolderWalk.h"
 #include "InterruptWatch.h"
 #include "UnoOffice.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <numeric>
@@ -87,12 +91,12 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
 
     QElapsedTimer clock;
     clock.start();
+    // A report or progress reader that goes away must not end the batch.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList items = request.items;
-    std::unique_ptr<BatchReport> report;
     try {
         if (!request.filesFrom.isEmpty())
             items += readSourceList(request.filesFrom, request.nullSeparated);
-        report = std::make_unique<BatchReport>(request.reportFile);
     } catch (const Failure& failure) {
         return usage(say, failure.description());
     }
@@ -105,6 +109,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     ConversionSettings settings;
     settings.preview = request.preview;
     settings.skipUpToDate = !request.force;
+    settings.keepResultsOfOtherSources = true;
     std::mutex converterGuard;
     std::unique_ptr<BatchConverter> converter;
     InterruptWatch interrupts([&](int) { // before any other thread starts
@@ -121,15 +126,37 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     }
 
     BatchTally tally;
+    QList<QPair<QString, QString>> skipped;
     const QList<BatchSource> found =
         gatherSources(items, request.extension, [&](const QString& path, const QString& why) {
             if (!path.isEmpty() && !inShard(path, request.shard, request.shards))
                 return;
+            const QString line = QStringLiteral("skipped: ") +
+                                 (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why;
+            if (why == QLatin1String(AlreadyOpenDocument)) {
+                say(line); // a result, not a source: noted, not counted
+                return;
+            }
             ++tally.failed;
-            say(QStringLiteral("skipped: ") +
-                (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why);
-            report->addSkipped(path, why);
+            say(line);
+            skipped.append({path, why});
         });
+
+    // The report is opened once the sources are known: it never writes over one of them.
+    std::unique_ptr<BatchReport> report;
+    try {
+        QSet<QPair<quint64, quint64>> identities;
+        for (const BatchSource& source : found)
+            identities.insert({source.device, source.inode});
+        report = std::make_unique<BatchReport>(request.reportFile, [&](dev_t device, ino_t inode) {
+            return identities.contains({device, inode});
+        });
+    } catch (const Failure& failure) {
+        return usage(say, failure.description());
+    }
+    for (const auto& [path, why] : std::as_const(skipped))
+        report->addSkipped(path, why);
+
     QStringList sources;
     QHash<QString, qint64> sizes;
     for (const BatchSource& source : found) {
@@ -138,7 +165,11 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     }
     QStringList notes;
     std::vector<BatchJob> jobs;
-    for (BatchJob& job : assignOutputs(sources, request.outFolder, &notes))
+    OutputAssignment assignment;
+    assignment.decides = [&](const QString& source) {
+        return inShard(source, request.shard, request.shards);
+    };
+    for (BatchJob& job : assignOutputs(sources, request.outFolder, &notes, assignment))
         if (inShard(job.source, request.shard, request.shards))
             jobs.push_back(std::move(job));
     if (request.shards == 1)
@@ -182,9 +213,11 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     tally.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     say(summaryLine(tally, signal));
     report->addSummary(tally);
+    if (!report->writeError().isEmpty())
+        say(QStringLiteral("tallowmere: ") + report->writeError());
     if (signal != 0)
         return 128 + signal;
-    return tally.failed == 0 ? ExitConverted : ExitSomeFailed;
+    return tally.failed == 0 && report->writeError().isEmpty() ? ExitConverted : ExitSomeFailed;
 }
 
 } // namespace tallowmere

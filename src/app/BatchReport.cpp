@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sys/stat.h>
 
 namespace tallowmere {
 
@@ -27,22 +28,66 @@ QString statusName(FileOutcome::Status status)
 
 } // namespace
 
-BatchReport::BatchReport(const QString& path)
+namespace {
+
+// An empty file, or one whose first line is a line of our reports.
+bool emptyOrOurReport(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray first = file.readLine(1 << 20).trimmed();
+    if (first.isEmpty())
+        return file.atEnd();
+    const QJsonObject line = QJsonDocument::fromJson(first).object();
+    return line.contains(QStringLiteral("summary")) ||
+           (line.contains(QStringLiteral("source")) && line.contains(QStringLiteral("status")));
+}
+
+} // namespace
+
+BatchReport::BatchReport(const QString& path, const IsSource& isSource) : m_path(path)
 {
     if (path.isEmpty())
         return;
+    if (path == QLatin1String("-")) {
+        if (!m_file.open(stdout, QIODevice::WriteOnly))
+            throw Failure(QStringLiteral("the report cannot be written to standard output"));
+        return;
+    }
+    struct stat info
+    {
+    };
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    if (exists) {
+        if (isSource && isSource(info.st_dev, info.st_ino))
+            throw Failure(QStringLiteral("the report would write over a file to convert: ") +
+                          path);
+        if (S_ISDIR(info.st_mode))
+            throw Failure(QStringLiteral("the report cannot be written: ") + path +
+                          QStringLiteral(" is a folder"));
+        if (S_ISREG(info.st_mode) && !emptyOrOurReport(path))
+            throw Failure(
+                QStringLiteral("the report would write over a file that is not a report: ") +
+                path);
+    }
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Devices and pipes (a terminal, a consumer's FIFO) are written as they are.
+    const bool regular = !exists || S_ISREG(info.st_mode);
+    if (!m_file.open(regular ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly))
         throw Failure(QStringLiteral("the report cannot be written: ") + path +
                       QStringLiteral(" (") + m_file.errorString() + QLatin1Char(')'));
 }
 
 void BatchReport::write(const QJsonObject& object)
 {
-    if (!m_file.isOpen())
+    if (!m_file.isOpen() || !m_writeError.isEmpty())
         return;
-    m_file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
-    m_file.flush();
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    if (m_file.write(line) != line.size() || !m_file.flush())
+        m_writeError = QStringLiteral("the report could not be written: ") +
+                       (m_path == QLatin1String("-") ? QStringLiteral("standard output") : m_path) +
+                       QStringLiteral(" (") + m_file.errorString() + QLatin1Char(')');
 }
 
 void BatchReport::addFile(const QString& source, const QString& output, const FileOutcome& outcome)
@@ -51,7 +96,7 @@ void BatchReport::addFile(const QString& source, const QString& output, const Fi
                      {QStringLiteral("output"), output},
                      {QStringLiteral("status"), statusName(outcome.status)},
                      {QStringLiteral("seconds"), qRound(outcome.seconds * 1000) / 1000.0},
-                     {QStringLiteral("slides"), outcome.slides}};
+                     {QStringLiteral("slides"), outcome.failed() ? 0 : outcome.slides}};
     if (outcome.failed())
         line.insert(QStringLiteral("error"), outcome.error);
     write(line);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QString>
+#include <functional>
+#include <sys/types.h>
 
 namespace tallowmere {
 
@@ -24,17 +26,28 @@ struct BatchTally
 class BatchReport
 {
 public:
-    // No file: nothing is written. Throws Failure when the file cannot be created.
-    explicit BatchReport(const QString& path);
+    // Tells whether the file (dev, inode) is one of the batch's sources.
+    using IsSource = std::function<bool(dev_t device, ino_t inode)>;
+
+    // No path: nothing is written; "-": standard output. An existing regular file is written
+    // over only when it is empty or a report of ours; never when it is a source. Throws Failure
+    // (a usage error) otherwise, or when the file cannot be opened.
+    BatchReport(const QString& path, const IsSource& isSource);
 
     void addFile(const QString& source, const QString& output, const FileOutcome& outcome);
     // A source that never reached the office (left out by the folder walk).
     void addSkipped(const QString& source, const QString& reason);
     void addSummary(const BatchTally& tally);
 
+    // Why the report could not be written (a full disk, an I/O error, a closed pipe), empty
+    // while every line was written.
+    const QString& writeError() const { return m_writeError; }
+
 private:
     void write(const class QJsonObject& object);
     QFile m_file;
+    QString m_path;
+    QString m_writeError;
 };
 
 } // namespace tallowmere

@@ -7,6 +7,7 @@
 #include "FolderWalk.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
+#include "SourceRecord.h"
 #include "UserDialogs.h"
 
 #include <QFile>
@@ -95,7 +96,8 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
         if (seen.contains(identity))
             return;
         seen.insert(identity);
-        sources.append({path, static_cast<qint64>(known->st_size)});
+        sources.append({path, static_cast<qint64>(known->st_size), identity.first,
+                        identity.second});
     };
     for (const QString& item : items) {
         const QString path = QFileInfo(item).absoluteFilePath();
@@ -111,6 +113,8 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             addFolderTree(path, pattern, found, context, [&](const std::exception& failure) {
                 skipped(QString(), QString::fromLocal8Bit(failure.what()));
             });
+        } else if (IsOpenDocumentPresentationName(path)) {
+            skipped(path, QString::fromLatin1(AlreadyOpenDocument));
         } else {
             add(path, exists ? &info : nullptr);
         }
@@ -130,50 +134,97 @@ bool inShard(const QString& source, int shard, int shards)
 }
 
 std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
-                                    QStringList* notes)
+                                    QStringList* notes, const OutputAssignment& assignment)
 {
     std::vector<BatchJob> jobs;
     jobs.reserve(static_cast<std::size_t>(sources.size()));
     QHash<QString, QList<std::size_t>> byOutput; // wanted output -> the jobs that want it
+    QSet<QString> taken;                         // every wanted name: never a numbered one
     for (const QString& source : sources) {
         jobs.push_back({source, outputPath(source, !outFolder.isEmpty(), outFolder)});
         byOutput[jobs.back().output].append(jobs.size() - 1);
+        taken.insert(jobs.back().output);
     }
-    // Where several sources want one output, numbering them in path order makes the names
-    // independent of the order of the sources. (The same source twice keeps one name.)
-    QSet<QString> taken;
-    for (const BatchJob& job : jobs)
-        taken.insert(job.output);
+    const auto look = assignment.lookAtResult ? assignment.lookAtResult : lookAtExistingResult;
     for (auto group = byOutput.cbegin(); group != byOutput.cend(); ++group) {
-        if (group.value().size() < 2)
-            continue;
-        QList<std::size_t> members = group.value();
-        std::stable_sort(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
-            return jobs[a].source < jobs[b].source;
-        });
+        const QList<std::size_t>& members = group.value();
+        if (assignment.decides &&
+            std::none_of(members.cbegin(), members.cend(),
+                         [&](std::size_t m) { return assignment.decides(jobs[m].source); }))
+            continue; // no job of this run is in the group: its names are not needed
+        // The sources of the group in path order (the same source twice keeps one name), so
+        // that the names do not depend on the order of the list.
+        QStringList groupSources;
+        for (const std::size_t member : members)
+            groupSources.append(jobs[member].source);
+        groupSources.sort();
+        groupSources.removeDuplicates();
         const QString& wanted = group.key();
-        const QString& first = jobs[members.first()].source;
-        QHash<QString, QString> numbered; // source -> its numbered output
-        int n = 2;
-        for (const std::size_t member : members.mid(1)) {
-            BatchJob& job = jobs[member];
-            if (job.source == first)
+        const auto candidate = [&](int n) {
+            return n == 1 ? wanted : StripExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
+        };
+        QHash<int, ExistingResult> seen;
+        const auto existing = [&](int n) -> const ExistingResult& {
+            auto found = seen.find(n);
+            if (found == seen.end())
+                found = seen.insert(n, look(candidate(n)));
+            return found.value();
+        };
+        const auto usable = [&](int n) { return n == 1 || !taken.contains(candidate(n)); };
+
+        // A source keeps the name whose result records it; the others take, in path order,
+        // the first name that is free or holds no record, never one that records another
+        // source (in this list or not).
+        QHash<QString, int> named; // source -> n
+        QSet<int> claimed;
+        constexpr int MostNumbers = 10000;
+        for (int n = 1, free = 0; n <= MostNumbers && named.size() < groupSources.size() &&
+                                 free < groupSources.size();
+             ++n) {
+            if (!usable(n))
                 continue;
-            if (const auto known = numbered.constFind(job.source); known != numbered.cend()) {
-                job.output = known.value();
-                continue;
+            const ExistingResult& result = existing(n);
+            if (result.state == ExistingResult::State::Recorded &&
+                groupSources.contains(result.recordedSource) &&
+                !named.contains(result.recordedSource)) {
+                named.insert(result.recordedSource, n);
+                claimed.insert(n);
             }
-            QString output;
-            do
-                output = StripExtension(wanted) + QStringLiteral(" (%1).odp").arg(n++);
-            while (taken.contains(output));
-            taken.insert(output);
-            numbered.insert(job.source, output);
-            if (notes)
+            if (result.state == ExistingResult::State::Missing)
+                ++free;
+        }
+        int next = 1;
+        for (const QString& source : std::as_const(groupSources)) {
+            if (named.contains(source))
+                continue;
+            while (next < MostNumbers &&
+                   (!usable(next) || claimed.contains(next) ||
+                    existing(next).state == ExistingResult::State::Recorded))
+                ++next;
+            named.insert(source, next);
+            claimed.insert(next);
+        }
+        for (const std::size_t member : members)
+            jobs[member].output = candidate(named.value(jobs[member].source));
+
+        if (!notes)
+            continue;
+        for (const QString& source : std::as_const(groupSources)) {
+            const int n = named.value(source);
+            if (n == 1)
+                continue;
+            const ExistingResult& first = existing(1);
+            const QString holder = first.state == ExistingResult::State::Recorded
+                                       ? first.recordedSource
+                                       : named.key(1, groupSources.first());
+            if (groupSources.contains(holder) && holder != source)
                 notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the "
                                              "second is written as %4")
-                                  .arg(first, job.source, wanted, output));
-            job.output = output;
+                                  .arg(holder, source, wanted, candidate(n)));
+            else
+                notes->append(QStringLiteral("note: %1 holds the result of %2; %3 is written as "
+                                             "%4")
+                                  .arg(wanted, holder, source, candidate(n)));
         }
     }
     return jobs;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include "SourceRecord.h"
 #include <functional>
 #include <vector>
 
@@ -14,12 +15,15 @@ struct BatchJob;
 QStringList readSourceList(const QString& file, bool nullSeparated);
 
 // The sources of a batch: files as given, folders searched for the extension as the window's
-// folder intake does. Each file appears once however often it is reached (the same canonical
+// folder intake does. OpenDocument presentations are not sources: they are told to skipped
+// with the reason AlreadyOpenDocument. Each file appears once however often it is reached (the same canonical
 // path). What a folder walk leaves out is told to skipped, as is a folder that is not there.
 struct BatchSource
 {
     QString path;
     qint64 size = 0; // 0 when it cannot be read
+    quint64 device = 0;
+    quint64 inode = 0; // with device: which file it is (0 when it cannot be read)
 };
 QList<BatchSource>
 gatherSources(const QStringList& items, const QString& extension,
@@ -29,11 +33,22 @@ gatherSources(const QStringList& items, const QString& extension,
 // runs over the same sources, in any order and on any machines, take each source exactly once.
 bool inShard(const QString& source, int shard, int shards);
 
-// The jobs for these sources: results into the folder (when given) or beside each source. Where
-// several sources would give the same result, the first of them in path order keeps the name
-// and the others become "name (2).odp" and so on, whatever the order of the sources; a note
-// says so.
+// How assignOutputs looks at what already stands under the names it hands out.
+struct OutputAssignment
+{
+    // The sources whose names this run needs (its share); empty: all of them.
+    std::function<bool(const QString& source)> decides;
+    // What stands under a name; lookAtExistingResult unless a test gives another.
+    std::function<ExistingResult(const QString& output)> lookAtResult;
+};
+
+// The jobs for these sources: results into the folder (when given) or beside each source. A
+// source keeps the name whose result records it. Where several sources would give the same
+// result, or the name holds the result of another source, the first of them in path order takes
+// the name (when it is free or holds no record) and the others become "name (2).odp" and so on,
+// whatever the order of the sources; a note says so. A result that records another source is
+// never handed to this one, so names stay the same from run to run.
 std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
-                                    QStringList* notes);
+                                    QStringList* notes, const OutputAssignment& assignment = {});
 
 } // namespace tallowmere

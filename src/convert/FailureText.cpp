@@ -1,6 +1,7 @@
 #include "FailureText.h"
 
 #include "Failure.h"
+#include "PathHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +96,11 @@ QString officeStopped()
     return QStringLiteral("The office stopped unexpectedly; it will be started again.");
 }
 
+QString alreadyOpenDocument()
+{
+    return QStringLiteral("Already an OpenDocument presentation; there is nothing to convert.");
+}
+
 QString nameTooLong(const QString& output)
 {
     return QStringLiteral("The result's name is too long for the output folder: ") + output;
@@ -183,6 +189,8 @@ void checkSource(const QString& path)
         throw Failure(errno == EACCES ? failure_text::notReadable() : failure_text::notFound());
     if (!S_ISREG(info.st_mode))
         throw Failure(failure_text::notAFile());
+    if (IsOpenDocumentPresentationName(path))
+        throw Failure(failure_text::alreadyOpenDocument());
     const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());

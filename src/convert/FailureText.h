@@ -23,6 +23,7 @@ QString storeFailed(const QString& officeDetail);
 QString invalidResult();
 QString timedOut(int seconds);
 QString officeStopped();
+QString alreadyOpenDocument();
 QString nameTooLong(const QString& output);
 QString resultOfAnotherSource(const QString& output, const QString& otherSource);
 QString needsTooMuchMemory(long ceilingMiB);

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "PathHelpers.h"
 #include "PresentationPackage.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ namespace {
 // ".tallowmere-HOST-PID-XXXXXX": the host and process say whose folder it is, so that a run
 // removes only what a dead process of its own machine left (other machines may share the
 // output folder).
-QString stagingPrefix()
+QString hostPrefix()
 {
     static const QString host = [] {
         char buffer[256] = {};
@@ -36,8 +37,17 @@ QString stagingPrefix()
             .replace(QLatin1Char('/'), QLatin1Char('_'));
         return name.isEmpty() ? QStringLiteral("localhost") : name;
     }();
-    return QStringLiteral(".tallowmere-") + host + QLatin1Char('-');
+    return QLatin1String(PrivateFolderPrefix) + host + QLatin1Char('-');
 }
+
+} // namespace
+
+QString StagedOutput::folderPrefix()
+{
+    return hostPrefix();
+}
+
+namespace {
 
 bool processIsGone(qint64 pid)
 {
@@ -112,7 +122,7 @@ void StagedOutput::removeAbandoned(const QString& folder)
             return;
         cleaned.insert(folder);
     }
-    const QString prefix = stagingPrefix();
+    const QString prefix = StagedOutput::folderPrefix();
     const QByteArray native = QFile::encodeName(folder);
     const int parent = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
@@ -145,7 +155,7 @@ StagedOutput::StagedOutput(const QString& finalPath) : m_finalPath(finalPath)
     checkOutputFolder(folder);
     removeAbandoned(folder);
     QByteArray pattern = QFile::encodeName(QDir(folder).filePath(
-        stagingPrefix() + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
+        StagedOutput::folderPrefix() + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
     if (::mkdtemp(pattern.data()) == nullptr)
         throw Failure(errno == ENOSPC ? failure_text::diskFull(folder)
                                       : failure_text::outputFolderNotWritable(folder));

@@ -30,6 +30,8 @@ public:
     // Only real folders of the user's own are removed, through descriptors: an entry that is a
     // link, or someone else's, is never entered or emptied.
     static void removeAbandoned(const QString& folder);
+    // ".tallowmere-HOST-": how this machine's private folders begin (the process id follows).
+    static QString folderPrefix();
 
 private:
     QString m_finalPath;

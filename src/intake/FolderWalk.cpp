@@ -87,6 +87,10 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
     for (const QString& name : model.fileNames(prefix)) {
         if (!wanted.matches(name))
             continue;
+        if (IsOpenDocumentPresentationName(name)) {
+            tellSkipped(skipped, prefix + name, QString::fromLatin1(AlreadyOpenDocument));
+            continue;
+        }
         if (model.isOpenableFile(prefix + name))
             names.append(name);
         else if (const QString why = unusableName(prefix + name, name); !why.isEmpty())
@@ -125,7 +129,8 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
             listingFailuresOnly = true;
             for (const QString& name : model.subfolderNames(entry)) { // 118
                 context.yield();                                      // 120
-                if (name == QLatin1String(".") || name == QLatin1String(".."))
+                if (name == QLatin1String(".") || name == QLatin1String("..") ||
+                    name.startsWith(QLatin1String(PrivateFolderPrefix)))
                     continue;
                 if (name.size() >= PathLengthLimit || HasBadNameChar(name)) { // 124-130
                     tellSkipped(context.skipped, entry + name, unusableName(entry + name, name));

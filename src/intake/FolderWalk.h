@@ -32,12 +32,18 @@ struct WalkStopped
 
 inline constexpr int PathLengthLimit = 4096;
 
+// Why a folder search leaves out an OpenDocument presentation it finds: a result (perhaps one
+// of ours), never a source. Told to the walk's skipped as a note, not as a failure.
+inline constexpr const char* AlreadyOpenDocument = "already an OpenDocument presentation";
+
 // Extends the list of folders (each ending in a separator) with every folder below them, level
-// by level; protected folders and links to folders are left out with their subtrees, and
+// by level; protected folders, links to folders and the program's own private folders are left
+// out with their subtrees, and
 // folders whose subfolders cannot be listed (permission denied, not found) are dropped.
 void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context);
 
 // The names of the openable files directly in the folder that match the pattern, in order.
+// OpenDocument presentations are left out (told as AlreadyOpenDocument).
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
                             const WalkContext::Skipped& skipped = {});
 

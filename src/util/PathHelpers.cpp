@@ -60,6 +60,13 @@ QString CleanPath(const QString& path, PathStyle style)
     return prefix + collapsePairs(QStringView(path).mid(k), sep);
 }
 
+bool IsOpenDocumentPresentationName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".odp"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".otp"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".fodp"), Qt::CaseInsensitive);
+}
+
 bool FileExists(const QString& path)
 {
     if (path.isEmpty())

@@ -28,6 +28,13 @@ QString StripExtension(const QString& name);
 // Collapses doubled separators in one left-to-right pass; see the source for the prefix rule.
 QString CleanPath(const QString& path, PathStyle style = nativePathStyle());
 
+// How the private folders in which results are written begin (".tallowmere-HOST-PID-XXXXXX"):
+// folder searches leave them out.
+inline constexpr const char* PrivateFolderPrefix = ".tallowmere-";
+// True for the name of an OpenDocument presentation (.odp, .otp, .fodp): a result, never a
+// source.
+bool IsOpenDocumentPresentationName(const QString& name);
+
 // True when the path's last-modification time can be read.
 bool FileExists(const QString& path);
 // True when the path names a folder.

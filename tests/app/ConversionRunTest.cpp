@@ -300,7 +300,8 @@ TEST(ConversionRun, NeverStoresOverItsOwnSource)
     const QString source = f.source(QStringLiteral("deck.odp"), "original");
     f.host.rows = {source};
     f.convert();
-    EXPECT_EQ(f.reports(), QStringList{report(138)});
+    // An OpenDocument presentation is refused as a source, before anything is stored.
+    EXPECT_EQ(f.reports(), QStringList{report(134)});
     EXPECT_EQ(f.office.calls, QStringList{QStringLiteral("createServiceManager")}); // its start
     EXPECT_EQ(test::readFile(source), QByteArray("original"));
 }

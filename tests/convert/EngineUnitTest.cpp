@@ -6,6 +6,8 @@
 #include "FakeOffice.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
+#include "StagedOutput.h"
+#include "Failure.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -14,7 +16,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <set>
+#include <functional>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tallowmere;
 
@@ -22,6 +26,18 @@ TEST(PresentationPackage, OnlyACompletePresentationPackagePasses)
 {
     QTemporaryDir dir;
     const QByteArray good = test::presentationPackage();
+    // A torn write: the middle of the file (the content's member) is zeros.
+    QByteArray torn = good;
+    const qsizetype content = torn.indexOf("content.xml");
+    torn.replace(content, 40, QByteArray(40, '\0'));
+    // Crafted: the directory and end record are intact, but content.xml's data was changed
+    // (same length), so it no longer matches its checksum.
+    QByteArray altered = good;
+    altered.replace(altered.indexOf("office:document-content"), 6, "xxxxxx");
+    // Crafted: a member the directory lists at an offset where no header of it stands.
+    QByteArray misplaced = good;
+    const qsizetype directory = misplaced.indexOf("PK\x01\x02");
+    misplaced[directory + 42] = 5;
     const struct
     {
         const char* name;
@@ -35,12 +51,120 @@ TEST(PresentationPackage, OnlyACompletePresentationPackagePasses)
         {"drawing", test::presentationPackage("application/vnd.oasis.opendocument.graphics"),
          false},
         {"text", QByteArray("PK\x03\x04 not really a zip"), false},
+        {"torn", torn, false},
+        {"altered content", altered, false},
+        {"misplaced member", misplaced, false},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         test::writeFile(path, c.bytes);
         EXPECT_EQ(isPresentationPackage(path), c.valid) << c.name;
     }
+}
+
+namespace {
+
+// A process id that belonged to a process which has ended.
+pid_t deadProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+TEST(StagedOutput, OnlyOurOwnAbandonedFoldersAreRemovedAndNothingIsFollowed)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString precious = dir.filePath(QStringLiteral("precious"));
+    QDir().mkpath(out);
+    QDir().mkpath(precious + QStringLiteral("/deeper"));
+    test::writeFile(precious + QStringLiteral("/keep.txt"), "mine");
+    test::writeFile(precious + QStringLiteral("/deeper/keep.txt"), "mine too");
+    const QString prefix = StagedOutput::folderPrefix();
+    const QString dead = prefix + QString::number(deadProcessId());
+    const QString live = prefix + QString::number(::getpid());
+
+    struct Planted
+    {
+        QString name;
+        std::function<void(const QString&)> make;
+        bool removed;
+    };
+    const bool root = ::geteuid() == 0;
+    const QList<Planted> planted = {
+        {dead + QStringLiteral("-link01"),
+         [&](const QString& path) { QFile::link(precious, path); }, false},
+        {dead + QStringLiteral("-other1"),
+         [&](const QString& path) {
+             QDir().mkpath(path);
+             test::writeFile(path + QStringLiteral("/theirs.txt"), "theirs");
+             if (root) {
+                 EXPECT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+             }
+         },
+         !root},
+        {live + QStringLiteral("-alive1"),
+         [&](const QString& path) {
+             QDir().mkpath(path);
+             test::writeFile(path + QStringLiteral("/result.odp"), "being written");
+         },
+         false},
+        {dead + QStringLiteral("-ours01"),
+         [&](const QString& path) {
+             QDir().mkpath(path + QStringLiteral("/sub"));
+             test::writeFile(path + QStringLiteral("/result.odp"), "cut");
+             QFile::link(precious, path + QStringLiteral("/sub/link"));
+         },
+         true},
+    };
+    for (const Planted& entry : planted)
+        entry.make(out + QLatin1Char('/') + entry.name);
+
+    { StagedOutput staged(out + QStringLiteral("/deck.odp")); }
+
+    for (const Planted& entry : planted)
+        EXPECT_EQ(!QFileInfo(out + QLatin1Char('/') + entry.name).isSymLink() &&
+                      !QFileInfo::exists(out + QLatin1Char('/') + entry.name),
+                  entry.removed)
+            << entry.name.toStdString();
+    EXPECT_EQ(test::readFile(precious + QStringLiteral("/keep.txt")), "mine");
+    EXPECT_EQ(test::readFile(precious + QStringLiteral("/deeper/keep.txt")), "mine too");
+    // Our own folder is made private and goes with the transaction.
+    {
+        StagedOutput staged(out + QStringLiteral("/deck.odp"));
+        const QFileInfo folder(QFileInfo(staged.stagingPath()).path());
+        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther |
+                                          QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+    }
+    QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left.size(), root ? 3 : 2) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(StagedOutput, AFolderReplacedByALinkDuringTheStoreIsNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString precious = dir.filePath(QStringLiteral("precious"));
+    QDir().mkpath(precious);
+    test::writeFile(precious + QStringLiteral("/result.odp"), test::presentationPackage());
+    const QString output = dir.filePath(QStringLiteral("deck.odp"));
+    {
+        StagedOutput staged(output);
+        const QString folder = QFileInfo(staged.stagingPath()).path();
+        // Someone swaps our folder for a link to theirs while the office works.
+        ASSERT_TRUE(QDir().rename(folder, dir.filePath(QStringLiteral("moved"))));
+        ASSERT_TRUE(QFile::link(precious, folder));
+        EXPECT_THROW(staged.commit(), Failure);
+    }
+    EXPECT_TRUE(QFile::exists(precious + QStringLiteral("/result.odp")));
+    EXPECT_FALSE(QFile::exists(output));
 }
 
 TEST(CallWatch, EndsAProcessWhoseCallOverrunsAndLeavesOneThatAnswers)

@@ -18,6 +18,20 @@ namespace {
 
 constexpr const char* PresentationFilter = "impress8";
 
+// Hidden, only read, and inert: no macro runs and no link is updated (the private profile also
+// keeps the office from fetching what the document links to).
+QList<PropertyValue> loadArguments()
+{
+    constexpr short NeverExecute = 0; // css::document::MacroExecMode::NEVER_EXECUTE
+    constexpr short NoUpdate = 0;     // css::document::UpdateDocMode::NO_UPDATE
+    return {
+        MakePropertyValue(QStringLiteral("Hidden"), true),
+        MakePropertyValue(QStringLiteral("ReadOnly"), true),
+        MakePropertyValue(QStringLiteral("MacroExecutionMode"), QVariant::fromValue(NeverExecute)),
+        MakePropertyValue(QStringLiteral("UpdateDocMode"), QVariant::fromValue(NoUpdate)),
+    };
+}
+
 QList<PropertyValue> storeArguments(const ConversionSettings& settings)
 {
     QList<PropertyValue> arguments = {
@@ -112,9 +126,9 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
         auto desktop =
             required(manager).createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
         step = ConversionStep::Load;
-        document = required(desktop).loadComponentFromURL(
-            fileUrl(source), QStringLiteral("_blank"), 0,
-            {MakePropertyValue(QStringLiteral("Hidden"), true)});
+        document = required(desktop).loadComponentFromURL(fileUrl(source),
+                                                          QStringLiteral("_blank"), 0,
+                                                          loadArguments());
         if (!document)
             return fail(loadFailureText(source, QString()));
     } catch (const Failure& failure) {

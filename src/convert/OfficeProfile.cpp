@@ -43,6 +43,18 @@ void prepareOfficeProfile(const QString& profileFolder, const QString& officeVer
         // The documents are only read: no lock file beside a source (one left by a killed
         // office would stop the next office), and no look at the locks of others.
         {"/org.openoffice.Office.Common/Misc", "UseLocking", QStringLiteral("false")},
+        // A stranger's deck reaches nothing outside itself: no linked picture, object or data
+        // is fetched from the network or read from another file (the links stay links), and
+        // no macro runs.
+        {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks",
+         QStringLiteral("true")},
+        {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel",
+         QStringLiteral("3")},
+        {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution",
+         QStringLiteral("true")},
+        // Links to local files are stored as they are, not relative to where the office
+        // stores: it stores into a private folder one level below the result's final place.
+        {"/org.openoffice.Office.Common/Save/URL", "FileSystem", QStringLiteral("false")},
     };
     if (!officeVersion.isEmpty())
         settings.append({"/org.openoffice.Setup/Product", "ooSetupLastVersion", officeVersion});

@@ -97,6 +97,8 @@ css::uno::Any toAny(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return css::uno::Any(value.toBool());
+    case QMetaType::Short:
+        return css::uno::Any(static_cast<sal_Int16>(value.value<short>()));
     case QMetaType::Int:
         return css::uno::Any(static_cast<sal_Int32>(value.toInt()));
     default:

@@ -122,7 +122,8 @@ TEST(ConversionRun, CallsPerFileWithTheirArguments)
         QStringList({QStringLiteral("createServiceManager"), QStringLiteral("createServiceManager"),
                      QStringLiteral("createInstance com.sun.star.frame.Desktop"),
                      QStringLiteral("load ") + f.url(QStringLiteral("q3 #1.pptx")) +
-                         QStringLiteral(" _blank 0 [Hidden=true]"),
+                         QStringLiteral(" _blank 0 [Hidden=true,ReadOnly=true,"
+                                        "MacroExecutionMode=0,UpdateDocMode=0]"),
                      QStringLiteral("store ") +
                          f.url(QStringLiteral("<staged>"))
                              .replace(QStringLiteral("%3Cstaged%3E"), QStringLiteral("<staged>")) +

@@ -1,5 +1,5 @@
-// The conversion engine on the real LibreOffice: interrupted stores, locks, a full disk and
-// files that are not presentations.
+// The conversion engine on the real LibreOffice: interrupted stores, locks, a full disk, files
+// that are not presentations, and decks that reach outside themselves or for too much memory.
 #include "FileConversion.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
@@ -12,10 +12,23 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tallowmere;
 
@@ -174,4 +187,203 @@ TEST(Engine, AFullDiskLeavesNoInvalidFileAndKeepsTheEarlierResult)
     EXPECT_EQ(f.entries(QStringLiteral("small")),
               QStringList({QStringLiteral("filler"), QStringLiteral("photo deck.odp")}));
     ::umount(small.toLocal8Bit().constData());
+}
+
+namespace {
+
+// A web server on the loopback address that counts the connections made to it and answers
+// each with a small picture.
+class CountingServer
+{
+public:
+    CountingServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_socket, 16);
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~CountingServer()
+    {
+        m_ending = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+    }
+    int connections() const { return m_connections; }
+    void reset() { m_connections = 0; }
+
+private:
+    void serve()
+    {
+        const QByteArray png = test::largePng(2, 2);
+        const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                  QByteArray::number(png.size()) + "\r\n\r\n" + png;
+        while (!m_ending) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            ++m_connections;
+            char request[4096];
+            [[maybe_unused]] const ssize_t got = ::recv(client, request, sizeof request, 0);
+            [[maybe_unused]] const ssize_t sent =
+                ::send(client, answer.constData(), static_cast<size_t>(answer.size()), MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+    int m_socket = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_connections = 0;
+    std::atomic<bool> m_ending = false;
+    std::thread m_thread;
+};
+
+// Counts the times files in a folder are opened or read.
+class FolderReads
+{
+public:
+    explicit FolderReads(const QString& folder)
+        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FolderReads() { ::close(m_watch); }
+    int count()
+    {
+        int events = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;
+                 at += static_cast<ssize_t>(sizeof(inotify_event)) +
+                       reinterpret_cast<inotify_event*>(buffer + at)->len)
+                ++events;
+        return events;
+    }
+
+private:
+    int m_watch;
+};
+
+QByteArray unpackedContent(const QString& package)
+{
+    for (const auto& [name, data] : test::unzip(test::readFile(package)))
+        if (name == "content.xml")
+            return data;
+    return {};
+}
+
+} // namespace
+
+TEST(Engine, ADeckReachesNothingOutsideItselfAndKeepsItsLinks)
+{
+    EngineFixture f;
+    CountingServer server;
+    const QString linkedFolder = f.at(QStringLiteral("elsewhere"));
+    QDir().mkpath(linkedFolder);
+    const QString localPicture = linkedFolder + QStringLiteral("/secret.png");
+    test::writeFile(localPicture, test::largePng(2, 2));
+    FolderReads reads(linkedFolder);
+
+    const QString web = f.deck(QStringLiteral("web bug.pptx"), 1);
+    test::addPictureToDeck(web, server.url(QStringLiteral("pixel.png")));
+    const QString local = f.deck(QStringLiteral("local link.pptx"), 1);
+    test::addPictureToDeck(local, QUrl::fromLocalFile(localPicture).toString());
+
+    // The watchers see what they are meant to see.
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<quint16>(QUrl(server.url({})).port()));
+        EXPECT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(probe);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, 5000));
+    test::readFile(localPicture);
+    ASSERT_GT(reads.count(), 0);
+    server.reset();
+
+    for (const QString& source : {web, local}) {
+        const QString output = f.at(QStringLiteral("out/") + QFileInfo(source).baseName() +
+                                    QStringLiteral(".odp"));
+        const FileOutcome outcome = convertFile(test::sharedOffice(), source, output);
+        EXPECT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+        const QByteArray content = unpackedContent(output);
+        EXPECT_TRUE(content.contains(server.url(QStringLiteral("pixel.png")).toUtf8()) ||
+                    content.contains(QUrl::fromLocalFile(localPicture).toEncoded()))
+            << source.toStdString() << ": the link is kept";
+    }
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(reads.count(), 0);
+}
+
+TEST(Engine, APictureBombFailsAtTheMemoryCeilingAndTheNextFileConverts)
+{
+    EngineFixture f;
+    const QString bomb = f.deck(QStringLiteral("bomb.pptx"), 1);
+    test::addPictureToDeck(bomb, {}, test::largePng(14000, 14000));
+    const QString plain = f.deck(QStringLiteral("plain.pptx"), 2);
+    UnoOffice::Options options;
+    options.memoryCeilingMiB = 400; // an office with a small deck stays well below
+    UnoOffice office(options);
+
+    const FileOutcome outcome = convertFile(office, bomb, f.at(QStringLiteral("out/bomb.odp")));
+    EXPECT_TRUE(outcome.failed());
+    EXPECT_EQ(outcome.error,
+              QStringLiteral("The presentation needs more memory than allowed (400 MiB); the "
+                             "office was ended and will be started again."));
+    EXPECT_EQ(outcome.slides, 0);
+    EXPECT_EQ(f.entries(QStringLiteral("out")), QStringList());
+
+    const FileOutcome next = convertFile(office, plain, f.at(QStringLiteral("out/plain.odp")));
+    EXPECT_EQ(next.status, FileOutcome::Status::Converted) << next.error.toStdString();
+    EXPECT_EQ(next.slides, 2);
+}
+
+TEST(Engine, AnOfficeStartsCleanInItsOwnProcessGroup)
+{
+    // A descriptor of ours that is not closed on exec, and signals blocked as batch mode does.
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("marker"));
+    const int inherited = ::open(QFile::encodeName(marker).constData(), O_CREAT | O_RDWR, 0600);
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+
+    UnoOffice office;
+    office.createServiceManager();
+    const qint64 pid = office.processId();
+    ASSERT_GT(pid, 0);
+    QMap<QString, QString> status;
+    for (const QString& line :
+         QString::fromLatin1(test::readFile(QStringLiteral("/proc/%1/status").arg(pid)))
+             .split(QLatin1Char('\n')))
+        status.insert(line.section(QLatin1Char(':'), 0, 0),
+                      line.section(QLatin1Char(':'), 1).trimmed());
+    const quint64 interruptBits = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+    EXPECT_EQ(status.value(QStringLiteral("SigBlk")).toULongLong(nullptr, 16), 0u);
+    EXPECT_EQ(status.value(QStringLiteral("SigIgn")).toULongLong(nullptr, 16) & interruptBits, 0u);
+    EXPECT_EQ(::getpgid(static_cast<pid_t>(pid)), pid);
+    for (const QFileInfo& descriptor :
+         QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::System | QDir::Files))
+        EXPECT_NE(descriptor.symLinkTarget(), marker) << descriptor.fileName().toStdString();
+
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(inherited);
 }

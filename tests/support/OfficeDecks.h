@@ -19,6 +19,11 @@ void exportWithOffice(OfficeSuite& office, const QString& source, const QString&
                       const QString& filterName);
 // A deck of the given slide count in the format the target's filter names.
 void makeDeck(OfficeSuite& office, const QString& target, const QString& filterName, int slides);
+// Puts a picture on the first slide of a .pptx that the office made: embedded (the bytes given,
+// a PNG) or linked (target is then the picture's URL, and nothing is embedded).
+void addPictureToDeck(const QString& pptx, const QString& target, const QByteArray& png = {});
+// A PNG of the given size, one colour: a few hundred kilobytes that unpack to width x height x 3.
+QByteArray largePng(int width, int height);
 // The number of slides the office finds in a presentation.
 int countSlides(OfficeSuite& office, const QString& presentation);
 // The content of the package's leading "mimetype" entry, empty when there is none.

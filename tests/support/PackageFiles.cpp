@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <zlib.h>
 
 namespace tallowmere::test {
 
@@ -56,6 +57,11 @@ QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& met
     };
     if (!meta.isEmpty())
         entries.append({"meta.xml", meta});
+    return zipArchive(entries);
+}
+
+QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
     QByteArray archive;
     QByteArray directory;
     for (const auto& [name, data] : entries) {
@@ -98,6 +104,44 @@ QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& met
     put32(archive, directoryOffset);
     put16(archive, 0);
     return archive;
+}
+
+QList<std::pair<QByteArray, QByteArray>> unzip(const QByteArray& archive)
+{
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    const qsizetype end = archive.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (end < 0)
+        throw Failure(QStringLiteral("not a zip archive"));
+    const auto word = [&](qsizetype at) { return qFromLittleEndian<quint16>(archive.constData() + at); };
+    const auto longWord = [&](qsizetype at) {
+        return qFromLittleEndian<quint32>(archive.constData() + at);
+    };
+    qsizetype at = longWord(end + 16);
+    for (int i = 0; i < word(end + 10); ++i) {
+        const quint16 method = word(at + 10);
+        const qsizetype packed = longWord(at + 20);
+        const qsizetype size = longWord(at + 24);
+        const qsizetype nameLength = word(at + 28);
+        const qsizetype local = longWord(at + 42);
+        const QByteArray name = archive.mid(at + 46, nameLength);
+        at += 46 + nameLength + word(at + 30) + word(at + 32);
+        const qsizetype start = local + 30 + word(local + 26) + word(local + 28);
+        QByteArray data = archive.mid(start, packed);
+        if (method == 8) {
+            QByteArray plain(size, Qt::Uninitialized);
+            z_stream stream{};
+            inflateInit2(&stream, -MAX_WBITS);
+            stream.next_in = reinterpret_cast<Bytef*>(data.data());
+            stream.avail_in = static_cast<uInt>(data.size());
+            stream.next_out = reinterpret_cast<Bytef*>(plain.data());
+            stream.avail_out = static_cast<uInt>(plain.size());
+            inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            data = plain;
+        }
+        entries.append({name, data});
+    }
+    return entries;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -101,9 +101,10 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         return usage(say, failure.description());
     }
 
-    auto makeOffice = options.makeOffice ? options.makeOffice : [](int limit) {
+    auto makeOffice = options.makeOffice ? options.makeOffice : [&request](int limit) {
         UnoOffice::Options settings;
         settings.callTimeoutMs = limit * 1000;
+        settings.memoryCeilingMiB = request.officeMemoryMiB;
         return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(std::move(settings)));
     };
     ConversionSettings settings;

@@ -61,15 +61,13 @@ BatchReport::BatchReport(const QString& path, const IsSource& isSource) : m_path
     const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
     if (exists) {
         if (isSource && isSource(info.st_dev, info.st_ino))
-            throw Failure(QStringLiteral("the report would write over a file to convert: ") +
-                          path);
+            throw Failure(QStringLiteral("the report would write over a file to convert: ") + path);
         if (S_ISDIR(info.st_mode))
             throw Failure(QStringLiteral("the report cannot be written: ") + path +
                           QStringLiteral(" is a folder"));
         if (S_ISREG(info.st_mode) && !emptyOrOurReport(path))
             throw Failure(
-                QStringLiteral("the report would write over a file that is not a report: ") +
-                path);
+                QStringLiteral("the report would write over a file that is not a report: ") + path);
     }
     m_file.setFileName(path);
     // Devices and pipes (a terminal, a consumer's FIFO) are written as they are.

@@ -46,6 +46,13 @@ struct Options
                                               "longer, 1 to %1 seconds (default 120).")
                                    .arg(MaxTimeoutSeconds),
                                QStringLiteral("SECONDS"), QStringLiteral("120")};
+    QCommandLineOption officeMemory{
+        QStringLiteral("office-memory"),
+        QStringLiteral("End an office that grows past MIB mebibytes while converting a file (the "
+                       "file fails; %1 to %2, default 2048).")
+            .arg(LeastOfficeMemoryMiB)
+            .arg(MostOfficeMemoryMiB),
+        QStringLiteral("MIB"), QStringLiteral("2048")};
     QCommandLineOption force{QStringLiteral("force"),
                              QStringLiteral("Convert every file again, also where the result is "
                                             "newer than its source.")};
@@ -71,8 +78,8 @@ struct Options
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({convert, out, ext, jobs, timeout, force, noPreview, filesFrom,
-                           nullSeparated, shard, report});
+        parser.addOptions({convert, out, ext, jobs, timeout, officeMemory, force, noPreview,
+                           filesFrom, nullSeparated, shard, report});
     }
 };
 
@@ -159,6 +166,13 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
         return usage(QStringLiteral("--timeout needs a whole number of seconds from 1 to %1")
                          .arg(MaxTimeoutSeconds));
     request.timeoutSeconds = *seconds;
+    const auto memory =
+        wholeNumber(parser.value(options.officeMemory), LeastOfficeMemoryMiB, MostOfficeMemoryMiB);
+    if (!memory)
+        return usage(QStringLiteral("--office-memory needs a whole number of MiB from %1 to %2")
+                         .arg(LeastOfficeMemoryMiB)
+                         .arg(MostOfficeMemoryMiB));
+    request.officeMemoryMiB = *memory;
 
     if (parser.isSet(options.shard)) {
         static const QRegularExpression form(QStringLiteral(R"(^(\d{1,9})/(\d{1,9})$)"));

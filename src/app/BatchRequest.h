@@ -16,6 +16,7 @@ struct BatchRequest
     QString extension = QStringLiteral("ppt");
     int jobs = 1;
     int timeoutSeconds = 120;
+    long officeMemoryMiB = 2048;
     bool force = false;
     bool preview = true;
     int shard = 1;  // this run takes share K ...
@@ -24,6 +25,9 @@ struct BatchRequest
 };
 
 inline constexpr int MaxTimeoutSeconds = 86400;
+// The least and most memory an office may be given, in MiB.
+inline constexpr int LeastOfficeMemoryMiB = 256;
+inline constexpr int MostOfficeMemoryMiB = 1 << 20;
 
 int defaultJobs();
 // Four offices per core at the most: more only wait for each other.

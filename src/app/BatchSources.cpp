@@ -96,8 +96,8 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
         if (seen.contains(identity))
             return;
         seen.insert(identity);
-        sources.append({path, static_cast<qint64>(known->st_size), identity.first,
-                        identity.second});
+        sources.append(
+            {path, static_cast<qint64>(known->st_size), identity.first, identity.second});
     };
     for (const QString& item : items) {
         const QString path = QFileInfo(item).absoluteFilePath();
@@ -178,8 +178,8 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         QHash<QString, int> named; // source -> n
         QSet<int> claimed;
         constexpr int MostNumbers = 10000;
-        for (int n = 1, free = 0; n <= MostNumbers && named.size() < groupSources.size() &&
-                                 free < groupSources.size();
+        for (int n = 1, free = 0;
+             n <= MostNumbers && named.size() < groupSources.size() && free < groupSources.size();
              ++n) {
             if (!usable(n))
                 continue;
@@ -197,9 +197,8 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         for (const QString& source : std::as_const(groupSources)) {
             if (named.contains(source))
                 continue;
-            while (next < MostNumbers &&
-                   (!usable(next) || claimed.contains(next) ||
-                    existing(next).state == ExistingResult::State::Recorded))
+            while (next < MostNumbers && (!usable(next) || claimed.contains(next) ||
+                                          existing(next).state == ExistingResult::State::Recorded))
                 ++next;
             named.insert(source, next);
             claimed.insert(next);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "SourceRecord.h"
+
 #include <QString>
 #include <QStringList>
-#include "SourceRecord.h"
 #include <functional>
 #include <vector>
 
@@ -16,8 +17,9 @@ QStringList readSourceList(const QString& file, bool nullSeparated);
 
 // The sources of a batch: files as given, folders searched for the extension as the window's
 // folder intake does. OpenDocument presentations are not sources: they are told to skipped
-// with the reason AlreadyOpenDocument. Each file appears once however often it is reached (the same canonical
-// path). What a folder walk leaves out is told to skipped, as is a folder that is not there.
+// with the reason AlreadyOpenDocument. Each file appears once however often it is reached (the same
+// canonical path). What a folder walk leaves out is told to skipped, as is a folder that is not
+// there.
 struct BatchSource
 {
     QString path;

@@ -26,6 +26,9 @@ inline constexpr SettingKey SampleList{"Snapshot", ""};
 inline constexpr SettingKey Jobs{"Jobs", ""};
 // Read only: "False" leaves the preview image out of the results.
 inline constexpr SettingKey Preview{"Preview", "True"};
+// Read only: the memory an office may use, in MiB (256 or more; absent: 2048). An office that
+// grows past it while converting a file is ended and the file fails.
+inline constexpr SettingKey OfficeMemory{"OfficeMemory", "2048"};
 
 } // namespace settings_key
 

@@ -76,4 +76,19 @@ QString textFromTruth(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+long officeMemoryCeiling(const SettingsStore& settings)
+{
+    constexpr long Least = 256;
+    bool ok = false;
+    long mebibytes = 0;
+    try {
+        mebibytes = settings.get(settings_key::OfficeMemory).toLong(&ok);
+    } catch (const std::exception&) {
+        ok = false; // an unreadable settings file keeps the default
+    }
+    return ok && mebibytes >= Least
+               ? mebibytes
+               : QString::fromLatin1(settings_key::OfficeMemory.fallback).toLong();
+}
+
 } // namespace tallowmere

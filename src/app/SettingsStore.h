@@ -36,6 +36,10 @@ private:
     QString m_root;
 };
 
+// The memory an office may use, in MiB: the OfficeMemory setting when it is a whole number of
+// at least 256, else 2048.
+long officeMemoryCeiling(const SettingsStore& settings);
+
 // "True"/"False" in any letter case, or a number (true when not zero); else a type mismatch.
 bool truthFromText(const QString& text);
 QString textFromTruth(bool value);

@@ -23,10 +23,12 @@ int runWindow(int argc, char* argv[])
     tallowmere::SettingsStore settings;
     tallowmere::PosixFolderModel folders;
 
+    tallowmere::UnoOffice::Options officeOptions;
+    officeOptions.memoryCeilingMiB = tallowmere::officeMemoryCeiling(settings);
     tallowmere::MainWindow window({dialogs, opener, random, pointer, office, settings, folders,
-                                   QCoreApplication::applicationDirPath(), [] {
+                                   QCoreApplication::applicationDirPath(), [officeOptions] {
                                        return std::unique_ptr<tallowmere::OfficeSuite>(
-                                           std::make_unique<tallowmere::UnoOffice>());
+                                           std::make_unique<tallowmere::UnoOffice>(officeOptions));
                                    }});
     dialogs.setOwner(&window);
     window.startUp();

@@ -94,8 +94,7 @@ void CallWatch::watch()
                 m_verdict = Verdict::TimedOut;
             continue;
         }
-        if (m_ceilingMiB > 0 && m_process != nullptr &&
-            m_process->residentMiB() > m_ceilingMiB) {
+        if (m_ceilingMiB > 0 && m_process != nullptr && m_process->residentMiB() > m_ceilingMiB) {
             m_deadline.reset();
             if (m_process->signal(SIGKILL))
                 m_verdict = Verdict::OverMemory;

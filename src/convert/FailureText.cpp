@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,9 +115,8 @@ QString resultOfAnotherSource(const QString& output, const QString& otherSource)
 
 QString needsTooMuchMemory(long ceilingMiB)
 {
-    const QString amount = ceilingMiB % 1024 == 0
-                               ? QStringLiteral("%1 GiB").arg(ceilingMiB / 1024)
-                               : QStringLiteral("%1 MiB").arg(ceilingMiB);
+    const QString amount = ceilingMiB % 1024 == 0 ? QStringLiteral("%1 GiB").arg(ceilingMiB / 1024)
+                                                  : QStringLiteral("%1 MiB").arg(ceilingMiB);
     return QStringLiteral("The presentation needs more memory than allowed (%1); the office was "
                           "ended and will be started again.")
         .arg(amount);
@@ -171,6 +171,17 @@ bool isEncryptedPowerPoint97(const QString& path)
 }
 
 } // namespace
+
+QString withoutOfficeSourceLocations(const QString& officeMessage)
+{
+    // The office appends where in its own sources an error was raised ("at …/loadenv.cxx:189"),
+    // which says nothing to the user.
+    static const QRegularExpression location(
+        QStringLiteral(R"((\s+at)?\s*\S*\.(cxx|hxx|cpp|hpp|c|h):\d+(:\d+)?:?)"));
+    QString text = officeMessage;
+    text.remove(location);
+    return text.simplified();
+}
 
 QString loadFailureText(const QString& source, const QString& officeDetail)
 {

@@ -33,6 +33,8 @@ QString needsTooMuchMemory(long ceilingMiB);
 // Throws Failure with one of the texts above when the source cannot be converted: missing, a
 // folder, unreadable, empty, or a password-protected Office Open XML package.
 void checkSource(const QString& path);
+// The office's message without the places in its own sources that it names.
+QString withoutOfficeSourceLocations(const QString& officeMessage);
 // The text for a load that failed: a password-protected PowerPoint 97 file reads as such,
 // anything else as damaged (with the office's own detail, when it gave one).
 QString loadFailureText(const QString& source, const QString& officeDetail);

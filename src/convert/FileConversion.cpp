@@ -126,9 +126,8 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
         auto desktop =
             required(manager).createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
         step = ConversionStep::Load;
-        document = required(desktop).loadComponentFromURL(fileUrl(source),
-                                                          QStringLiteral("_blank"), 0,
-                                                          loadArguments());
+        document = required(desktop).loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"),
+                                                          0, loadArguments());
         if (!document)
             return fail(loadFailureText(source, QString()));
     } catch (const Failure& failure) {

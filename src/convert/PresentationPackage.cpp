@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QList>
 #include <QtEndian>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -96,7 +96,8 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
         return false;
     qint64 at = 0;
     while (at < directory.size()) {
-        if (at + CentralHeaderSize > directory.size() || !directory.mid(at, 4).startsWith("PK\x01\x02"))
+        if (at + CentralHeaderSize > directory.size() ||
+            !directory.mid(at, 4).startsWith("PK\x01\x02"))
             return false;
         Member member;
         member.method = word(directory, at + 10);
@@ -106,7 +107,8 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
         const qint64 nameLength = word(directory, at + 28);
         member.headerOffset = longWord(directory, at + 42);
         member.name = directory.mid(at + CentralHeaderSize, nameLength);
-        if (member.name.size() != nameLength || member.headerOffset + LocalHeaderSize > directoryOffset)
+        if (member.name.size() != nameLength ||
+            member.headerOffset + LocalHeaderSize > directoryOffset)
             return false;
         members.append(member);
         at += CentralHeaderSize + nameLength + word(directory, at + 30) + word(directory, at + 32);
@@ -192,8 +194,8 @@ namespace {
 // Runs the look on the regular file at the path (never a link, never blocking on a pipe).
 template <class Look> auto lookInto(const QString& path, Look look) -> decltype(look(0, 0))
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return {};
     struct stat info

@@ -34,9 +34,9 @@ QList<PropertyValue> sourceRecordProperties(const SourceRecord& record)
     return {
         MakePropertyValue(QString::fromLatin1(PathProperty), record.path),
         MakePropertyValue(QString::fromLatin1(SizeProperty), QString::number(record.size)),
-        MakePropertyValue(QString::fromLatin1(ModifiedProperty),
-                          QDateTime::fromSecsSinceEpoch(record.modified, Qt::UTC)
-                              .toString(Qt::ISODate)),
+        MakePropertyValue(
+            QString::fromLatin1(ModifiedProperty),
+            QDateTime::fromSecsSinceEpoch(record.modified, Qt::UTC).toString(Qt::ISODate)),
     };
 }
 

@@ -64,8 +64,7 @@ bool ownFolder(const struct stat& info)
 // folder that is a link or not the user's own is never entered (it, and so its parent, stay).
 void removeTreeAt(int parent, const char* name)
 {
-    const int folder =
-        ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
         return;
     struct stat info
@@ -127,10 +126,9 @@ void StagedOutput::removeAbandoned(const QString& folder)
     const int parent = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return;
-    const QStringList leftovers =
-        QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden |
-                                                                QDir::System |
-                                                                QDir::NoDotAndDotDot);
+    const QStringList leftovers = QDir(folder).entryList({prefix + QLatin1Char('*')},
+                                                         QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : leftovers) {
         // ".tallowmere-HOST-PID-XXXXXX", a real folder of ours whose process is gone.
         const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));

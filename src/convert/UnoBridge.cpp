@@ -1,7 +1,6 @@
 #include "UnoBridge.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QUrl>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
@@ -41,23 +40,12 @@ QString fromUno(const OUString& text)
     return QString(reinterpret_cast<const QChar*>(text.getStr()), text.getLength());
 }
 
-QString withoutSourceLocations(const QString& officeMessage)
-{
-    // The office appends where in its own sources an error was raised ("at …/loadenv.cxx:189"),
-    // which says nothing to the user.
-    static const QRegularExpression location(
-        QStringLiteral(R"((\s+at)?\s*\S*\.(cxx|hxx|cpp|hpp|c|h):\d+(:\d+)?:?)"));
-    QString text = officeMessage;
-    text.remove(location);
-    return text.simplified();
-}
-
 void rethrowAsFailure()
 {
     const css::uno::Any caught = cppu::getCaughtException();
     css::uno::Exception error;
     caught >>= error;
-    QString description = withoutSourceLocations(fromUno(error.Message));
+    QString description = withoutOfficeSourceLocations(fromUno(error.Message));
     if (description.isEmpty())
         description = fromUno(caught.getValueTypeName());
     throw Failure(description);
@@ -174,8 +162,7 @@ public:
     void setCustomProperties(const QList<PropertyValue>& properties) override
     {
         m_calls->run([&] {
-            Reference<css::document::XDocumentPropertiesSupplier> supplier(m_component,
-                                                                           UNO_QUERY);
+            Reference<css::document::XDocumentPropertiesSupplier> supplier(m_component, UNO_QUERY);
             if (!supplier.is())
                 throw Failure(QStringLiteral("The document has no properties."));
             const Reference<css::beans::XPropertyContainer> custom =

@@ -461,3 +461,25 @@ TEST(Batch, WhatAFolderWalkLeavesOutIsReportedAndCounted)
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 0 up to date, 2 failed")))
         << f.lines.last().toStdString();
 }
+
+TEST(Batch, AnOlderSourceOfTheSameNameGetsItsOwnResult)
+{
+    BatchFixture f;
+    f.deck(QStringLiteral("b/deck.pptx"), 3);
+    QDir().mkpath(f.at(QStringLiteral("out")));
+    const QStringList intoOut = {QStringLiteral("--convert"), QStringLiteral("--out"),
+                                 f.at(QStringLiteral("out"))};
+    EXPECT_EQ(f.run(intoOut + QStringList{f.at(QStringLiteral("b/deck.pptx"))}), 0);
+    f.deck(QStringLiteral("a/deck.pptx"), 1);
+    QFile older(f.at(QStringLiteral("a/deck.pptx")));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    older.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime);
+    older.close();
+
+    EXPECT_EQ(f.run(intoOut + QStringList{f.at(QStringLiteral("a")), f.at(QStringLiteral("b"))}),
+              0);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 1 up to date, 0 failed")))
+        << f.lines.join(QLatin1Char('\n')).toStdString();
+    f.expectPresentation(QStringLiteral("out/deck.odp"), 3);
+    f.expectPresentation(QStringLiteral("out/deck (2).odp"), 1);
+}

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -238,8 +238,8 @@ private:
             ++m_connections;
             char request[4096];
             [[maybe_unused]] const ssize_t got = ::recv(client, request, sizeof request, 0);
-            [[maybe_unused]] const ssize_t sent =
-                ::send(client, answer.constData(), static_cast<size_t>(answer.size()), MSG_NOSIGNAL);
+            [[maybe_unused]] const ssize_t sent = ::send(
+                client, answer.constData(), static_cast<size_t>(answer.size()), MSG_NOSIGNAL);
             ::close(client);
         }
     }
@@ -254,8 +254,7 @@ private:
 class FolderReads
 {
 public:
-    explicit FolderReads(const QString& folder)
-        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit FolderReads(const QString& folder) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         ::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
     }
@@ -265,9 +264,8 @@ public:
         int events = 0;
         alignas(inotify_event) char buffer[4096];
         for (ssize_t got; (got = ::read(m_watch, buffer, sizeof buffer)) > 0;)
-            for (ssize_t at = 0; at < got;
-                 at += static_cast<ssize_t>(sizeof(inotify_event)) +
-                       reinterpret_cast<inotify_event*>(buffer + at)->len)
+            for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(sizeof(inotify_event)) +
+                                                 reinterpret_cast<inotify_event*>(buffer + at)->len)
                 ++events;
         return events;
     }
@@ -317,8 +315,8 @@ TEST(Engine, ADeckReachesNothingOutsideItselfAndKeepsItsLinks)
     server.reset();
 
     for (const QString& source : {web, local}) {
-        const QString output = f.at(QStringLiteral("out/") + QFileInfo(source).baseName() +
-                                    QStringLiteral(".odp"));
+        const QString output =
+            f.at(QStringLiteral("out/") + QFileInfo(source).baseName() + QStringLiteral(".odp"));
         const FileOutcome outcome = convertFile(test::sharedOffice(), source, output);
         EXPECT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
         const QByteArray content = unpackedContent(output);

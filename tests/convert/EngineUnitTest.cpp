@@ -3,20 +3,22 @@
 #include "BatchConverter.h"
 #include "CallWatch.h"
 #include "ChildProcess.h"
+#include "Failure.h"
+#include "FailureText.h"
 #include "FakeOffice.h"
+#include "FileConversion.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
 #include "StagedOutput.h"
-#include "Failure.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
-#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,7 +127,9 @@ TEST(StagedOutput, OnlyOurOwnAbandonedFoldersAreRemovedAndNothingIsFollowed)
     for (const Planted& entry : planted)
         entry.make(out + QLatin1Char('/') + entry.name);
 
-    { StagedOutput staged(out + QStringLiteral("/deck.odp")); }
+    {
+        StagedOutput staged(out + QStringLiteral("/deck.odp"));
+    }
 
     for (const Planted& entry : planted)
         EXPECT_EQ(!QFileInfo(out + QLatin1Char('/') + entry.name).isSymLink() &&
@@ -138,12 +142,12 @@ TEST(StagedOutput, OnlyOurOwnAbandonedFoldersAreRemovedAndNothingIsFollowed)
     {
         StagedOutput staged(out + QStringLiteral("/deck.odp"));
         const QFileInfo folder(QFileInfo(staged.stagingPath()).path());
-        EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther |
-                                          QFile::WriteGroup | QFile::WriteOther),
+        EXPECT_EQ(folder.permissions() &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                   QFile::Permissions());
     }
-    QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                           QDir::NoDotAndDotDot);
+    QStringList left =
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left.size(), root ? 3 : 2) << left.join(QLatin1Char(' ')).toStdString();
 }
@@ -246,4 +250,46 @@ TEST(BatchConverter, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
     EXPECT_EQ(stopped[0].status, FileOutcome::Status::Failed);
     for (std::size_t i = 1; i < jobs.size(); ++i)
         EXPECT_EQ(stopped[i].status, FileOutcome::Status::NotStarted) << i;
+}
+
+TEST(FileConversion, AFailedLoadOfAnEncryptedPowerPoint97FileReadsAsProtected)
+{
+    QTemporaryDir dir;
+    // A compound file whose "Current User" record carries the encrypted header token.
+    const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    const QByteArray currentUser("\x00\x00\xF6\x0F\x14\x00\x00\x00\x14\x00\x00\x00\xDF\xC4\xD1\xF3",
+                                 16);
+    const QByteArray plainUser("\x00\x00\xF6\x0F\x14\x00\x00\x00\x14\x00\x00\x00\x5F\xC0\x91\xE3",
+                               16);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"locked.ppt", compound + QByteArray(600, 'x') + currentUser + QByteArray(600, 'x'),
+         "The presentation is password-protected"},
+        {"damaged.ppt", compound + QByteArray(600, 'x') + plainUser + QByteArray(600, 'x'),
+         "The office could not read the file; it is damaged"},
+    };
+    for (const auto& c : cases) {
+        const QString source = dir.filePath(QString::fromLatin1(c.name));
+        test::writeFile(source, c.bytes);
+        test::FakeOffice office;
+        office.loadThrows = {QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded)};
+        const FileOutcome outcome =
+            convertFile(office, source, dir.filePath(QStringLiteral("out.odp")));
+        EXPECT_TRUE(outcome.error.startsWith(QString::fromLatin1(c.error)))
+            << c.name << ": " << outcome.error.toStdString();
+    }
+}
+
+TEST(FailureText, OfficeMessagesLoseTheOfficesSourceLocations)
+{
+    EXPECT_EQ(withoutOfficeSourceLocations(QStringLiteral(
+                  "Unsupported URL <file:///tmp/a.ppt>: \"type detection failed\" at "
+                  "/build/libreoffice/framework/source/loadenv/loadenv.cxx:189")),
+              QStringLiteral("Unsupported URL <file:///tmp/a.ppt>: \"type detection failed\""));
+    EXPECT_EQ(withoutOfficeSourceLocations(QStringLiteral("loadenv.cxx:189: General Error")),
+              QStringLiteral("General Error"));
 }

@@ -79,6 +79,8 @@ public:
     {
         m_office.record(QStringLiteral("load %1 %2 %3 %4")
                             .arg(url, frame, QString::number(flags), describe(arguments)));
+        if (m_office.onLoad)
+            m_office.onLoad();
         m_office.waitIfBlocked(url);
         if (m_office.loadThrows.contains(url))
             throw Failure(QStringLiteral("Fake load failure"));

@@ -22,6 +22,8 @@ public:
     QStringList storeWritesJunk;  // output URLs whose store "succeeds" with a cut package
     QStringList notPresentations; // source URLs that open as a drawing
     int slides = 1;
+    // Called at every load, before anything else happens to it.
+    std::function<void()> onLoad;
     bool closeThrows = false;
     // Loads of these URLs wait until release() lets them go, or interrupt() makes them fail as
     // an office that was ended.

@@ -38,7 +38,7 @@ void writeFlatPresentation(const QString& path, int slides)
 }
 
 void exportWithOffice(OfficeSuite& office, const QString& source, const QString& target,
-                      const QString& filterName)
+                      const QString& filterName, const QString& password)
 {
     auto desktop =
         office.createServiceManager()->createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
@@ -47,8 +47,10 @@ void exportWithOffice(OfficeSuite& office, const QString& source, const QString&
                                       {MakePropertyValue(QStringLiteral("Hidden"), true)});
     if (!document)
         throw Failure(QStringLiteral("the office opened nothing from ") + source);
-    document->storeToURL(fileUrl(target),
-                         {MakePropertyValue(QStringLiteral("FilterName"), filterName)});
+    QList<PropertyValue> arguments = {MakePropertyValue(QStringLiteral("FilterName"), filterName)};
+    if (!password.isEmpty())
+        arguments.append(MakePropertyValue(QStringLiteral("Password"), password));
+    document->storeToURL(fileUrl(target), arguments);
     document->close(false);
 }
 
@@ -91,7 +93,8 @@ void addPictureToDeck(const QString& pptx, const QString& target, const QByteArr
             data.replace("</Relationships>", relationship + "</Relationships>");
             hasRelationships = true;
         } else if (name == "[Content_Types].xml" && !data.contains("Extension=\"png\"")) {
-            data.replace("<Default ", "<Default Extension=\"png\" ContentType=\"image/png\"/><Default ");
+            data.replace("<Default ",
+                         "<Default Extension=\"png\" ContentType=\"image/png\"/><Default ");
         }
     }
     if (!hasRelationships)
@@ -112,10 +115,10 @@ QByteArray largePng(int width, int height)
         out += type + data;
         const QByteArray checked = type + data;
         char crc[4];
-        qToBigEndian(static_cast<quint32>(::crc32(0, reinterpret_cast<const Bytef*>(
-                                                         checked.constData()),
-                                                     static_cast<uInt>(checked.size()))),
-                     crc);
+        qToBigEndian(
+            static_cast<quint32>(::crc32(0, reinterpret_cast<const Bytef*>(checked.constData()),
+                                         static_cast<uInt>(checked.size()))),
+            crc);
         return out + QByteArray(crc, 4);
     };
     QByteArray header(13, '\0');

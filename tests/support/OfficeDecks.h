@@ -15,8 +15,9 @@ inline constexpr const char* FlatOdpFilter = "OpenDocument Presentation Flat XML
 // Writes a flat-XML presentation with the given number of titled slides.
 void writeFlatPresentation(const QString& path, int slides);
 // Has the office turn one file into another with the named export filter.
+// With a password, the target is encrypted with it.
 void exportWithOffice(OfficeSuite& office, const QString& source, const QString& target,
-                      const QString& filterName);
+                      const QString& filterName, const QString& password = {});
 // A deck of the given slide count in the format the target's filter names.
 void makeDeck(OfficeSuite& office, const QString& target, const QString& filterName, int slides);
 // Puts a picture on the first slide of a .pptx that the office made: embedded (the bytes given,

@@ -112,7 +112,9 @@ QList<std::pair<QByteArray, QByteArray>> unzip(const QByteArray& archive)
     const qsizetype end = archive.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     if (end < 0)
         throw Failure(QStringLiteral("not a zip archive"));
-    const auto word = [&](qsizetype at) { return qFromLittleEndian<quint16>(archive.constData() + at); };
+    const auto word = [&](qsizetype at) {
+        return qFromLittleEndian<quint16>(archive.constData() + at);
+    };
     const auto longWord = [&](qsizetype at) {
         return qFromLittleEndian<quint32>(archive.constData() + at);
     };

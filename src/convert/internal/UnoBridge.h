@@ -20,8 +20,6 @@ namespace css = com::sun::star;
 
 rtl::OUString toOUString(const QString& text);
 QString fromUno(const rtl::OUString& text);
-// The office's message without the places in its own sources that it names.
-QString withoutSourceLocations(const QString& officeMessage);
 // Turns the UNO exception being handled into the program's own failure.
 [[noreturn]] void rethrowAsFailure();
 

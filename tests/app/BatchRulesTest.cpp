@@ -1,0 +1,235 @@
+// Batch mode's rules about what it may write, on a fake office that writes a package recording
+// its source: results of other sources, reports, OpenDocument files among the sources.
+#include "BatchMode.h"
+#include "FakeOffice.h"
+#include "PackageFiles.h"
+#include "PresentationPackage.h"
+#include "SourceRecord.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace tallowmere;
+
+namespace {
+
+struct RulesFixture
+{
+    QTemporaryDir dir;
+    QStringList lines;
+    int loads = 0;
+    BatchOptions options{[this](int) {
+                             auto office = std::make_unique<test::FakeOffice>();
+                             office->onLoad = [this] { ++loads; };
+                             return std::unique_ptr<OfficeSuite>(std::move(office));
+                         },
+                         [this](const QString& line) { lines.append(line); }};
+
+    QString at(const QString& relative) const { return dir.filePath(relative); }
+    // A source with the given content, modified the given number of days ago.
+    QString source(const QString& relative, const QByteArray& content, int daysAgo = 0)
+    {
+        QDir().mkpath(QFileInfo(at(relative)).path());
+        test::writeFile(at(relative), content);
+        QFile file(at(relative));
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo),
+                         QFileDevice::FileModificationTime);
+        return at(relative);
+    }
+    int run(QStringList arguments)
+    {
+        lines.clear();
+        loads = 0;
+        arguments.prepend(QStringLiteral("--convert"));
+        arguments.prepend(QStringLiteral("tallowmere"));
+        return runBatch(arguments, options);
+    }
+    QString recordedSource(const QString& relative) const
+    {
+        const auto record = recordInMeta(readPackageMeta(at(relative)));
+        return record ? record->path : QString();
+    }
+    QStringList entries(const QString& relative) const
+    {
+        QStringList names =
+            QDir(at(relative)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+    QString summary() const { return lines.value(lines.size() - 1); }
+};
+
+} // namespace
+
+TEST(BatchRules, AResultOfAnotherSourceIsNeverTakenAsUpToDateNorOverwritten)
+{
+    // Two sources of one name into one folder, the second one older and added later; and two
+    // kinds of one name beside each other.
+    struct Case
+    {
+        const char* name;
+        QString first;
+        QString later;
+        QString out;
+        QString firstResult;
+        QString laterResult;
+    };
+    RulesFixture f;
+    QDir().mkpath(f.at(QStringLiteral("out")));
+    const QList<Case> cases = {
+        {"same name, two folders", QStringLiteral("b/deck.pptx"), QStringLiteral("a/deck.pptx"),
+         f.at(QStringLiteral("out")), QStringLiteral("out/deck.odp"),
+         QStringLiteral("out/deck (2).odp")},
+        {"two kinds beside", QStringLiteral("talks/Talk.pptx"), QStringLiteral("talks/Talk.ppt"),
+         QString(), QStringLiteral("talks/Talk.odp"), QStringLiteral("talks/Talk (2).odp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = f.source(c.first, "first", 0);
+        QStringList outArguments;
+        if (!c.out.isEmpty())
+            outArguments = {QStringLiteral("--out"), c.out};
+        EXPECT_EQ(f.run(outArguments + QStringList{first}), 0);
+        EXPECT_EQ(f.recordedSource(c.firstResult), first);
+
+        const QString later = f.source(c.later, "later", 3); // older than the first's result
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(f.run(outArguments + QStringList{later, first}), 0);
+            EXPECT_EQ(f.recordedSource(c.firstResult), first);
+            EXPECT_EQ(f.recordedSource(c.laterResult), later);
+            EXPECT_EQ(f.loads, round == 0 ? 1 : 0) << f.lines.join(QLatin1Char('\n')).toStdString();
+        }
+        // The later one alone keeps its name too.
+        EXPECT_EQ(f.run(outArguments + QStringList{later}), 0);
+        EXPECT_EQ(f.loads, 0);
+        EXPECT_TRUE(f.summary().startsWith(QStringLiteral("0 converted, 1 up to date")));
+    }
+}
+
+TEST(BatchRules, ResultsWithoutARecordOrNotCompleteAreConvertedAgainOnce)
+{
+    RulesFixture f;
+    const QString deck = f.source(QStringLiteral("deck.pptx"), "deck", 1);
+    const QList<std::pair<const char*, QByteArray>> earlier = {
+        {"made before results recorded their source", test::presentationPackage()},
+        {"content torn",
+         [] {
+             QByteArray torn = test::presentationPackage();
+             torn.replace(torn.indexOf("content.xml"), 30, QByteArray(30, '\0'));
+             return torn;
+         }()},
+    };
+    for (const auto& [name, bytes] : earlier) {
+        test::writeFile(f.at(QStringLiteral("deck.odp")), bytes);
+        EXPECT_EQ(f.run({deck}), 0) << name;
+        EXPECT_EQ(f.loads, 1) << name;
+        EXPECT_EQ(f.run({deck}), 0) << name;
+        EXPECT_EQ(f.loads, 0) << name;
+        EXPECT_EQ(f.entries({}),
+                  QStringList({QStringLiteral("deck.odp"), QStringLiteral("deck.pptx")}))
+            << name;
+    }
+}
+
+TEST(BatchRules, EarlierResultsAreNeverTakenAsSources)
+{
+    RulesFixture f;
+    f.source(QStringLiteral("talks/deck.pptx"), "deck");
+    f.source(QStringLiteral("talks/old/notes.ppt"), "notes");
+    const QStringList everything = {QStringLiteral("--ext"), QStringLiteral("*"),
+                                    f.at(QStringLiteral("talks"))};
+    EXPECT_EQ(f.run(everything), 0);
+    const QStringList afterFirst = f.entries(QStringLiteral("talks"));
+    EXPECT_EQ(f.run(everything), 0);
+    EXPECT_EQ(f.loads, 0);
+    EXPECT_EQ(f.entries(QStringLiteral("talks")), afterFirst);
+    EXPECT_EQ(f.entries(QStringLiteral("talks/old")),
+              QStringList({QStringLiteral("notes.odp"), QStringLiteral("notes.ppt")}));
+    EXPECT_TRUE(f.summary().startsWith(QStringLiteral("0 converted, 2 up to date, 0 failed")));
+    EXPECT_TRUE(f.lines.contains(QStringLiteral("skipped: ") +
+                                 f.at(QStringLiteral("talks/deck.odp")) +
+                                 QStringLiteral(": already an OpenDocument presentation")));
+    // Named as a source, an OpenDocument presentation is left out the same way.
+    EXPECT_EQ(f.run({f.at(QStringLiteral("talks/deck.odp"))}), 0);
+    EXPECT_EQ(f.loads, 0);
+}
+
+TEST(BatchRules, TheReportNeverWritesOverAnythingButAReportAndFailsLoudly)
+{
+    RulesFixture f;
+    const QString deck = f.source(QStringLiteral("deck.pptx"), "deck");
+    const QString other = f.source(QStringLiteral("notes.txt"), "my notes");
+    struct Case
+    {
+        const char* name;
+        QString report;
+        int status;
+        QString firstLine;
+    };
+    const QList<Case> cases = {
+        {"a source", deck, 2,
+         QStringLiteral("tallowmere: the report would write over a file to "
+                        "convert: ") +
+             deck},
+        {"an unrelated file", other, 2,
+         QStringLiteral("tallowmere: the report would write over a file that is not a report: ") +
+             other},
+        {"a full disk", QStringLiteral("/dev/full"), 1, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.run({QStringLiteral("--report"), c.report, deck}), c.status) << c.name;
+        if (!c.firstLine.isEmpty()) {
+            EXPECT_EQ(f.lines.value(0), c.firstLine) << c.name;
+            EXPECT_EQ(f.loads, 0) << c.name;
+        } else {
+            EXPECT_TRUE(f.lines.last().startsWith(
+                QStringLiteral("tallowmere: the report could not be written: /dev/full")))
+                << c.name;
+        }
+    }
+    EXPECT_EQ(test::readFile(deck), "deck");
+    EXPECT_EQ(test::readFile(other), "my notes");
+
+    // A report of ours is replaced; standard output is written.
+    const QString report = f.at(QStringLiteral("report.jsonl"));
+    EXPECT_EQ(f.run({QStringLiteral("--force"), QStringLiteral("--report"), report, deck}), 0);
+    EXPECT_EQ(f.run({QStringLiteral("--force"), QStringLiteral("--report"), report, deck}), 0);
+    EXPECT_EQ(test::readFile(report).count('\n'), 2);
+    const QString captured = f.at(QStringLiteral("stdout"));
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int into = ::open(QFile::encodeName(captured).constData(), O_CREAT | O_WRONLY, 0600);
+    ::dup2(into, STDOUT_FILENO);
+    const int status = f.run({QStringLiteral("--report"), QStringLiteral("-"), deck});
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(into);
+    ::close(saved);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(test::readFile(captured).contains("\"summary\":true"));
+}
+
+TEST(BatchRules, NamesTooLongAndMemoryLimits)
+{
+    RulesFixture f;
+    // Two sources of the longest name into one folder: the second's numbered result name is
+    // over the limit, and it fails before the office is asked.
+    const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".ppt");
+    const QString deck = f.source(QStringLiteral("a/") + longName, "deck");
+    const QString other = f.source(QStringLiteral("b/") + longName, "other");
+    QDir().mkpath(f.at(QStringLiteral("out")));
+    EXPECT_EQ(f.run({QStringLiteral("--out"), f.at(QStringLiteral("out")), deck, other}), 1);
+    EXPECT_EQ(f.loads, 1);
+    EXPECT_EQ(f.lines.filter(QStringLiteral("The result's name is too long for the output folder"))
+                  .size(),
+              1);
+    EXPECT_EQ(f.run({QStringLiteral("--office-memory"), QStringLiteral("100"), deck}), 2);
+}

@@ -5,6 +5,8 @@
 #include "BatchMode.h"
 #include "FileConversion.h"
 #include "OfficeSuite.h"
+#include "PresentationPackage.h"
+#include "SourceRecord.h"
 #include "SofficeReference.h"
 #include "UnoOffice.h"
 
@@ -90,6 +92,35 @@ void splitPerFile(const QStringList& files, const QString& out)
         }
         whole += seconds(fileTimer);
     }
+    // The same calls with the source's record written into the result, as the engine does.
+    QElapsedTimer recorded;
+    recorded.start();
+    for (const QString& file : files) {
+        auto desktop = office.createServiceManager()->createInstance(
+            QStringLiteral("com.sun.star.frame.Desktop"));
+        auto document =
+            desktop->loadComponentFromURL(fileUrl(file), QStringLiteral("_blank"), 0,
+                                          {MakePropertyValue(QStringLiteral("Hidden"), true)});
+        if (!document)
+            continue;
+        document->setCustomProperties(sourceRecordProperties(*recordOfSource(file)));
+        document->storeToURL(
+            fileUrl(out + QStringLiteral("/recorded-") + QFileInfo(file).completeBaseName() +
+                    QStringLiteral(".odp")),
+            {MakePropertyValue(QStringLiteral("FilterName"), QStringLiteral("impress8")),
+             MakePropertyValue(QStringLiteral("Overwrite"), true)});
+        document->close(false);
+    }
+    const double recordedWhole = seconds(recorded);
+    // The package check that the up-to-date rule and the transaction make, on every result.
+    QElapsedTimer checking;
+    checking.start();
+    int complete = 0;
+    for (const QString& file : files)
+        complete += inspectPackage(out + QStringLiteral("/recorded-") +
+                                   QFileInfo(file).completeBaseName() + QStringLiteral(".odp"))
+                        .complete;
+    const double checkWhole = seconds(checking);
     // The engine's own checks and transaction, on the same files with the same office.
     QElapsedTimer engine;
     engine.start();
@@ -102,7 +133,13 @@ void splitPerFile(const QStringList& files, const QString& out)
     std::printf("office start (prepared profile): %.2f s\n", start);
     std::printf("per file, bare office calls: %.3f s = load %.3f + store %.3f + other %.3f\n",
                 whole / n, load / n, store / n, (whole - load - store) / n);
-    std::printf("per file, the engine (checks, staging, validation, rename): %.3f s (%+.1f%%)\n",
+    std::printf("per file, bare calls with the source's record: %.3f s (%+.1f%%)\n",
+                recordedWhole / n, (recordedWhole / whole - 1) * 100);
+    std::printf("per file, the package check (every member, content.xml inflated): %.4f s "
+                "(%d of %d complete)\n",
+                checkWhole / n, complete, static_cast<int>(files.size()));
+    std::printf("per file, the engine (checks, record, staging, validation, rename, read-only "
+                "inert load): %.3f s (%+.1f%% against the bare calls)\n",
                 engineWhole / n, (engineWhole / whole - 1) * 100);
     std::printf("office peak resident memory over %d files: %ld MiB\n",
                 2 * static_cast<int>(files.size()), peakMiB(office.processId()));

@@ -2,6 +2,8 @@
 // whose results are all up to date, taken whole and as one share of four, with a report.
 #include "BatchMode.h"
 #include "PackageFiles.h"
+#include "PresentationPackage.h"
+#include "SourceRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +39,6 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir work;
     const QString sources = work.filePath(QStringLiteral("sources"));
-    const QByteArray result = test::presentationPackage();
     QByteArray list;
     QElapsedTimer making;
     making.start();
@@ -51,12 +52,18 @@ int main(int argc, char** argv)
         test::writeFile(folder + name + QStringLiteral(".pptx"), "deck");
         list += QFile::encodeName(folder + name + QStringLiteral(".pptx")) + '\n';
     }
-    // Every result newer than its source: written after all the sources.
-    for (int i = 0; i < count; ++i)
-        test::writeFile(
-            sources +
-                QStringLiteral("/%1/deck-%2.odp").arg(i / 1000, 3, 10, QLatin1Char('0')).arg(i),
-            result);
+    // Every result records its source, as a conversion leaves it.
+    for (int i = 0; i < count; ++i) {
+        const QString stem =
+            sources + QStringLiteral("/%1/deck-%2").arg(i / 1000, 3, 10, QLatin1Char('0')).arg(i);
+        QList<std::pair<QString, QString>> record;
+        for (const PropertyValue& property :
+             sourceRecordProperties(*recordOfSource(stem + QStringLiteral(".pptx"))))
+            record.append({property.name, property.value.toString()});
+        test::writeFile(stem + QStringLiteral(".odp"),
+                        test::presentationPackage(PresentationMimeType,
+                                                  test::metaWithCustomProperties(record)));
+    }
     test::writeFile(work.filePath(QStringLiteral("list.txt")), list);
     std::printf("%d sources and up-to-date results made in %.1f s\n", count,
                 static_cast<double>(making.nsecsElapsed()) / 1e9);

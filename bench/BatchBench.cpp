@@ -6,8 +6,8 @@
 #include "FileConversion.h"
 #include "OfficeSuite.h"
 #include "PresentationPackage.h"
-#include "SourceRecord.h"
 #include "SofficeReference.h"
+#include "SourceRecord.h"
 #include "UnoOffice.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
+#include "LegacyReport.h"
 #include "ScriptedSeams.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ Scan scan(const QString& root)
     PosixFolderModel model;
     test::ScriptedDialogs dialogs;
     int yields = 0;
-    WalkContext context{model, dialogs, [&] {
+    WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk), [&] {
                             ++yields;
                             QCoreApplication::processEvents();
                         }};

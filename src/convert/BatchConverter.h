@@ -15,12 +15,6 @@ namespace tallowmere {
 class OfficePool;
 class OfficeSuite;
 
-struct BatchJob
-{
-    QString source;
-    QString output;
-};
-
 // Converts a batch with several offices at once: each worker thread has an office of its own
 // and takes the next file whenever it is free; it starts its office when a file first needs it.
 class BatchConverter

@@ -36,6 +36,13 @@ struct FileOutcome
     bool failed() const { return status == Status::Failed; }
 };
 
+// One file to convert and where its result goes.
+struct BatchJob
+{
+    QString source;
+    QString output;
+};
+
 // True when the output is a complete presentation that records this very source, as it is now
 // (its path, size and modification time).
 bool isUpToDate(const QString& source, const QString& output);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BatchConverter.h"
 #include "FileConversion.h"
 
 #include <condition_variable>

@@ -1,6 +1,7 @@
 #include "OfficeSuite.h"
 
 #include "Failure.h"
+#include "LegacyReport.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -14,7 +15,7 @@ PropertyValue MakePropertyValue(const QString& name, const QVariant& value)
 
 void throwObjectNotSet()
 {
-    throw Failure(QStringLiteral("Object variable or With block variable not set"), 91);
+    throw Failure(QStringLiteral("Object variable or With block variable not set"), ObjectNotSet);
 }
 
 QString fileUrl(const QString& localPath)

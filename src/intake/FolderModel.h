@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LegacyReport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +17,8 @@ enum Attribute : int {
     ReparsePoint = 1024,
 };
 
-// Error numbers of failed folder operations: permission denied, and path not found.
-inline constexpr int PermissionDenied = 70;
-inline constexpr int PathNotFound = 76;
+// Failed folder operations carry the error numbers PermissionDenied and PathNotFound
+// (LegacyReport.h).
 
 // What the folder walk asks of the file system. Listings come in name order.
 class FolderModel

@@ -4,7 +4,6 @@
 #include "Failure.h"
 #include "FolderModel.h"
 #include "PathHelpers.h"
-#include "ReportLocation.h"
 
 #include <QRegularExpression>
 
@@ -101,7 +100,10 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
 
 void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
 {
-    ErrorTrap trap(reportLocation(ReportedHandler::FolderWalk), context.dialogs);
+    ErrorTrap trap(QString(), [&context](const QString&, int step, const QString& reason) {
+        if (context.stepFailed)
+            context.stepFailed(step, reason);
+    });
     FolderModel& model = context.model;
     QStringList found;
     // Once a folder's subfolders were asked for, failures of later folders count as failures

@@ -8,16 +8,19 @@
 namespace tallowmere {
 
 class FolderModel;
-class UserDialogs;
 
-// What a folder walk works with: the file system, where its failures are reported, and how it
-// lets the window breathe.
+// What a folder walk works with: the file system, whom it tells what it leaves out, and how it
+// lets the window breathe. The walk only tells: the window turns the events into its reports,
+// batch mode into its "skipped:" lines.
 struct WalkContext
 {
     using Skipped = std::function<void(const QString& path, const QString& reason)>;
+    // A step of the walk that failed: the step's number (the line the window reports it at)
+    // and why. The walk goes on with the next step.
+    using StepFailed = std::function<void(int step, const QString& reason)>;
 
     FolderModel& model;
-    UserDialogs& dialogs;
+    StepFailed stepFailed;
     std::function<void()> yield = [] {};
     // Told of every entry the walk leaves out that the user may have wanted: a name that
     // cannot be represented, a path over the system's limit, a folder that cannot be listed.

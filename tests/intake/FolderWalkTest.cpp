@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
+#include "LegacyReport.h"
 #include "ScriptedSeams.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ struct WalkFixture
 {
     RefusingModel model;
     test::ScriptedDialogs dialogs;
-    WalkContext context{model, dialogs};
+    WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk)};
     QStringList list;
 
     QStringList walk(const QString& folder)
@@ -223,7 +224,7 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
             ::_exit(3);
         PosixFolderModel model;
         test::ScriptedDialogs dialogs;
-        WalkContext context{model, dialogs};
+        WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk)};
         QStringList list;
         addFolderTree(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"), appendTo(list), context);
         const QByteArray out = t.relative(list).join(QLatin1Char('|')).toUtf8() +

@@ -4,7 +4,7 @@
 #include "FileList.h"
 #include "FolderIntake.h"
 #include "FolderWalk.h"
-#include "ReportLocation.h"
+#include "LegacyReport.h"
 #include "RunHost.h"
 #include "Services.h"
 #include "WindowPointer.h"

@@ -1,14 +1,13 @@
 #include "BatchSources.h"
 
-#include "BatchConverter.h"
 #include "Failure.h"
+#include "FileConversion.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
 #include "SourceRecord.h"
-#include "UserDialogs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,32 +19,7 @@
 
 namespace tallowmere {
 
-namespace {
-
-// The folder walk's own reports, told as skipped entries instead of message boxes.
-class SkipReportingDialogs : public UserDialogs
-{
-public:
-    explicit SkipReportingDialogs(std::function<void(const QString&, const QString&)> skipped)
-        : m_skipped(std::move(skipped))
-    {}
-    MessageAnswer showMessage(const MessageBoxRequest& request) override
-    {
-        QString text = request.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-            .replace(QLatin1Char('\r'), QLatin1Char(' '));
-        m_skipped(QString(), text.simplified());
-        return request.defaultButton;
-    }
-    QStringList getOpenFileNames(const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QString getText(const QString&, const QString&, const QString&) override { return {}; }
-
-private:
-    std::function<void(const QString&, const QString&)> m_skipped;
-};
-
-} // namespace
+namespace {} // namespace
 
 QStringList readSourceList(const QString& file, bool nullSeparated)
 {
@@ -71,8 +45,13 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
                                  const std::function<void(const QString&, const QString&)>& skipped)
 {
     PosixFolderModel model;
-    SkipReportingDialogs dialogs(skipped);
-    WalkContext context{model, dialogs, [] {}, skipped};
+    const auto stepFailed = [&](int, const QString& reason) {
+        QString text = reason;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        skipped(QString(), text.simplified());
+    };
+    WalkContext context{model, stepFailed, [] {}, skipped};
     const QString pattern = QStringLiteral("*.") + extension;
     // One file, however it is reached (links, "..", named twice), is one source: the same
     // device and inode.

@@ -1,4 +1,6 @@
-#include "ReportLocation.h"
+#include "LegacyReport.h"
+
+#include "ErrorTrap.h"
 
 namespace tallowmere {
 
@@ -41,6 +43,14 @@ QString reportLocation(ReportedHandler handler)
         return QStringLiteral("in MirravelTitle2021/08/31.AddFolder.GetSubDirectories2016 ");
     }
     return QString::fromLatin1(window) + QString::fromLatin1(name) + QLatin1Char(' ');
+}
+
+std::function<void(int line, const QString& description)>
+applicationErrorReporter(UserDialogs& dialogs, ReportedHandler handler)
+{
+    return [&dialogs, handler](int line, const QString& description) {
+        ReportApplicationError(dialogs, reportLocation(handler), line, description);
+    };
 }
 
 } // namespace tallowmere

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "Failure.h"
+#include "LegacyReport.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,7 +10,6 @@ namespace tallowmere {
 
 namespace {
 constexpr int TypeMismatch = 13;
-constexpr int PermissionDenied = 70;
 } // namespace
 
 SettingsStore::SettingsStore(QString root) : m_root(std::move(root)) {}

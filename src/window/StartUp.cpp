@@ -5,11 +5,11 @@
 #include "ErrorTrap.h"
 #include "Failure.h"
 #include "FileListView.h"
+#include "LegacyReport.h"
 #include "MainWindow.h"
 #include "OfficeCheck.h"
 #include "PathHelpers.h"
 #include "RandomDraw.h"
-#include "ReportLocation.h"
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 

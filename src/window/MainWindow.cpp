@@ -7,9 +7,9 @@
 #include "FileListView.h"
 #include "FolderBrowser.h"
 #include "FolderIntake.h"
+#include "LegacyReport.h"
 #include "PathHelpers.h"
 #include "ProgressBar.h"
-#include "ReportLocation.h"
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 #include "UserDialogs.h"
@@ -215,7 +215,8 @@ RowSink MainWindow::addToList()
 
 WalkContext MainWindow::walkContext()
 {
-    return {m_services.folders, m_services.dialogs, [this] {
+    return {m_services.folders,
+            applicationErrorReporter(m_services.dialogs, ReportedHandler::FolderWalk), [this] {
                 QCoreApplication::processEvents();
                 if (m_closing)
                     throw WalkStopped{};

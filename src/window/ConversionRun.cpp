@@ -2,9 +2,9 @@
 
 #include "ErrorTrap.h"
 #include "Failure.h"
+#include "LegacyReport.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
-#include "ReportLocation.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
 
@@ -18,15 +18,15 @@ int lineOf(ConversionStep step)
 {
     switch (step) {
     case ConversionStep::ServiceManager:
-        return 130;
+        return conversion_line::ServiceManager;
     case ConversionStep::Desktop:
-        return 132;
+        return conversion_line::Desktop;
     case ConversionStep::Load:
-        return 134;
+        return conversion_line::Load;
     case ConversionStep::Store:
-        return 138;
+        return conversion_line::Store;
     case ConversionStep::Close:
-        return 140;
+        return conversion_line::Close;
     }
     return 0;
 }

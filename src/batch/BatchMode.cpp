@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <stop_token>
 #include <numeric>
 
 namespace tallowmere {
@@ -63,8 +64,27 @@ QString summaryLine(const BatchTally& tally, int signal)
     if (signal != 0)
         line += QStringLiteral(", %1 not done (interrupted by %2)")
                     .arg(tally.notDone)
-                    .arg(signal == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
+                    .arg(signal == SIGINT    ? QStringLiteral("SIGINT")
+                         : signal == SIGHUP  ? QStringLiteral("SIGHUP")
+                                             : QStringLiteral("SIGTERM"));
     return line + QStringLiteral(", %1 seconds").arg(tally.seconds, 0, 'f', 1);
+}
+
+// The name as it can be printed on one line: control characters escaped.
+QString printable(const QString& name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t code = c.unicode();
+        if (code < 32 || code == 127 || (code >= 128 && code < 160))
+            text += QStringLiteral("\\x%1").arg(static_cast<int>(code), 2, 16, QLatin1Char('0'));
+        else if (c == QLatin1Char('\\'))
+            text += QStringLiteral("\\\\");
+        else
+            text += c;
+    }
+    return text;
 }
 
 } // namespace
@@ -111,29 +131,40 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     settings.preview = request.preview;
     settings.skipUpToDate = !request.force;
     settings.keepResultsOfOtherSources = true;
+    // One stop for everything: the folder walk, the queue, every worker and office.
+    std::stop_source stop;
     std::mutex converterGuard;
     std::unique_ptr<BatchConverter> converter;
-    InterruptWatch interrupts([&](int) { // before any other thread starts
-        const std::lock_guard lock(converterGuard);
-        if (converter)
-            converter->abort();
+    InterruptWatch interrupts([&](int signal, int count) { // before any other thread starts
+        if (count == 1) {
+            stop.request_stop();
+            return;
+        }
+        // A second signal: out at once, the offices ended first.
+        {
+            const std::lock_guard lock(converterGuard);
+            if (converter)
+                converter->interruptAll();
+        }
+        toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
+        std::_Exit(128 + signal);
     });
     {
         const std::lock_guard lock(converterGuard);
         converter = std::make_unique<BatchConverter>(
             [&] { return makeOffice(request.timeoutSeconds); }, request.jobs, settings);
-        if (interrupts.signal() != 0)
-            converter->abort();
     }
 
     BatchTally tally;
     QList<QPair<QString, QString>> skipped;
-    const QList<BatchSource> found =
-        gatherSources(items, request.extension, [&](const QString& path, const QString& why) {
+    const QList<BatchSource> found = gatherSources(
+        items, request.extension,
+        [&](const QString& path, const QString& why) {
             if (!path.isEmpty() && !inShard(path, request.shard, request.shards))
                 return;
-            const QString line = QStringLiteral("skipped: ") +
-                                 (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why;
+            const QString line =
+                QStringLiteral("skipped: ") +
+                (path.isEmpty() ? QString() : printable(path) + QStringLiteral(": ")) + why;
             if (why == QLatin1String(AlreadyOpenDocument)) {
                 say(line); // a result, not a source: noted, not counted
                 return;
@@ -141,7 +172,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             ++tally.failed;
             say(line);
             skipped.append({path, why});
-        });
+        },
+        stop.get_token());
 
     // The report is opened once the sources are known: it never writes over one of them.
     std::unique_ptr<BatchReport> report;
@@ -180,36 +212,39 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
 
     const int total = static_cast<int>(jobs.size());
     int ended = 0;
-    const std::vector<FileOutcome> outcomes =
-        converter->run(jobs, [&](std::size_t index, const FileOutcome& outcome) {
+    const std::vector<FileOutcome> outcomes = converter->run(
+        jobs,
+        [&](std::size_t index, const FileOutcome& outcome) {
             const BatchJob& job = jobs[index];
-            if (outcome.failed() && converter->stopping())
-                return; // cut short by the interruption: counted as not done
+            report->addFile(job.source, job.output, outcome);
+            if (outcome.notDone())
+                return; // left by the stop: counted at the end
             const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
             switch (outcome.status) {
             case FileOutcome::Status::Converted:
-                say(number + job.source + QStringLiteral(" -> ") + job.output);
+                say(number + printable(job.source) + QStringLiteral(" -> ") +
+                    printable(job.output));
                 break;
             case FileOutcome::Status::UpToDate:
-                say(number + QStringLiteral("up to date: ") + job.output);
+                say(number + QStringLiteral("up to date: ") + printable(job.output));
                 break;
             default:
-                say(number + QStringLiteral("failed: ") + job.source + QStringLiteral(": ") +
-                    outcome.error);
+                say(number + QStringLiteral("failed: ") + printable(job.source) +
+                    QStringLiteral(": ") + outcome.error);
                 break;
             }
-            report->addFile(job.source, job.output, outcome);
-        });
+        },
+        stop.get_token());
     const int signal = interrupts.signal();
     for (const FileOutcome& outcome : outcomes) {
         if (outcome.status == FileOutcome::Status::Converted)
             ++tally.converted;
         else if (outcome.status == FileOutcome::Status::UpToDate)
             ++tally.upToDate;
-        else if (outcome.status == FileOutcome::Status::NotStarted || signal != 0)
-            ++tally.notDone;
-        else
+        else if (outcome.failed())
             ++tally.failed;
+        else
+            ++tally.notDone;
     }
     tally.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     say(summaryLine(tally, signal));

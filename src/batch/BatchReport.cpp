@@ -21,6 +21,7 @@ QString statusName(FileOutcome::Status status)
     case FileOutcome::Status::Failed:
         return QStringLiteral("failed");
     case FileOutcome::Status::NotStarted:
+    case FileOutcome::Status::Stopped:
         break;
     }
     return QStringLiteral("not-done");

@@ -42,7 +42,8 @@ QStringList readSourceList(const QString& file, bool nullSeparated)
 }
 
 QList<BatchSource> gatherSources(const QStringList& items, const QString& extension,
-                                 const std::function<void(const QString&, const QString&)>& skipped)
+                                 const std::function<void(const QString&, const QString&)>& skipped,
+                                 std::stop_token stop)
 {
     PosixFolderModel model;
     const auto stepFailed = [&](int, const QString& reason) {
@@ -51,7 +52,11 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
         skipped(QString(), text.simplified());
     };
-    WalkContext context{model, stepFailed, [] {}, skipped};
+    const auto yield = [&stop] {
+        if (stop.stop_requested())
+            throw WalkStopped{};
+    };
+    WalkContext context{model, stepFailed, yield, skipped};
     const QString pattern = QStringLiteral("*.") + extension;
     // One file, however it is reached (links, "..", named twice), is one source: the same
     // device and inode.
@@ -79,6 +84,8 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             {path, static_cast<qint64>(known->st_size), identity.first, identity.second});
     };
     for (const QString& item : items) {
+        if (stop.stop_requested())
+            break;
         const QString path = QFileInfo(item).absoluteFilePath();
         struct stat info
         {
@@ -89,9 +96,13 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
                 for (const QString& file : files)
                     add(file, nullptr);
             };
-            addFolderTree(path, pattern, found, context, [&](const std::exception& failure) {
-                skipped(QString(), QString::fromLocal8Bit(failure.what()));
-            });
+            try {
+                addFolderTree(path, pattern, found, context, [&](const std::exception& failure) {
+                    skipped(QString(), QString::fromLocal8Bit(failure.what()));
+                });
+            } catch (const WalkStopped&) {
+                break;
+            }
         } else if (IsOpenDocumentPresentationName(path)) {
             skipped(path, QString::fromLatin1(AlreadyOpenDocument));
         } else {

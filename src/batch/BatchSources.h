@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace tallowmere {
@@ -27,9 +28,11 @@ struct BatchSource
     quint64 device = 0;
     quint64 inode = 0; // with device: which file it is (0 when it cannot be read)
 };
+// A stop ends the search at once: what was found so far is returned.
 QList<BatchSource>
 gatherSources(const QStringList& items, const QString& extension,
-              const std::function<void(const QString& path, const QString& reason)>& skipped);
+              const std::function<void(const QString& path, const QString& reason)>& skipped,
+              std::stop_token stop = {});
 
 // True when the source belongs to share K of N. The choice depends on the path alone, so that N
 // runs over the same sources, in any order and on any machines, take each source exactly once.

@@ -14,12 +14,13 @@ sigset_t interruptSignals()
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
 } // namespace
 
-InterruptWatch::InterruptWatch(std::function<void(int)> onInterrupt)
+InterruptWatch::InterruptWatch(std::function<void(int, int)> onInterrupt)
     : m_onInterrupt(std::move(onInterrupt))
 {
     const sigset_t signals = interruptSignals();
@@ -28,10 +29,11 @@ InterruptWatch::InterruptWatch(std::function<void(int)> onInterrupt)
         const timespec pause{0, 100 * 1000 * 1000};
         while (!m_ending) {
             const int arrived = sigtimedwait(&signals, nullptr, &pause);
-            if (arrived > 0 && m_signal == 0) {
+            if (arrived <= 0)
+                continue;
+            if (m_signal == 0)
                 m_signal = arrived;
-                m_onInterrupt(arrived);
-            }
+            m_onInterrupt(arrived, ++m_count);
         }
     });
 }

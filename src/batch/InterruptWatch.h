@@ -7,22 +7,24 @@
 
 namespace tallowmere {
 
-// Takes SIGINT and SIGTERM away from the default "end at once" for as long as it lives: a
-// thread of its own waits for them and calls onInterrupt (once, from that thread), so that the
-// batch can stop, clean up and say what was done. Create it before any other thread starts.
+// Takes SIGINT, SIGTERM and SIGHUP away from the default "end at once" for as long as it lives:
+// a thread of its own waits for them and calls onInterrupt for each (from that thread, with how
+// many have come so far), so that the batch can stop, clean up and say what was done, and a
+// second one can end it at once. Create it before any other thread starts.
 class InterruptWatch
 {
 public:
-    explicit InterruptWatch(std::function<void(int signal)> onInterrupt);
+    explicit InterruptWatch(std::function<void(int signal, int count)> onInterrupt);
     ~InterruptWatch();
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    // The signal that arrived, 0 when none did.
+    // The first signal that arrived, 0 when none did.
     int signal() const { return m_signal; }
 
 private:
-    std::function<void(int)> m_onInterrupt;
+    std::function<void(int, int)> m_onInterrupt;
+    int m_count = 0;
     sigset_t m_previous{};
     std::atomic<int> m_signal = 0;
     std::atomic<bool> m_ending = false;

@@ -21,19 +21,9 @@ BatchConverter::~BatchConverter()
     m_pool.reset();
 }
 
-void BatchConverter::stop()
+void BatchConverter::interruptAll()
 {
-    m_stopping = true;
-    const int dropped = m_pool->dropQueued();
-    const std::lock_guard lock(m_mutex);
-    m_pending -= static_cast<std::size_t>(dropped);
-    m_changed.notify_all();
-}
-
-void BatchConverter::abort()
-{
-    stop();
-    m_pool->interrupt();
+    m_pool->interruptAll();
 }
 
 void BatchConverter::ended(int ticket, const FileOutcome& outcome)
@@ -48,20 +38,17 @@ void BatchConverter::ended(int ticket, const FileOutcome& outcome)
 }
 
 std::vector<FileOutcome> BatchConverter::run(const std::vector<BatchJob>& jobs,
-                                             const Finished& onFinished)
+                                             const Finished& onFinished, std::stop_token stop)
 {
     std::vector<FileOutcome> outcomes(jobs.size());
     {
         const std::lock_guard lock(m_mutex);
         m_outcomes = &outcomes;
         m_onFinished = &onFinished;
+        m_pending = jobs.size();
     }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_pending = m_stopping ? 0 : jobs.size();
-    }
-    if (!m_stopping)
-        m_pool->submitAll(jobs, m_settings);
+    // Every job comes back once, stopped or not: counting them back always ends.
+    m_pool->submitAll(jobs, m_settings, stop);
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_pending == 0; });

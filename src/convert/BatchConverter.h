@@ -3,11 +3,11 @@
 #include "FileConversion.h"
 
 #include <QString>
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 namespace tallowmere {
@@ -26,22 +26,20 @@ public:
     BatchConverter(OfficeFactory factory, int workers, ConversionSettings settings = {});
     ~BatchConverter();
 
-    // onFinished runs once per job as it ends, one call at a time, from a worker thread. Jobs
-    // that were never begun (after stop()) keep the NotStarted status. Every folder that
-    // received a result is synced to disk once at the end.
-    std::vector<FileOutcome> run(const std::vector<BatchJob>& jobs, const Finished& onFinished);
+    // onFinished runs exactly once per job as it ends (NotStarted or Stopped after a stop), one
+    // call at a time, from a worker thread. Every folder that received a result is synced to
+    // disk once at the end. A stop of the token, at any moment (also before run), ends the run
+    // promptly: nothing more is begun and the files in progress are ended.
+    std::vector<FileOutcome> run(const std::vector<BatchJob>& jobs, const Finished& onFinished,
+                                 std::stop_token stop = {});
 
-    // Begins no further file; safe from any thread. The calls in progress go on.
-    void stop();
-    // Stops, and ends the calls in progress at once (their offices are ended).
-    void abort();
-    bool stopping() const { return m_stopping; }
+    // Ends every office's call at once (the program ends now). Safe from any thread.
+    void interruptAll();
 
 private:
     void ended(int ticket, const FileOutcome& outcome);
 
     ConversionSettings m_settings;
-    std::atomic<bool> m_stopping = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     const Finished* m_onFinished = nullptr;

@@ -22,7 +22,9 @@ struct ConversionSettings
 
 struct FileOutcome
 {
-    enum class Status { NotStarted, Converted, UpToDate, Failed };
+    // NotStarted: a stop came before the file was begun; Stopped: a stop ended it half-way
+    // (nothing of it is left). Both are "not done".
+    enum class Status { NotStarted, Converted, UpToDate, Failed, Stopped };
     Status status = Status::NotStarted;
     // The first step that failed and why, in the user's words (when Failed).
     ConversionStep failedStep = ConversionStep::Load;
@@ -34,6 +36,7 @@ struct FileOutcome
     double seconds = 0;
 
     bool failed() const { return status == Status::Failed; }
+    bool notDone() const { return status == Status::NotStarted || status == Status::Stopped; }
 };
 
 // One file to convert and where its result goes.

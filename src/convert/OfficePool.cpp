@@ -20,7 +20,7 @@ OfficePool::~OfficePool()
         m_ending = true;
         m_queue.clear();
     }
-    interrupt();
+    interruptAll();
     m_changed.notify_all();
     for (auto& worker : m_workers)
         worker->thread.join();
@@ -35,38 +35,32 @@ int OfficePool::idle() const
     return idle - static_cast<int>(m_queue.size());
 }
 
-void OfficePool::submit(int ticket, const BatchJob& job, const ConversionSettings& settings)
+void OfficePool::submit(int ticket, const BatchJob& job, const ConversionSettings& settings,
+                        std::stop_token stop)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back({ticket, job, settings});
+        m_queue.push_back({ticket, job, settings, std::move(stop)});
     }
     m_changed.notify_one();
 }
 
-int OfficePool::dropQueued()
-{
-    const std::lock_guard lock(m_mutex);
-    const int dropped = static_cast<int>(m_queue.size());
-    m_queue.clear();
-    return dropped;
-}
-
-void OfficePool::submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings)
+void OfficePool::submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings,
+                           std::stop_token stop)
 {
     {
         const std::lock_guard lock(m_mutex);
         for (std::size_t i = 0; i < jobs.size(); ++i)
-            m_queue.push_back({static_cast<int>(i), jobs[i], settings});
+            m_queue.push_back({static_cast<int>(i), jobs[i], settings, stop});
     }
     m_changed.notify_all();
 }
 
-void OfficePool::interrupt()
+void OfficePool::interruptAll()
 {
     const std::lock_guard lock(m_mutex);
     for (const auto& worker : m_workers)
-        if (worker->busy && worker->office)
+        if (worker->office)
             worker->office->interrupt();
 }
 
@@ -74,14 +68,19 @@ void OfficePool::work(Worker& worker)
 {
     {
         std::unique_ptr<OfficeSuite> office = m_factory();
+        bool warm = m_warm;
+        {
+            // Reachable by interruptAll from now on, also while it starts.
+            const std::lock_guard lock(m_mutex);
+            worker.office = std::move(office);
+            warm = warm && !m_ending;
+        }
         try {
-            if (m_warm) // the office starts now, while the user is still choosing files
-                office->createServiceManager();
+            if (warm) // the office starts now, while the user is still choosing files
+                worker.office->createServiceManager();
         } catch (const std::exception&) {
             // Reported with the first file that needs it.
         }
-        const std::lock_guard lock(m_mutex);
-        worker.office = std::move(office);
     }
     while (true) {
         Task task;
@@ -92,10 +91,19 @@ void OfficePool::work(Worker& worker)
                 break;
             task = std::move(m_queue.front());
             m_queue.pop_front();
-            worker.busy = true;
+            worker.busy = !task.stop.stop_requested();
         }
-        const FileOutcome outcome =
-            convertFile(*worker.office, task.job.source, task.job.output, task.settings);
+        FileOutcome outcome;
+        if (worker.busy) {
+            worker.office->clearInterrupt();
+            // A stop from now on ends this file's office call at once (at once, too, when it
+            // came before this line).
+            const std::stop_callback interruption(task.stop,
+                                                  [&worker] { worker.office->interrupt(); });
+            outcome = convertFile(*worker.office, task.job.source, task.job.output, task.settings);
+            if (task.stop.stop_requested() && outcome.failed())
+                outcome.status = FileOutcome::Status::Stopped;
+        }
         {
             const std::lock_guard lock(m_mutex);
             worker.busy = false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,12 @@ class OfficeSuite;
 // out). The workers and their offices live as long as the pool, so the offices stay warm between
 // runs. With warm, each worker starts its office as soon as the pool is made; otherwise when its
 // first file needs it.
+//
+// Every file handed out comes back exactly once through Finished. Files carry the stop token of
+// their run: once it is stopped, a file still waiting comes back NotStarted and a file being
+// converted has its office ended at once (whatever it is doing, starting included) and comes
+// back Stopped unless it was complete. So a run that counts its files back can never wait for
+// ever, whenever the stop comes.
 class OfficePool
 {
 public:
@@ -38,14 +45,14 @@ public:
     int idle() const;
     // Hands a file to the next free worker (files wait in order while none is free); the
     // ticket comes back with its outcome.
-    void submit(int ticket, const BatchJob& job, const ConversionSettings& settings);
+    void submit(int ticket, const BatchJob& job, const ConversionSettings& settings,
+                std::stop_token stop = {});
     // Hands out a whole batch at once, the jobs' indexes as their tickets.
-    void submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings);
-    // Takes back the files not yet begun; returns how many.
-    int dropQueued();
-    // Ends the calls in progress at once: their offices are ended (and started again for the
-    // next file). Safe from any thread.
-    void interrupt();
+    void submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings,
+                   std::stop_token stop = {});
+    // Ends every office's call at once, busy or starting (the program is ending). Safe from any
+    // thread.
+    void interruptAll();
 
 private:
     struct Task
@@ -53,6 +60,7 @@ private:
         int ticket;
         BatchJob job;
         ConversionSettings settings;
+        std::stop_token stop;
     };
     struct Worker
     {

@@ -59,9 +59,12 @@ class OfficeSuite
 public:
     virtual ~OfficeSuite() = default;
     virtual std::shared_ptr<OfficeServiceManager> createServiceManager() = 0;
-    // Ends the calls in progress at once (they fail); the next call starts afresh. Safe from
-    // any thread.
+    // Ends the call in progress at once (it fails), also an office that is starting; the next
+    // call starts afresh. Safe from any thread.
     virtual void interrupt() {}
+    // Forgets an interruption that came between calls, before a new file is begun (an office
+    // that was starting when it came does not start again until then).
+    virtual void clearInterrupt() {}
 };
 
 // A failed office call whose cause matters to the caller: the office overran its time limit

@@ -47,6 +47,8 @@ struct UnoOffice::Impl
     QString profileFolder;
     QString pipeName;
     Reference<css::uno::XComponentContext> remote;
+    // Set by interrupt(): a start in progress gives up, and none begins until it is cleared.
+    std::atomic<bool> interrupted = false;
 
     bool alive();
     long residentMiB();
@@ -157,13 +159,31 @@ void UnoOffice::Impl::start()
     clock.start();
     bool restarted = false;
     while (true) {
+        if (interrupted) {
+            stop();
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
+        }
+        // An office that takes the connection and then does not answer is ended by the watch.
+        bool connected = false;
+        const auto left = std::chrono::milliseconds(
+            std::max<qint64>(1, options.startDeadlineMs - clock.elapsed()));
         try {
-            remote.set(resolver->resolve(unoUrl), UNO_QUERY_THROW);
-            return;
-        } catch (const css::connection::NoConnectException&) {
+            const CallWatch::Verdict verdict = calls->watch.run(left, [&] {
+                try {
+                    remote.set(resolver->resolve(unoUrl), UNO_QUERY_THROW);
+                    connected = true;
+                } catch (const css::connection::NoConnectException&) {
+                }
+            });
+            if (verdict != CallWatch::Verdict::Answered) {
+                stop();
+                throw Failure(QStringLiteral("The office did not answer in time."));
+            }
         } catch (const css::uno::Exception&) {
             rethrowAsFailure();
         }
+        if (connected)
+            return;
         if (!process.running()) {
             if (process.exitCode() == OfficeRestartRequest && !restarted) {
                 restarted = true;
@@ -228,6 +248,8 @@ UnoOffice::~UnoOffice()
 
 std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 {
+    if (d->interrupted)
+        throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
     if (!d->alive() || d->residentMiB() > d->options.recycleAboveMiB)
         d->start();
     return makeServiceManager(d->calls, d->remote);
@@ -235,7 +257,13 @@ std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 
 void UnoOffice::interrupt()
 {
+    d->interrupted = true;
     d->process.kill();
+}
+
+void UnoOffice::clearInterrupt()
+{
+    d->interrupted = false;
 }
 
 void UnoOffice::shutdown()

@@ -35,6 +35,7 @@ public:
 
     std::shared_ptr<OfficeServiceManager> createServiceManager() override;
     void interrupt() override;
+    void clearInterrupt() override;
 
     // Ends the office process, if one is running.
     void shutdown();

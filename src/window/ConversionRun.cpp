@@ -100,6 +100,9 @@ void ConversionRun::start()
     for (int i = 1; i <= n; ++i)
         m_sources.append(m_host.rowText(i));
     m_ended.assign(static_cast<std::size_t>(n), std::nullopt);
+    m_outputs.assign(static_cast<std::size_t>(n), QString());
+    m_outputsInProgress.clear();
+    m_stop = std::stop_source();
     m_handedOut = m_endedCount = m_reported = m_converted = 0;
     m_stopping = m_silent = false;
     m_host.setRunning(true);
@@ -112,6 +115,13 @@ void ConversionRun::handOut()
 {
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     while (!m_stopping && m_handedOut < m_sources.size() && m_pool->idle() > 0) {
+        // Rows that give the same result are converted one after the other, in list order, so
+        // that the later row's result stands.
+        const QString& next = m_sources[m_handedOut];
+        if (m_outputsInProgress.contains(m_host.resultsIntoFolderSelected()
+                                             ? outputPath(next, true, m_host.outputFolderText())
+                                             : outputPath(next, false, QString())))
+            break;
         const int index = m_handedOut++;
         const QString& source = m_sources[index];
         trap.at(114, [&] {
@@ -125,7 +135,9 @@ void ConversionRun::handOut()
         else
             trap.at(126, [&] { output = outputPath(source, false, QString()); });
         trap.at(128, [&] { m_host.setBusyPointer(true); });
-        m_pool->submit(index, {source, output}, m_settings);
+        m_outputs[static_cast<std::size_t>(index)] = output;
+        m_outputsInProgress.insert(output);
+        m_pool->submit(index, {source, output}, m_settings, m_stop.get_token());
     }
 }
 
@@ -134,7 +146,8 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
     if (!m_isConverting || index < 0 || index >= static_cast<int>(m_ended.size()))
         return;
     ++m_endedCount;
-    if (m_stopping && outcome.failed()) {
+    m_outputsInProgress.remove(m_outputs[static_cast<std::size_t>(index)]);
+    if (outcome.notDone() || (m_stopping && outcome.failed())) {
         // Ended by the stop: not a failure of the file, and nothing of it is left.
         m_ended[static_cast<std::size_t>(index)] = FileOutcome{};
     } else {
@@ -184,8 +197,7 @@ void ConversionRun::stop()
         m_ended[static_cast<std::size_t>(i)] = FileOutcome{};
     m_endedCount += static_cast<int>(m_sources.size()) - m_handedOut;
     m_handedOut = static_cast<int>(m_sources.size());
-    if (m_pool)
-        m_pool->interrupt();
+    m_stop.request_stop(); // the files handed out end at once, also those still waiting
     reportInOrder();
 }
 

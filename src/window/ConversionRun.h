@@ -4,10 +4,12 @@
 #include "OfficePool.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace tallowmere {
@@ -66,6 +68,9 @@ private:
     bool m_silent = false;
     QStringList m_sources;                           // the rows the run converts
     std::vector<std::optional<FileOutcome>> m_ended; // by row, as files end
+    std::vector<QString> m_outputs;                  // by row, once handed out
+    QSet<QString> m_outputsInProgress;               // handed out and not ended yet
+    std::stop_source m_stop;                         // the run's one stop
     int m_handedOut = 0;
     int m_endedCount = 0;
     int m_reported = 0; // rows whose failures have been reported, in order

@@ -231,7 +231,7 @@ TEST(BatchConverter, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
     }
     EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 12);
 
-    // Stopped while the first files block: those end as failed, the rest never start.
+    // Stopped while the first file blocks: it ends as stopped, the rest never start.
     test::FakeOffice blocking;
     blocking.blockLoadsOf = {QUrl::fromLocalFile(jobs[0].source).toString(QUrl::FullyEncoded)};
     BatchConverter stopping(
@@ -239,15 +239,15 @@ TEST(BatchConverter, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
             return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(blocking));
         },
         1);
+    std::stop_source stop;
     std::thread stopper([&] {
         while (!blocking.isBlocked(blocking.blockLoadsOf.first()))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        stopping.stop();
-        blocking.interrupt();
+        stop.request_stop();
     });
-    const std::vector<FileOutcome> stopped = stopping.run(jobs, {});
+    const std::vector<FileOutcome> stopped = stopping.run(jobs, {}, stop.get_token());
     stopper.join();
-    EXPECT_EQ(stopped[0].status, FileOutcome::Status::Failed);
+    EXPECT_EQ(stopped[0].status, FileOutcome::Status::Stopped);
     for (std::size_t i = 1; i < jobs.size(); ++i)
         EXPECT_EQ(stopped[i].status, FileOutcome::Status::NotStarted) << i;
 }

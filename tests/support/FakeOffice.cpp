@@ -114,6 +114,14 @@ private:
 std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager()
 {
     record(QStringLiteral("createServiceManager"));
+    if (onStart)
+        onStart();
+    {
+        // As the real office: once interrupted, nothing starts until the next file clears it.
+        const std::lock_guard lock(m_mutex);
+        if (m_interrupted)
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
+    }
     if (unreachable)
         throw Failure(QStringLiteral("Fake office unreachable"));
     return std::make_shared<FakeServiceManager>(*this);
@@ -155,18 +163,24 @@ void FakeOffice::interrupt()
     m_changed.notify_all();
 }
 
+void FakeOffice::clearInterrupt()
+{
+    const std::lock_guard lock(m_mutex);
+    m_interrupted = false;
+}
+
 void FakeOffice::waitIfBlocked(const QString& url)
 {
     std::unique_lock lock(m_mutex);
+    if (m_interrupted)
+        throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
     if (!blockLoadsOf.contains(url))
         return;
     m_waiting.append(url);
     m_changed.wait(lock, [&] { return m_released.contains(url) || m_interrupted; });
     m_waiting.removeAll(url);
-    if (m_interrupted && !m_released.contains(url)) {
-        m_interrupted = false;
+    if (m_interrupted && !m_released.contains(url))
         throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
-    }
 }
 
 } // namespace tallowmere::test

@@ -25,12 +25,16 @@ public:
     // Called at every load, before anything else happens to it.
     std::function<void()> onLoad;
     bool closeThrows = false;
+    // Called when an office is asked for (each file's first call), before anything else.
+    std::function<void()> onStart;
     // Loads of these URLs wait until release() lets them go, or interrupt() makes them fail as
-    // an office that was ended.
+    // an office that was ended. As with the real office, an interruption ends the call in
+    // progress and every call until clearInterrupt() (the next file) starts afresh.
     QStringList blockLoadsOf;
     void release(const QString& url);
     bool isBlocked(const QString& url) const; // a load of the URL is waiting now
     void interrupt() override;
+    void clearInterrupt() override;
     void record(const QString& call);
     QStringList recorded() const;
 

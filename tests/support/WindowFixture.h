@@ -45,6 +45,7 @@ public:
         return m_target.createServiceManager();
     }
     void interrupt() override { m_target.interrupt(); }
+    void clearInterrupt() override { m_target.clearInterrupt(); }
 
 private:
     OfficeSuite& m_target;

@@ -18,8 +18,8 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
-#include <stop_token>
 #include <numeric>
+#include <stop_token>
 
 namespace tallowmere {
 
@@ -64,9 +64,9 @@ QString summaryLine(const BatchTally& tally, int signal)
     if (signal != 0)
         line += QStringLiteral(", %1 not done (interrupted by %2)")
                     .arg(tally.notDone)
-                    .arg(signal == SIGINT    ? QStringLiteral("SIGINT")
-                         : signal == SIGHUP  ? QStringLiteral("SIGHUP")
-                                             : QStringLiteral("SIGTERM"));
+                    .arg(signal == SIGINT   ? QStringLiteral("SIGINT")
+                         : signal == SIGHUP ? QStringLiteral("SIGHUP")
+                                            : QStringLiteral("SIGTERM"));
     return line + QStringLiteral(", %1 seconds").arg(tally.seconds, 0, 'f', 1);
 }
 

@@ -89,8 +89,9 @@ void describe(QCommandLineParser& parser)
         "Converts PowerPoint presentations to OpenDocument presentations (.odp).\n"
         "Without --convert the window opens with the given files and folders listed.\n"
         "\n"
-        "Exit status: 0 every file converted or up to date, 1 some failed, 2 usage error (or no\n"
-        "display for the window), 130/143 stopped by SIGINT/SIGTERM.\n"
+        "Exit status: 0 every file converted or up to date, 1 some failed (or the report could\n"
+        "not be written), 2 usage error (or no display for the window), 130/143/129 stopped by\n"
+        "SIGINT/SIGTERM/SIGHUP; a second signal ends it at once.\n"
         "Files: settings in $XDG_CONFIG_HOME/Brantleaf/Brantleaf.ini, office profiles in\n"
         "$XDG_CACHE_HOME/Tallowmere/office-profile-N. See tallowmere(1)."));
     parser.addPositionalArgument(QStringLiteral("items"),

@@ -20,9 +20,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tallowmere;
@@ -482,4 +484,30 @@ TEST(Batch, AnOlderSourceOfTheSameNameGetsItsOwnResult)
         << f.lines.join(QLatin1Char('\n')).toStdString();
     f.expectPresentation(QStringLiteral("out/deck.odp"), 3);
     f.expectPresentation(QStringLiteral("out/deck (2).odp"), 1);
+}
+
+TEST(Batch, ASecondSignalEndsTheProgramAtOnce)
+{
+    // A run stuck where the first signal cannot end it: its report is a pipe nobody reads.
+    BatchFixture f;
+    f.deck(QStringLiteral("decks/deck.pptx"), 1);
+    const QString pipe = f.at(QStringLiteral("report.pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess program;
+    program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"));
+    program.setArguments({QStringLiteral("--convert"), QStringLiteral("--report"), pipe,
+                          f.at(QStringLiteral("decks"))});
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    const auto pid = static_cast<pid_t>(program.processId());
+    QThread::msleep(300);
+    ::kill(pid, SIGTERM);
+    EXPECT_FALSE(program.waitForFinished(500)); // the first one asks it to stop
+    ::kill(pid, SIGINT);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    const QByteArray output = program.readAll();
+    EXPECT_EQ(program.exitCode(), 130) << output.toStdString();
+    EXPECT_TRUE(output.contains("ended at once by a second signal")) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("decks/deck.odp"))));
 }

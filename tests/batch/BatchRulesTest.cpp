@@ -1,5 +1,6 @@
 // Batch mode's rules about what it may write, on a fake office that writes a package recording
-// its source: results of other sources, reports, OpenDocument files among the sources.
+// its source (results of other sources, reports, OpenDocument files among the sources), and its
+// bookkeeping when a signal stops it at a chosen moment.
 #include "BatchMode.h"
 #include "FakeOffice.h"
 #include "PackageFiles.h"
@@ -10,10 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tallowmere;
@@ -232,4 +241,111 @@ TEST(BatchRules, NamesTooLongAndMemoryLimits)
                   .size(),
               1);
     EXPECT_EQ(f.run({QStringLiteral("--office-memory"), QStringLiteral("100"), deck}), 2);
+}
+
+namespace {
+
+// Sends the signal to this process (batch mode's watch takes it) and waits until the office has
+// been told to stop: a stop placed at a chosen moment.
+void signalAndWaitForStop(test::FakeOffice& office, int signal)
+{
+    ::kill(::getpid(), signal);
+    while (!office.interrupted())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+TEST(BatchStop, AStopAtAnyMomentEndsTheRunWithCountsThatAddUp)
+{
+    // Four sources, handed out largest first: the damaged one, then a, b, c. One office.
+    enum class At { Start, Load };
+    const struct
+    {
+        const char* name;
+        int file; // in hand-out order
+        At at;
+        int signal;
+        int converted;
+        int failed;
+        int notDone;
+    } cases[] = {
+        {"while the first office starts", 0, At::Start, SIGINT, 0, 0, 4},
+        {"between offices, after a failure", 1, At::Start, SIGTERM, 0, 1, 3},
+        {"while converting, the rest queued", 2, At::Load, SIGHUP, 1, 1, 2},
+        {"while the last office starts", 3, At::Start, SIGINT, 2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RulesFixture f;
+        const QStringList sources = {
+            f.source(QStringLiteral("bad.pptx"), QByteArray(400, 'x')),
+            f.source(QStringLiteral("a.pptx"), QByteArray(300, 'a')),
+            f.source(QStringLiteral("b.pptx"), QByteArray(200, 'b')),
+            f.source(QStringLiteral("c.pptx"), QByteArray(100, 'c')),
+        };
+        int started = 0;
+        int loaded = 0;
+        test::FakeOffice* office = nullptr;
+        f.options.makeOffice = [&](int) {
+            auto fake = std::make_unique<test::FakeOffice>();
+            office = fake.get();
+            fake->loadThrows = {QUrl::fromLocalFile(sources[0]).toString(QUrl::FullyEncoded)};
+            fake->onStart = [&] {
+                if (c.at == At::Start && started++ == c.file)
+                    signalAndWaitForStop(*office, c.signal);
+            };
+            fake->onLoad = [&] {
+                if (c.at == At::Load && loaded++ == c.file)
+                    signalAndWaitForStop(*office, c.signal);
+            };
+            return std::unique_ptr<OfficeSuite>(std::move(fake));
+        };
+        // In a child process of its own, which has no thread but this one: there the signal
+        // reaches batch mode's watch as it does in the program, whatever threads the tests
+        // before have left.
+        const QString report = f.at(QStringLiteral("report.jsonl"));
+        const QString summaryFile = f.at(QStringLiteral("summary.txt"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int status = f.run(QStringList{QStringLiteral("--jobs"), QStringLiteral("1"),
+                                                 QStringLiteral("--report"), report} +
+                                     sources);
+            test::writeFile(summaryFile, f.summary().toUtf8());
+            std::_Exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        const QString summaryLine = QString::fromUtf8(test::readFile(summaryFile));
+        EXPECT_TRUE(summaryLine.startsWith(
+            QStringLiteral("%1 converted, 0 up to date, %2 failed, %3 not done (interrupted by ")
+                .arg(c.converted)
+                .arg(c.failed)
+                .arg(c.notDone)))
+            << summaryLine.toStdString();
+        // One report line for every source, and a summary that says the same.
+        QMap<QString, QString> statuses;
+        QJsonObject summary;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.contains(QStringLiteral("summary")))
+                summary = object;
+            else if (!object.isEmpty())
+                statuses.insert(object.value(QStringLiteral("source")).toString(),
+                                object.value(QStringLiteral("status")).toString());
+        }
+        EXPECT_EQ(statuses.size(), sources.size());
+        EXPECT_EQ(statuses.values().count(QStringLiteral("not-done")), c.notDone);
+        EXPECT_EQ(summary.value(QStringLiteral("failed")).toInt(), c.failed);
+        EXPECT_EQ(summary.value(QStringLiteral("not-done")).toInt(), c.notDone);
+        EXPECT_EQ(summary.value(QStringLiteral("converted")).toInt(), c.converted);
+        // Nothing partial: only the converted ones have results, and no private folder is left.
+        const QStringList results =
+            QDir(f.dir.path())
+                .entryList({QStringLiteral("*.odp"), QStringLiteral(".tall*")},
+                           QDir::AllEntries | QDir::Hidden);
+        EXPECT_EQ(results.size(), c.converted) << results.join(QLatin1Char(' ')).toStdString();
+    }
 }

@@ -163,6 +163,12 @@ void FakeOffice::interrupt()
     m_changed.notify_all();
 }
 
+bool FakeOffice::interrupted() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_interrupted;
+}
+
 void FakeOffice::clearInterrupt()
 {
     const std::lock_guard lock(m_mutex);

@@ -35,6 +35,7 @@ public:
     bool isBlocked(const QString& url) const; // a load of the URL is waiting now
     void interrupt() override;
     void clearInterrupt() override;
+    bool interrupted() const;
     void record(const QString& call);
     QStringList recorded() const;
 

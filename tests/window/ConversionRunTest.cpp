@@ -8,6 +8,7 @@
 #include "PresentationPackage.h"
 #include "RunHost.h"
 #include "ScriptedSeams.h"
+#include "SourceRecord.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -305,4 +306,29 @@ TEST(ConversionRun, NeverStoresOverItsOwnSource)
     EXPECT_EQ(f.reports(), QStringList{report(134)});
     EXPECT_EQ(f.office.calls, QStringList{QStringLiteral("createServiceManager")}); // its start
     EXPECT_EQ(test::readFile(source), QByteArray("original"));
+}
+
+TEST(ConversionRun, RowsWithOneResultAreConvertedOneAfterTheOtherInListOrder)
+{
+    RunFixture f;
+    f.run.setWorkers(2);
+    QDir().mkpath(f.dir.filePath(QStringLiteral("a")));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("b")));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("out")));
+    const QString first = f.source(QStringLiteral("a/deck.pptx"));
+    const QString second = f.source(QStringLiteral("b/deck.ppt"));
+    f.host.rows = {first, second};
+    f.host.option1 = true;
+    f.host.folder = f.dir.filePath(QStringLiteral("out"));
+    f.office.blockLoadsOf = {f.url(QStringLiteral("a/deck.pptx"))};
+    f.run.startConverting();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.office.isBlocked(f.office.blockLoadsOf[0]); }));
+    QTest::qWait(100); // a free office is there, yet the second row waits for the first
+    EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
+    f.office.release(f.office.blockLoadsOf[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
+    const auto record =
+        recordInMeta(readPackageMeta(f.dir.filePath(QStringLiteral("out/deck.odp"))));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->path, second); // the later row's result stands
 }

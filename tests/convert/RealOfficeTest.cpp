@@ -4,11 +4,13 @@
 #include "HangingOffice.h"
 #include "OfficeCheck.h"
 #include "OfficeDecks.h"
+#include "OfficePool.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 #include "WindowFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
@@ -313,4 +315,29 @@ TEST(RealOffice, AnOfficeStartedByAThreadThatEndsLivesOn)
     EXPECT_EQ(office.processId(), pid);
     office.shutdown();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(pid); }, 5000));
+}
+
+TEST(RealOffice, OfficesThatNeverAnswerAtTheirStartDoNotHoldUpTheEnd)
+{
+    test::sharedOffice().createServiceManager(); // the UNO runtime is up
+    // An "office" that starts and never answers.
+    QTemporaryDir fake;
+    const QString soffice = fake.filePath(QStringLiteral("soffice"));
+    QFile script(soffice);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 120\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QElapsedTimer ending;
+    {
+        OfficePool pool(
+            [&] {
+                UnoOffice::Options options{OfficeLocator({fake.path()})};
+                return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(options));
+            },
+            2, [](int, const FileOutcome&) {}, true);
+        QThread::msleep(500); // both are starting, waiting for an answer
+        ending.start();
+    }
+    EXPECT_LT(ending.elapsed(), 5000); // not the minute an office is given to start
 }

@@ -98,6 +98,8 @@ void BatchReport::addFile(const QString& source, const QString& output, const Fi
                      {QStringLiteral("slides"), outcome.failed() ? 0 : outcome.slides}};
     if (outcome.failed())
         line.insert(QStringLiteral("error"), outcome.error);
+    if (!outcome.notDone() && outcome.status != FileOutcome::Status::UpToDate)
+        line.insert(QStringLiteral("attempts"), outcome.attempts);
     write(line);
 }
 

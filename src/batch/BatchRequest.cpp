@@ -31,10 +31,19 @@ struct Options
                                           "beside each source."),
                            QStringLiteral("DIR")};
     QCommandLineOption ext{QStringLiteral("ext"),
-                           QStringLiteral("In folders, take files with this extension (default "
-                                          "ppt, which also finds .pptx and .pptm; * for every "
-                                          "file)."),
-                           QStringLiteral("EXT"), QStringLiteral("ppt")};
+                           QStringLiteral("In folders, take files with this extension (default: "
+                                          "every PowerPoint kind, .ppt .pptx .pptm .pps .ppsx "
+                                          ".ppsm .pot .potx .potm; ppt also finds .pptx and "
+                                          ".pptm; * for every file)."),
+                           QStringLiteral("EXT"), QString::fromLatin1(EveryPowerPointKind)};
+    QCommandLineOption tree{QStringLiteral("tree"),
+                            QStringLiteral("With --out: keep the folders below ROOT, writing each "
+                                           "result at its source's path relative to ROOT."),
+                            QStringLiteral("ROOT")};
+    QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                              QStringLiteral("Say what would be done for every source, and the "
+                                             "totals; start no office and write nothing but the "
+                                             "--report plan.")};
     QCommandLineOption jobs{QStringLiteral("jobs"),
                             QStringLiteral("Run N offices at once, 1 to %1 (default %2: one per "
                                            "core, at most 4).")
@@ -78,8 +87,8 @@ struct Options
 
     void addTo(QCommandLineParser& parser) const
     {
-        parser.addOptions({convert, out, ext, jobs, timeout, officeMemory, force, noPreview,
-                           filesFrom, nullSeparated, shard, report});
+        parser.addOptions({convert, out, tree, dryRun, ext, jobs, timeout, officeMemory, force,
+                           noPreview, filesFrom, nullSeparated, shard, report});
     }
 };
 
@@ -147,6 +156,9 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
     }
     if (!parser.isSet(options.convert))
         return usage(QStringLiteral("options are only for --convert"));
+    for (const QString& name : parser.optionNames())
+        if (parser.optionNames().count(name) > 1)
+            return usage(QStringLiteral("--%1 is given more than once").arg(name));
 
     BatchRequest request;
     request.items = parser.positionalArguments();
@@ -191,6 +203,15 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
             return usage(QStringLiteral("the folder given to --out does not exist: ") +
                          request.outFolder);
     }
+    if (parser.isSet(options.tree)) {
+        if (request.outFolder.isEmpty())
+            return usage(QStringLiteral("--tree goes with --out"));
+        request.treeRoot = QFileInfo(parser.value(options.tree)).absoluteFilePath();
+        if (!FolderExists(request.treeRoot))
+            return usage(QStringLiteral("the folder given to --tree does not exist: ") +
+                         request.treeRoot);
+    }
+    request.dryRun = parser.isSet(options.dryRun);
     request.force = parser.isSet(options.force);
     request.preview = !parser.isSet(options.noPreview);
     request.reportFile = parser.value(options.report);

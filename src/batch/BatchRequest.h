@@ -6,6 +6,9 @@
 
 namespace tallowmere {
 
+// The default of --ext: "ppt" also finds .pptx and .pptm, and likewise for the others.
+inline constexpr const char* EveryPowerPointKind = "ppt,pps,pot";
+
 // What a batch command line asks for, checked.
 struct BatchRequest
 {
@@ -13,7 +16,9 @@ struct BatchRequest
     QString filesFrom; // a list file ("-" for standard input), or empty
     bool nullSeparated = false;
     QString outFolder; // absolute, or empty for "beside each source"
-    QString extension = QStringLiteral("ppt");
+    QString extension = QString::fromLatin1(EveryPowerPointKind); // ","-separated
+    QString treeRoot; // absolute, or empty: results straight into outFolder
+    bool dryRun = false;
     int jobs = 1;
     int timeoutSeconds = 120;
     long officeMemoryMiB = 2048;

@@ -35,7 +35,8 @@ QStringList readSourceList(const QString& file, bool nullSeparated)
     for (QByteArray entry : all.split(nullSeparated ? '\0' : '\n')) {
         if (!nullSeparated && entry.endsWith('\r'))
             entry.chop(1);
-        if (!entry.isEmpty())
+        // A blank line is no path (a NUL-separated list says exactly what it means).
+        if (!entry.isEmpty() && (nullSeparated || !entry.trimmed().isEmpty()))
             entries.append(QFile::decodeName(entry));
     }
     return entries;
@@ -57,7 +58,10 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             throw WalkStopped{};
     };
     WalkContext context{model, stepFailed, yield, skipped};
-    const QString pattern = QStringLiteral("*.") + extension;
+    QStringList patterns;
+    for (const QString& kind : extension.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        patterns.append(QStringLiteral("*.") + kind.trimmed());
+    const QString pattern = patterns.join(QLatin1Char(';'));
     // One file, however it is reached (links, "..", named twice), is one source: the same
     // device and inode.
     QList<BatchSource> sources;

@@ -113,6 +113,16 @@ QString resultOfAnotherSource(const QString& output, const QString& otherSource)
         .arg(output, otherSource);
 }
 
+QString twice(const QString& officeFailureText)
+{
+    if (officeFailureText == officeStopped())
+        return QStringLiteral("The office stopped twice on this file, also in a fresh office; the "
+                              "file was given up.");
+    // "No answer from the office after N seconds; …"
+    return officeFailureText.section(QLatin1Char(';'), 0, 0) +
+           QStringLiteral(", twice, also in a fresh office; the file was given up.");
+}
+
 QString needsTooMuchMemory(long ceilingMiB)
 {
     const QString amount = ceilingMiB % 1024 == 0 ? QStringLiteral("%1 GiB").arg(ceilingMiB / 1024)

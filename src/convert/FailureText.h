@@ -27,6 +27,8 @@ QString alreadyOpenDocument();
 QString nameTooLong(const QString& output);
 QString resultOfAnotherSource(const QString& output, const QString& otherSource);
 QString needsTooMuchMemory(long ceilingMiB);
+// The text of a crash or a time-out that came again on the second try.
+QString twice(const QString& officeFailureText);
 
 } // namespace failure_text
 

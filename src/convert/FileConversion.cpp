@@ -80,7 +80,9 @@ bool isUpToDate(const QString& source, const QString& output)
     return recorded && recorded == recordOfSource(source);
 }
 
-FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
+namespace {
+
+FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QString& output,
                         const ConversionSettings& settings)
 {
     QElapsedTimer clock;
@@ -91,6 +93,10 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
         outcome.status = status;
         outcome.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         return outcome;
+    };
+    auto noteOfficeCause = [&](const Failure& failure) {
+        if (const auto* officeFailure = dynamic_cast<const OfficeFailure*>(&failure))
+            outcome.officeCause = officeFailure->cause();
     };
     auto fail = [&](const QString& error) {
         outcome.failedStep = step;
@@ -131,6 +137,7 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
         if (!document)
             return fail(loadFailureText(source, QString()));
     } catch (const Failure& failure) {
+        noteOfficeCause(failure);
         return fail(describeCallFailure(failure, step, source, output));
     } catch (const std::exception& error) {
         return fail(QString::fromUtf8(error.what()));
@@ -150,6 +157,7 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
             document->storeToURL(fileUrl(staged->stagingPath()), storeArguments(settings));
         }
     } catch (const Failure& failure) {
+        noteOfficeCause(failure);
         firstError = describeCallFailure(failure, step, source, output);
     } catch (const std::exception& error) {
         firstError = QString::fromUtf8(error.what());
@@ -167,6 +175,30 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
         return fail(failure.description());
     }
     return finish(FileOutcome::Status::Converted);
+}
+
+} // namespace
+
+FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
+                        const ConversionSettings& settings)
+{
+    FileOutcome outcome = convertOnce(office, source, output, settings);
+    // A crash or a hang is often the office's state, not the file's: once more, in a fresh
+    // office (the one that failed has been ended).
+    const auto retried = [](const FileOutcome& ended) {
+        return ended.failed() && ended.officeCause &&
+               (*ended.officeCause == OfficeFailure::Cause::Stopped ||
+                *ended.officeCause == OfficeFailure::Cause::TimedOut);
+    };
+    if (!retried(outcome))
+        return outcome;
+    const FileOutcome first = outcome;
+    outcome = convertOnce(office, source, output, settings);
+    outcome.attempts = 2;
+    outcome.seconds += first.seconds;
+    if (retried(outcome) && outcome.officeCause == first.officeCause)
+        outcome.error = failure_text::twice(outcome.error);
+    return outcome;
 }
 
 } // namespace tallowmere

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "OfficeSuite.h"
+
 #include <QString>
+#include <optional>
 
 namespace tallowmere {
-
-class OfficeSuite;
 
 // The office steps of one file, in the order they are taken.
 enum class ConversionStep { ServiceManager, Desktop, Load, Store, Close };
@@ -34,6 +35,10 @@ struct FileOutcome
     QString closeError;
     int slides = 0;
     double seconds = 0;
+    // How many times the office was given the file: a second time after a crash or a hang.
+    int attempts = 1;
+    // Why the office failed, when it crashed, hung or grew too large.
+    std::optional<OfficeFailure::Cause> officeCause;
 
     bool failed() const { return status == Status::Failed; }
     bool notDone() const { return status == Status::NotStarted || status == Status::Stopped; }
@@ -52,7 +57,8 @@ bool isUpToDate(const QString& source, const QString& output);
 
 // Converts one file: checks the source, opens it hidden, makes sure it is a presentation,
 // records which source it is made from, stores it in the OpenDocument presentation format
-// through a StagedOutput, and closes it.
+// through a StagedOutput, and closes it. A file whose office crashed or did not answer is tried
+// once more in a fresh office before it is reported.
 // Never throws; never leaves anything but a complete result under the output's name.
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
                         const ConversionSettings& settings = {});

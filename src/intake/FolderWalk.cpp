@@ -29,18 +29,28 @@ bool HasBadNameChar(const QString& name)
 
 NamePattern::NamePattern(const QString& pattern)
 {
-    m_everything = pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
-    if (m_everything)
-        return;
-    QString regex = QRegularExpression::wildcardToRegularExpression(
-        pattern, QRegularExpression::DefaultWildcardConversion);
-    // "*.ppt" finds .pptx and .pptm too, as a listing through short names does.
-    static const QRegularExpression threeLetterExtension(QStringLiteral("\\.[^.*?]{3}$"));
-    if (threeLetterExtension.match(pattern).hasMatch()) {
-        regex.chop(QStringLiteral("\\z").size()); // the anchor closing the converted pattern
-        regex += QStringLiteral("[^.]*\\z");
+    // Several patterns may be given, separated by ';': a name matches when one of them does.
+    QStringList alternatives;
+    for (const QString& one : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (one == QLatin1String("*.*") || one == QLatin1String("*")) {
+            m_everything = true;
+            return;
+        }
+        QString regex = QRegularExpression::wildcardToRegularExpression(
+            one, QRegularExpression::DefaultWildcardConversion);
+        // "*.ppt" finds .pptx and .pptm too, as a listing through short names does.
+        static const QRegularExpression threeLetterExtension(QStringLiteral("\\.[^.*?]{3}$"));
+        if (threeLetterExtension.match(one).hasMatch()) {
+            regex.chop(QStringLiteral("\\z").size()); // the anchor closing the converted pattern
+            regex += QStringLiteral("[^.]*\\z");
+        }
+        alternatives.append(QStringLiteral("(?:") + regex + QLatin1Char(')'));
     }
-    m_expression = QRegularExpression(regex, QRegularExpression::CaseInsensitiveOption);
+    if (alternatives.isEmpty()) // an empty pattern matches the empty name only
+        alternatives.append(QRegularExpression::wildcardToRegularExpression(
+            QString(), QRegularExpression::DefaultWildcardConversion));
+    m_expression = QRegularExpression(alternatives.join(QLatin1Char('|')),
+                                      QRegularExpression::CaseInsensitiveOption);
 }
 
 bool NamePattern::matches(const QString& name) const

@@ -81,8 +81,9 @@ TEST(Engine, AnOfficeKilledOrHungDuringTheStoreLeavesNothingAndKeepsTheEarlierRe
         int delayMs;
         const char* error;
     } cases[] = {
-        {"killed", SIGKILL, 150, "The office stopped unexpectedly"},
-        {"hung", SIGSTOP, 0, "No answer from the office after 3 seconds"},
+        // Tried once more in a fresh office, where it happens again.
+        {"killed", SIGKILL, 150, "The office stopped twice on this file"},
+        {"hung", SIGSTOP, 0, "No answer from the office after 3 seconds, twice"},
     };
     for (const auto& c : cases) {
         EngineFixture f;
@@ -93,6 +94,7 @@ TEST(Engine, AnOfficeKilledOrHungDuringTheStoreLeavesNothingAndKeepsTheEarlierRe
                                    test::HangingOffice::During::Store, c.signal, c.delayMs);
         const FileOutcome outcome = convertFile(office, source, output);
         EXPECT_TRUE(outcome.failed()) << c.name;
+        EXPECT_EQ(outcome.attempts, 2) << c.name;
         EXPECT_EQ(outcome.failedStep, ConversionStep::Store) << c.name;
         EXPECT_TRUE(outcome.error.startsWith(QString::fromLatin1(c.error)))
             << c.name << ": " << outcome.error.toStdString();

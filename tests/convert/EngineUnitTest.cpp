@@ -293,3 +293,38 @@ TEST(FailureText, OfficeMessagesLoseTheOfficesSourceLocations)
     EXPECT_EQ(withoutOfficeSourceLocations(QStringLiteral("loadenv.cxx:189: General Error")),
               QStringLiteral("General Error"));
 }
+
+TEST(FileConversion, AFileWhoseOfficeCrashedIsTriedOnceMoreInAFreshOffice)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("deck.pptx"));
+    test::writeFile(source, "deck");
+    const struct
+    {
+        const char* name;
+        int crashes;
+        bool damaged;
+        FileOutcome::Status status;
+        int attempts;
+        const char* error;
+    } cases[] = {
+        {"crashed once", 1, false, FileOutcome::Status::Converted, 2, ""},
+        {"crashed twice", 2, false, FileOutcome::Status::Failed, 2,
+         "The office stopped twice on this file"},
+        {"damaged", 0, true, FileOutcome::Status::Failed, 1, "The office could not read the file"},
+    };
+    for (const auto& c : cases) {
+        test::FakeOffice office;
+        office.crashingLoads = c.crashes;
+        if (c.damaged)
+            office.loadThrows = {QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded)};
+        const FileOutcome outcome =
+            convertFile(office, source, dir.filePath(QStringLiteral("deck.odp")));
+        EXPECT_EQ(outcome.status, c.status) << c.name;
+        EXPECT_EQ(outcome.attempts, c.attempts) << c.name;
+        EXPECT_TRUE(*c.error == '\0' ? outcome.error.isEmpty()
+                                     : outcome.error.startsWith(QString::fromLatin1(c.error)))
+            << c.name << ": " << outcome.error.toStdString();
+        EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), c.attempts) << c.name;
+    }
+}

@@ -1,6 +1,7 @@
 #include "FakeOffice.h"
 
 #include "Failure.h"
+#include "FailureText.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
 
@@ -82,6 +83,10 @@ public:
         if (m_office.onLoad)
             m_office.onLoad();
         m_office.waitIfBlocked(url);
+        if (m_office.crashingLoads > 0) {
+            --m_office.crashingLoads;
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
+        }
         if (m_office.loadThrows.contains(url))
             throw Failure(QStringLiteral("Fake load failure"));
         if (m_office.loadReturnsNothing.contains(url))

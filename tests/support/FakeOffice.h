@@ -18,6 +18,7 @@ public:
     bool noDesktop = false;   // createInstance throws
     QStringList loadThrows;   // source URLs whose load throws
     QStringList loadReturnsNothing;
+    int crashingLoads = 0;        // the next loads that fail as an office that crashed
     QStringList storeThrows;      // output URLs whose store throws (after writing half a package)
     QStringList storeWritesJunk;  // output URLs whose store "succeeds" with a cut package
     QStringList notPresentations; // source URLs that open as a drawing

@@ -5,10 +5,12 @@
 #include "BatchRequest.h"
 #include "BatchSources.h"
 #include "Failure.h"
+#include "FileConversion.h"
 #include "FolderWalk.h"
 #include "InterruptWatch.h"
 #include "UnoOffice.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -175,6 +177,18 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         },
         stop.get_token());
 
+    // A mirrored tree takes only sources below its root.
+    if (!request.treeRoot.isEmpty()) {
+        const QString root = request.treeRoot.endsWith(QLatin1Char('/'))
+                                 ? request.treeRoot
+                                 : request.treeRoot + QLatin1Char('/');
+        for (const BatchSource& source : found)
+            if (!source.path.startsWith(root))
+                return usage(say, QStringLiteral("a source is not below the folder given to "
+                                                 "--tree (%1): %2")
+                                      .arg(request.treeRoot, printable(source.path)));
+    }
+
     // The report is opened once the sources are known: it never writes over one of them.
     std::unique_ptr<BatchReport> report;
     try {
@@ -202,12 +216,42 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     assignment.decides = [&](const QString& source) {
         return inShard(source, request.shard, request.shards);
     };
+    assignment.treeRoot = request.treeRoot;
     for (BatchJob& job : assignOutputs(sources, request.outFolder, &notes, assignment))
         if (inShard(job.source, request.shard, request.shards))
             jobs.push_back(std::move(job));
-    if (request.shards == 1)
+    if (request.shards == 1 || request.dryRun)
         for (const QString& note : notes)
-            say(note);
+            say(printable(note));
+
+    if (request.dryRun) {
+        // What would happen, in path order; nothing is started or written but the plan.
+        BatchPlanTally plan;
+        plan.skipped = tally.failed;
+        for (const BatchJob& job : jobs) {
+            const bool upToDate = !request.force && isUpToDate(job.source, job.output);
+            say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
+                         : QStringLiteral("convert: ") + printable(job.source) +
+                               QStringLiteral(" -> ") + printable(job.output));
+            report->addPlanned(job.source, job.output, upToDate);
+            ++(upToDate ? plan.upToDate : plan.toConvert);
+        }
+        say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 skipped")
+                .arg(plan.toConvert)
+                .arg(plan.upToDate)
+                .arg(plan.skipped));
+        report->addPlanSummary(plan);
+        if (!report->writeError().isEmpty())
+            say(QStringLiteral("tallowmere: ") + report->writeError());
+        return report->writeError().isEmpty() && plan.skipped == 0 ? ExitConverted : ExitSomeFailed;
+    }
+    if (!request.treeRoot.isEmpty()) {
+        QSet<QString> folders;
+        for (const BatchJob& job : jobs)
+            folders.insert(QFileInfo(job.output).path());
+        for (const QString& folder : std::as_const(folders))
+            QDir().mkpath(folder);
+    }
     largestFirst(jobs, sizes);
 
     const int total = static_cast<int>(jobs.size());

@@ -123,4 +123,22 @@ void BatchReport::addSummary(const BatchTally& tally)
            {QStringLiteral("seconds"), qRound(tally.seconds * 10) / 10.0}});
 }
 
+void BatchReport::addPlanned(const QString& source, const QString& output, bool upToDate)
+{
+    write({{QStringLiteral("source"), source},
+           {QStringLiteral("output"), output},
+           {QStringLiteral("status"),
+            upToDate ? QStringLiteral("up-to-date") : QStringLiteral("to-convert")},
+           {QStringLiteral("dry-run"), true}});
+}
+
+void BatchReport::addPlanSummary(const BatchPlanTally& plan)
+{
+    write({{QStringLiteral("summary"), true},
+           {QStringLiteral("dry-run"), true},
+           {QStringLiteral("to-convert"), plan.toConvert},
+           {QStringLiteral("up-to-date"), plan.upToDate},
+           {QStringLiteral("failed"), plan.skipped}});
+}
+
 } // namespace tallowmere

@@ -19,6 +19,14 @@ struct BatchTally
     double seconds = 0;
 };
 
+// What a dry run found.
+struct BatchPlanTally
+{
+    int toConvert = 0;
+    int upToDate = 0;
+    int skipped = 0;
+};
+
 // The machine-readable report of a batch: one JSON object a line for every source, written and
 // flushed as the source ends (a killed run keeps what it finished), and a summary object last:
 //   {"source":…,"output":…,"status":"converted"|"up-to-date"|"failed","error":…,"seconds":…,"slides":…}
@@ -38,6 +46,10 @@ public:
     // A source that never reached the office (left out by the folder walk).
     void addSkipped(const QString& source, const QString& reason);
     void addSummary(const BatchTally& tally);
+    // A dry run's plan: what would happen to the source ("to-convert" or "up-to-date"), and
+    // its totals.
+    void addPlanned(const QString& source, const QString& output, bool upToDate);
+    void addPlanSummary(const BatchPlanTally& plan);
 
     // Why the report could not be written (a full disk, an I/O error, a closed pipe), empty
     // while every line was written.

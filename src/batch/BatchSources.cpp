@@ -9,6 +9,7 @@
 #include "PathHelpers.h"
 #include "SourceRecord.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -134,8 +135,15 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
     jobs.reserve(static_cast<std::size_t>(sources.size()));
     QHash<QString, QList<std::size_t>> byOutput; // wanted output -> the jobs that want it
     QSet<QString> taken;                         // every wanted name: never a numbered one
+    const QDir root(assignment.treeRoot);
     for (const QString& source : sources) {
-        jobs.push_back({source, outputPath(source, !outFolder.isEmpty(), outFolder)});
+        const QString output =
+            assignment.treeRoot.isEmpty()
+                ? outputPath(source, !outFolder.isEmpty(), outFolder)
+                : outputPath(
+                      source, true,
+                      QFileInfo(QDir(outFolder).filePath(root.relativeFilePath(source))).path());
+        jobs.push_back({source, output});
         byOutput[jobs.back().output].append(jobs.size() - 1);
         taken.insert(jobs.back().output);
     }

@@ -43,6 +43,9 @@ struct OutputAssignment
 {
     // The sources whose names this run needs (its share); empty: all of them.
     std::function<bool(const QString& source)> decides;
+    // Results at the source's path relative to this folder, below the output folder (a mirrored
+    // tree); empty: straight into the output folder (or beside each source).
+    QString treeRoot;
     // What stands under a name; lookAtExistingResult unless a test gives another.
     std::function<ExistingResult(const QString& output)> lookAtResult;
 };

@@ -349,3 +349,88 @@ TEST(BatchStop, AStopAtAnyMomentEndsTheRunWithCountsThatAddUp)
         EXPECT_EQ(results.size(), c.converted) << results.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+TEST(BatchArchive, AMirroredTreeKeepsTheFoldersAndNumbersOnlyKindsOfOneName)
+{
+    RulesFixture f;
+    const QStringList names = {QStringLiteral("talks/2019/q3.pptx"),
+                               QStringLiteral("talks/2019/q3.ppt"),
+                               QStringLiteral("talks/2020/deep/q3.pptx")};
+    for (const QString& name : names)
+        f.source(name, name.toUtf8());
+    const QString out = f.at(QStringLiteral("odp"));
+    QDir().mkpath(out);
+    const QStringList tree = {QStringLiteral("--out"), out, QStringLiteral("--tree"),
+                              f.at(QStringLiteral("talks"))};
+    // Two shares give what one run gives, and a second run converts nothing.
+    for (const char* shard : {"1/2", "2/2"})
+        EXPECT_EQ(f.run(tree + QStringList{QStringLiteral("--shard"), QString::fromLatin1(shard),
+                                           f.at(QStringLiteral("talks"))}),
+                  0);
+    EXPECT_EQ(f.recordedSource(QStringLiteral("odp/2019/q3.odp")),
+              f.at(QStringLiteral("talks/2019/q3.ppt")));
+    EXPECT_EQ(f.recordedSource(QStringLiteral("odp/2019/q3 (2).odp")),
+              f.at(QStringLiteral("talks/2019/q3.pptx")));
+    EXPECT_EQ(f.recordedSource(QStringLiteral("odp/2020/deep/q3.odp")),
+              f.at(QStringLiteral("talks/2020/deep/q3.pptx")));
+    EXPECT_EQ(f.run(tree + QStringList{f.at(QStringLiteral("talks"))}), 0);
+    EXPECT_EQ(f.loads, 0);
+
+    // A source outside the root is a usage error before anything is done.
+    const QString outside = f.source(QStringLiteral("elsewhere/x.pptx"), "x");
+    EXPECT_EQ(f.run(tree + QStringList{f.at(QStringLiteral("talks")), outside}), 2);
+    EXPECT_EQ(f.loads, 0);
+    EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("odp/x.odp"))));
+}
+
+TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
+{
+    RulesFixture f;
+    const QString a = f.source(QStringLiteral("talks/a.pptx"), "a");
+    const QString b = f.source(QStringLiteral("talks/b.ppt"), "b");
+    const QString report = f.at(QStringLiteral("plan.jsonl"));
+    const QStringList dry = {QStringLiteral("--dry-run"), QStringLiteral("--report"), report,
+                             f.at(QStringLiteral("talks"))};
+    EXPECT_EQ(f.run(dry), 0);
+    EXPECT_EQ(f.loads, 0);
+    EXPECT_EQ(f.lines,
+              QStringList({QStringLiteral("convert: ") + a + QStringLiteral(" -> ") +
+                               f.at(QStringLiteral("talks/a.odp")),
+                           QStringLiteral("convert: ") + b + QStringLiteral(" -> ") +
+                               f.at(QStringLiteral("talks/b.odp")),
+                           QStringLiteral("dry run: 2 to convert, 0 up to date, 0 skipped")}));
+    EXPECT_EQ(f.entries(QStringLiteral("talks")),
+              QStringList({QStringLiteral("a.pptx"), QStringLiteral("b.ppt")}));
+    EXPECT_EQ(test::readFile(report).count("\"to-convert\""), 3); // two lines and the summary
+
+    EXPECT_EQ(f.run({a}), 0);
+    EXPECT_EQ(f.run(dry), 0);
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 1 up to date, 0 skipped"));
+}
+
+TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
+{
+    RulesFixture f;
+    for (const char* kind : {"ppt", "pptx", "pptm", "pps", "ppsx", "ppsm", "pot", "potx", "potm"})
+        f.source(QStringLiteral("all/deck.") + QString::fromLatin1(kind), "deck");
+    f.source(QStringLiteral("all/notes.txt"), "notes");
+    EXPECT_EQ(f.run({QStringLiteral("--dry-run"), f.at(QStringLiteral("all"))}), 0);
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 9 to convert, 0 up to date, 0 skipped"));
+
+    // Blank lines in a list are no paths; an option given twice is a usage error.
+    const QString list = f.at(QStringLiteral("list.txt"));
+    test::writeFile(
+        list, (f.at(QStringLiteral("all/deck.ppt")) + QStringLiteral("\n\n  \n\r\n")).toUtf8());
+    EXPECT_EQ(f.run({QStringLiteral("--dry-run"), QStringLiteral("--files-from"), list}), 0);
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 0 up to date, 0 skipped"));
+    EXPECT_EQ(f.run({QStringLiteral("--out"), f.at(QStringLiteral("all")), QStringLiteral("--out"),
+                     f.at(QStringLiteral("all")), list}),
+              2);
+    EXPECT_TRUE(f.lines.value(0).contains(QStringLiteral("--out is given more than once")));
+
+    // A control character in a name is printed escaped.
+    const QString odd = f.source(QStringLiteral("odd/two\nlines.pptx"), "odd");
+    EXPECT_EQ(f.run({odd}), 0);
+    EXPECT_TRUE(f.lines.value(0).contains(QStringLiteral("two\\x0alines.pptx")))
+        << f.lines.value(0).toStdString();
+}

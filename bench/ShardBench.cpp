@@ -82,5 +82,11 @@ int main(int argc, char** argv)
         std::printf("--shard %s over %d paths: %.2f s (status %d, %d report lines)\n", shard, count,
                     seconds, status, reportLines(report));
     }
+    int status = 0;
+    const double planning =
+        runSeconds({QStringLiteral("--convert"), QStringLiteral("--dry-run"),
+                    QStringLiteral("--files-from"), work.filePath(QStringLiteral("list.txt"))},
+                   &status);
+    std::printf("--dry-run over %d paths: %.2f s (status %d)\n", count, planning, status);
     return 0;
 }

@@ -11,6 +11,7 @@ packages=(
     libreoffice-impress libreoffice-dev
     xvfb xauth fonts-dejavu-core fonts-liberation2
     zlib1g-dev dpkg-dev appstream clang-format
+    slurm-wlm munge parallel jq
 )
 
 missing=()

@@ -178,13 +178,32 @@ void ConversionRun::reportInOrder()
         ++m_reported;
         if (m_silent)
             continue;
+        const QString file = fileLabel(m_reported - 1);
         if (outcome.failed())
-            trap.at(lineOf(outcome.failedStep), [&] { throw Failure(outcome.error); });
+            trap.at(lineOf(outcome.failedStep),
+                    [&] { throw Failure(file + QStringLiteral(": ") + outcome.error); });
         else if (!outcome.closeError.isEmpty())
-            trap.at(lineOf(ConversionStep::Close), [&] { throw Failure(outcome.closeError); });
+            trap.at(lineOf(ConversionStep::Close),
+                    [&] { throw Failure(file + QStringLiteral(": ") + outcome.closeError); });
     }
     m_reporting = false;
     finishIfDone();
+}
+
+QString ConversionRun::fileLabel(int index) const
+{
+    // The file's name, and its folder where another row of the run has the same name.
+    const QString& source = m_sources[index];
+    const QString name = GetFileName(source);
+    const auto sameName =
+        std::count_if(m_sources.cbegin(), m_sources.cend(),
+                      [&](const QString& row) { return GetFileName(row) == name; });
+    if (sameName < 2)
+        return name;
+    QString folder = GetFolderPath(source);
+    if (folder.size() > 1 && folder.endsWith(separator()))
+        folder.chop(1);
+    return name + QStringLiteral(" (in ") + folder + QLatin1Char(')');
 }
 
 void ConversionRun::stop()

@@ -54,6 +54,8 @@ private:
     void fileEnded(int index, const FileOutcome& outcome);
     void reportInOrder();
     void finishIfDone();
+    // How a row's reports name its file.
+    QString fileLabel(int index) const;
 
     RunHost& m_host;
     UserDialogs& m_dialogs;

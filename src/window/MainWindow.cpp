@@ -309,6 +309,10 @@ void MainWindow::setRunning(bool running)
 {
     m_startButton->setText(running ? QStringLiteral("Stop Converting")
                                    : QStringLiteral("Start Converting"));
+    // What a run refuses is greyed while it goes on (adding stays open: it waits for the next
+    // run); the output rule cannot change under a run.
+    m_clearButton->setEnabled(!running);
+    m_saveOptionFrame->setEnabled(!running);
 }
 
 } // namespace tallowmere

@@ -3,6 +3,7 @@
 #include "ProgressBar.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -164,6 +165,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // Only moves over the watched widget itself count: a move that a child passed on to its
     // container (an option button inside its frame, say) leaves the pointer as it is.
     auto* widget = qobject_cast<QWidget*>(watched);
+    // Return and Enter press the focused button, as Space does.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->animateClick();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseMove && widget != nullptr &&
         widget->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
         if (qobject_cast<QPushButton*>(watched) != nullptr)

@@ -174,7 +174,9 @@ TEST(RealOffice, ACorruptFileAmongGoodOnes)
     f.convert({good1, bad, good2}, true);
     const QStringList reports = f.reports();
     ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("The office could not read the file")));
+    EXPECT_TRUE(
+        reports[0].startsWith(QStringLiteral("bad.pptx: The office could not read the file")))
+        << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
     f.expectPresentation(f.out() + QStringLiteral("/good1.odp"), 2);
@@ -208,7 +210,9 @@ TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
     f.convert({a, hang, c}, true);
     const QStringList reports = f.reports();
     ASSERT_EQ(reports.size(), 1) << reports.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("No answer from the office after 5 seconds")));
+    EXPECT_TRUE(reports[0].startsWith(
+        QStringLiteral("hang.pptx: No answer from the office after 5 seconds")))
+        << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
     f.expectPresentation(f.out() + QStringLiteral("/a.odp"), 1);

@@ -226,15 +226,18 @@ TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
     EXPECT_EQ(f.reports(), QStringList(6, report(134)));
     const QStringList texts = f.descriptions();
     ASSERT_EQ(texts.size(), 6);
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The office could not read the file")))
+    // Each names its file before the cause.
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("bad.ppt: The office could not read the file")))
         << texts[0].toStdString();
     EXPECT_TRUE(texts[0].endsWith(QStringLiteral("(Fake load failure)")));
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("The office could not read the file")));
-    EXPECT_EQ(texts[2], QStringLiteral("File not found."));
-    EXPECT_EQ(texts[3], QStringLiteral("The file is empty."));
-    EXPECT_TRUE(texts[4].startsWith(QStringLiteral("The presentation is password-protected")));
-    EXPECT_EQ(texts[5], QStringLiteral("Not a presentation: the office opened it as a drawing or "
-                                       "an image. Nothing was written."));
+    EXPECT_TRUE(
+        texts[1].startsWith(QStringLiteral("nothing.ppt: The office could not read the file")));
+    EXPECT_EQ(texts[2], QStringLiteral("missing.ppt: File not found."));
+    EXPECT_EQ(texts[3], QStringLiteral("empty.pptx: The file is empty."));
+    EXPECT_TRUE(
+        texts[4].startsWith(QStringLiteral("locked.pptx: The presentation is password-protected")));
+    EXPECT_EQ(texts[5], QStringLiteral("picture.png: Not a presentation: the office opened it as a "
+                                       "drawing or an image. Nothing was written."));
     EXPECT_EQ(f.stores().size(), 1);
     // Only the good file has a result; the documents that opened were all closed.
     EXPECT_EQ(f.entries().filter(QStringLiteral(".odp")), QStringList{QStringLiteral("good.odp")});
@@ -259,10 +262,10 @@ TEST(ConversionRun, AFailedOrIncompleteStoreKeepsTheEarlierResult)
 
     EXPECT_EQ(f.reports(), QStringList(4, report(138)));
     EXPECT_TRUE(f.descriptions()[0].startsWith(
-        QStringLiteral("The office could not store the result (Fake store failure)")));
-    EXPECT_EQ(
-        f.descriptions()[2],
-        QStringLiteral("The office did not produce a complete presentation. Nothing was changed."));
+        QStringLiteral("1.ppt: The office could not store the result (Fake store failure)")));
+    EXPECT_EQ(f.descriptions()[2],
+              QStringLiteral("1.ppt: The office did not produce a complete presentation. Nothing "
+                             "was changed."));
     EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 4);
     EXPECT_EQ(test::readFile(f.dir.filePath(QStringLiteral("1.odp"))), earlier);
     EXPECT_EQ(test::readFile(f.dir.filePath(QStringLiteral("2.odp"))), earlier);
@@ -331,4 +334,18 @@ TEST(ConversionRun, RowsWithOneResultAreConvertedOneAfterTheOtherInListOrder)
         recordInMeta(readPackageMeta(f.dir.filePath(QStringLiteral("out/deck.odp"))));
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->path, second); // the later row's result stands
+}
+
+TEST(ConversionRun, AReportNamesTheFolderWhereNamesRepeat)
+{
+    RunFixture f;
+    QDir().mkpath(f.dir.filePath(QStringLiteral("a")));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("b")));
+    f.host.rows = {f.dir.filePath(QStringLiteral("a/deck.ppt")),
+                   f.dir.filePath(QStringLiteral("b/deck.ppt"))};
+    f.convert();
+    EXPECT_EQ(f.descriptions(), QStringList({QStringLiteral("deck.ppt (in %1): File not found.")
+                                                 .arg(f.dir.filePath(QStringLiteral("a"))),
+                                             QStringLiteral("deck.ppt (in %1): File not found.")
+                                                 .arg(f.dir.filePath(QStringLiteral("b")))}));
 }

@@ -160,6 +160,12 @@ TEST(MainWindow, ClearListUnlessBusy)
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(w.fileList().count(), 0);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    // Return and Enter press the focused button, as Space does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        w.fileList().addRows({QStringLiteral("/a.ppt")});
+        QTest::keyClick(clear, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.fileList().count() == 0; }, 2000)) << key;
+    }
 }
 
 TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
@@ -209,7 +215,12 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     bool fired = false;
     QTimer::singleShot(10, [&] { fired = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 2000));
-    // Removing, clearing and reordering rows are refused; adding is allowed and waits.
+    // Removing, clearing and reordering rows are refused, and what is refused is greyed (the
+    // output rule too); adding is allowed and waits.
+    EXPECT_FALSE(f.control<QPushButton>("PushButton8")->isEnabled());
+    EXPECT_FALSE(f.control<QRadioButton>("Option1")->isEnabled());
+    EXPECT_FALSE(f.control<QLineEdit>("Text1")->isEnabled());
+    EXPECT_TRUE(f.control<QPushButton>("PushButton1")->isEnabled());
     QTest::mouseClick(f.control<QPushButton>("PushButton8"), Qt::LeftButton);
     EXPECT_EQ(w.fileList().count(), 2);
     w.listView().setCurrentIndex(w.listView().model()->index(0, 0));
@@ -223,6 +234,8 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }, 5000));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Stopped: 0 of 2 converted.")});
     EXPECT_EQ(start->text(), QStringLiteral("Start Converting"));
+    EXPECT_TRUE(f.control<QPushButton>("PushButton8")->isEnabled());
+    EXPECT_TRUE(f.control<QRadioButton>("Option1")->isEnabled());
     EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
     const QStringList left =
         QDir(f.temp.path())
@@ -266,7 +279,7 @@ TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
     ASSERT_EQ(reported.size(), 3);
     EXPECT_TRUE(reported[0].endsWith(QStringLiteral("(Fake load failure)")))
         << reported[0].toStdString();
-    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Not a presentation")));
+    EXPECT_TRUE(reported[1].contains(QStringLiteral(": Not a presentation")));
     EXPECT_TRUE(reported[2].endsWith(QStringLiteral("format the office knows.")));
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
 }

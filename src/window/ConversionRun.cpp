@@ -103,7 +103,9 @@ void ConversionRun::start()
     m_outputs.assign(static_cast<std::size_t>(n), QString());
     m_outputsInProgress.clear();
     m_stop = std::stop_source();
-    m_handedOut = m_endedCount = m_reported = m_converted = 0;
+    m_handedOut = m_endedCount = m_reported = m_converted = m_failed = m_filesEnded = 0;
+    m_inProgress.clear();
+    m_named = -1;
     m_stopping = m_silent = false;
     m_host.setRunning(true);
     trap.at(118, [&] { m_host.setBusyPointer(true); });
@@ -124,8 +126,13 @@ void ConversionRun::handOut()
             break;
         const int index = m_handedOut++;
         const QString& source = m_sources[index];
+        // The bar names a file being converted: this one, unless it names one still going.
+        m_inProgress.insert(index);
+        if (!m_inProgress.contains(m_named))
+            m_named = index;
         trap.at(114, [&] {
-            m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(source));
+            m_host.setProgressText(QStringLiteral("Processing: ") +
+                                   GetFileName(m_sources[m_named]));
         });
         // The output rule is read as each file is handed out. With neither option selected the
         // result goes beside its source.
@@ -146,18 +153,32 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
     if (!m_isConverting || index < 0 || index >= static_cast<int>(m_ended.size()))
         return;
     ++m_endedCount;
+    const bool leftByStop = outcome.notDone() || (m_stopping && outcome.failed());
+    if (!leftByStop)
+        ++m_filesEnded;
     m_outputsInProgress.remove(m_outputs[static_cast<std::size_t>(index)]);
-    if (outcome.notDone() || (m_stopping && outcome.failed())) {
+    m_inProgress.erase(index);
+    if (index == m_named) {
+        // Another file still in progress takes the bar's name (the next handed out otherwise).
+        m_named = m_inProgress.empty() ? -1 : *m_inProgress.begin();
+        if (m_named >= 0 && !m_stopping)
+            m_host.setProgressText(QStringLiteral("Processing: ") +
+                                   GetFileName(m_sources[m_named]));
+    }
+    if (leftByStop) {
         // Ended by the stop: not a failure of the file, and nothing of it is left.
         m_ended[static_cast<std::size_t>(index)] = FileOutcome{};
     } else {
         m_ended[static_cast<std::size_t>(index)] = outcome;
         if (outcome.status == FileOutcome::Status::Converted)
             ++m_converted;
+        else if (outcome.failed())
+            ++m_failed;
     }
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     trap.at(112, [&] {
-        m_host.setProgressValue(static_cast<double>(m_endedCount) /
+        // Files that really ended: a stop leaves the bar where the run was.
+        m_host.setProgressValue(static_cast<double>(m_filesEnded) /
                                 static_cast<double>(m_sources.size()) * 100.0);
     });
     trap.at(144, [&] { m_host.setBusyPointer(true); });
@@ -238,6 +259,12 @@ void ConversionRun::finishIfDone()
     trap.at(148, [&] { m_host.setBusyPointer(false); });
     trap.at(150, [&] { m_host.setProgressValue(0); });
     trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
+    // Beside it, what the run achieved, until the list changes.
+    QString outcome = QStringLiteral("%1 converted, %2 failed").arg(m_converted).arg(m_failed);
+    if (m_stopping)
+        outcome +=
+            QStringLiteral(", %1 not converted").arg(m_sources.size() - m_converted - m_failed);
+    m_host.setProgressText(outcome);
     m_host.setRunning(false);
     const QString message =
         m_stopping

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <vector>
 
@@ -77,6 +78,10 @@ private:
     int m_endedCount = 0;
     int m_reported = 0; // rows whose failures have been reported, in order
     int m_converted = 0;
+    int m_failed = 0;
+    int m_filesEnded = 0;       // files that really ended (not those a stop left)
+    std::set<int> m_inProgress; // rows handed out and not ended
+    int m_named = -1;           // the row the bar names
 };
 
 } // namespace tallowmere

@@ -112,6 +112,16 @@ void MainWindow::buildControls()
         if (m_run.isConverting())
             m_run.stop();
     });
+    // The outcome of the last run stays on the bar until the list changes.
+    const auto listChanged = [this] {
+        if (!m_run.isConverting())
+            m_progressBar->setCaption(QStringLiteral("Progress Bar"));
+    };
+    connect(&m_list, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(&m_list, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(&m_list, &QAbstractItemModel::rowsMoved, this, listChanged);
+    connect(&m_list, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(&m_list, &QAbstractItemModel::dataChanged, this, listChanged);
     connect(m_resultsIntoFolder, &QRadioButton::clicked, this, &MainWindow::outputOptionChosen);
     connect(m_resultsBesideSource, &QRadioButton::clicked, this, &MainWindow::outputOptionChosen);
     connect(m_outputFolderEdit, &QLineEdit::textEdited, this, [this] {

@@ -123,10 +123,13 @@ TEST(RealOffice, ConvertsBesideTheSourcesAndIntoTheChosenFolder)
     f.expectPresentation(f.source() + QStringLiteral("/deck.odp"), 3);
     f.expectPresentation(f.source() + QStringLiteral("/a.b.odp"), 2);
     EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->value(), 0);
-    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
+    // The bar says what the run achieved, until the list changes.
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(),
+              QStringLiteral("2 converted, 0 failed"));
     EXPECT_EQ(f.window->pointer().value(), WindowPointer::Default);
 
     f.window->fileList().clear();
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
     f.convert({ppt}, true);
     f.expectPresentation(f.out() + QStringLiteral("/a.b.odp"), 2);
     EXPECT_EQ(QDir(f.out()).entryList(QDir::Files), QStringList{QStringLiteral("a.b.odp")});

@@ -151,10 +151,11 @@ TEST(ConversionRun, ProgressTextPointerAndReset)
         f.host.rows.append(f.source(QStringLiteral("%1.ppt").arg(i)));
     f.convert();
     EXPECT_EQ(f.host.progressValues, QList<double>({25, 50, 75, 100, 0}));
-    EXPECT_EQ(f.host.progressTexts,
-              QStringList({QStringLiteral("Processing: 1.ppt"), QStringLiteral("Processing: 2.ppt"),
-                           QStringLiteral("Processing: 3.ppt"), QStringLiteral("Processing: 4.ppt"),
-                           QStringLiteral("Progress Bar")}));
+    EXPECT_EQ(
+        f.host.progressTexts,
+        QStringList({QStringLiteral("Processing: 1.ppt"), QStringLiteral("Processing: 2.ppt"),
+                     QStringLiteral("Processing: 3.ppt"), QStringLiteral("Processing: 4.ppt"),
+                     QStringLiteral("Progress Bar"), QStringLiteral("4 converted, 0 failed")}));
     EXPECT_TRUE(f.host.pointerBusy.first());
     EXPECT_FALSE(f.host.pointerBusy.last());
     EXPECT_EQ(f.stores().size(), 4);
@@ -348,4 +349,30 @@ TEST(ConversionRun, AReportNamesTheFolderWhereNamesRepeat)
                                                  .arg(f.dir.filePath(QStringLiteral("a"))),
                                              QStringLiteral("deck.ppt (in %1): File not found.")
                                                  .arg(f.dir.filePath(QStringLiteral("b")))}));
+}
+
+TEST(ConversionRun, TheBarNamesAFileInProgressAndAStopKeepsItsHonestValue)
+{
+    RunFixture f;
+    f.run.setWorkers(2);
+    for (int i = 1; i <= 5; ++i)
+        f.host.rows.append(f.source(QStringLiteral("%1.ppt").arg(i)));
+    // 1 takes long; 2 ends at once, so 3 is handed out while 1 goes on: the bar stays on 1.
+    for (const char* name : {"1.ppt", "3.ppt", "4.ppt", "5.ppt"})
+        f.office.blockLoadsOf.append(f.url(QString::fromLatin1(name)));
+    f.run.startConverting();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return f.office.isBlocked(f.url(QStringLiteral("3.ppt"))); }));
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Processing: 1.ppt"));
+    // 1 ends: the bar names 3, which is still being converted (and stays on it as 4 starts).
+    f.office.release(f.url(QStringLiteral("1.ppt")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return f.office.isBlocked(f.url(QStringLiteral("4.ppt"))); }));
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Processing: 3.ppt"));
+    // Stop: the bar keeps the share of files that really ended, then says the outcome.
+    f.run.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
+    EXPECT_EQ(f.host.progressValues, QList<double>({20, 40, 40, 40, 0}));
+    EXPECT_EQ(f.host.progressTexts.last(),
+              QStringLiteral("2 converted, 0 failed, 3 not converted"));
 }

@@ -2,6 +2,8 @@
 
 #include "Failure.h"
 
+#include <QColor>
+
 namespace tallowmere {
 
 FileList::FileList(QObject* parent) : QAbstractTableModel(parent) {}
@@ -10,6 +12,7 @@ void FileList::addRow(const QString& text)
 {
     beginInsertRows({}, count(), count());
     m_rows.append(text);
+    m_states.append(Standing{});
     endInsertRows();
 }
 
@@ -19,6 +22,7 @@ void FileList::addRows(const QStringList& texts)
         return;
     beginInsertRows({}, count(), count() + static_cast<int>(texts.size()) - 1);
     m_rows.append(texts);
+    m_states.resize(m_rows.size());
     endInsertRows();
 }
 
@@ -34,8 +38,9 @@ void FileList::setRowText(int index, const QString& text)
     if (!valid(index))
         throw Failure(QStringLiteral("Index out of bounds"), 35600);
     m_rows[index - 1] = text;
+    m_states[index - 1] = {}; // another file now: it has not been in a run
     const QModelIndex cell = createIndex(index - 1, 0);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    emit dataChanged(cell, cell);
 }
 
 void FileList::removeAt(int index)
@@ -44,6 +49,7 @@ void FileList::removeAt(int index)
         throw Failure(QStringLiteral("Index out of bounds"), 35600);
     beginRemoveRows({}, index - 1, index - 1);
     m_rows.removeAt(index - 1);
+    m_states.removeAt(index - 1);
     endRemoveRows();
 }
 
@@ -51,6 +57,7 @@ void FileList::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_states.clear();
     endResetModel();
 }
 
@@ -64,12 +71,78 @@ int FileList::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 1;
 }
 
+void FileList::setRowState(int index, RowState state, const QString& cause)
+{
+    if (!valid(index))
+        return;
+    m_states[index - 1] = {state, cause};
+    const QModelIndex cell = createIndex(index - 1, 0);
+    emit dataChanged(cell, cell,
+                     {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+FileList::RowState FileList::rowState(int index) const
+{
+    return valid(index) ? m_states.at(index - 1).state : RowState::None;
+}
+
+QString FileList::rowStateText(int index) const
+{
+    if (!valid(index))
+        return {};
+    const Standing& standing = m_states.at(index - 1);
+    switch (standing.state) {
+    case RowState::None:
+        break;
+    case RowState::Waiting:
+        return QStringLiteral("Waiting");
+    case RowState::Converting:
+        return QStringLiteral("Converting");
+    case RowState::Converted:
+        return QStringLiteral("Converted");
+    case RowState::Failed:
+        return QStringLiteral("Failed: ") + standing.cause;
+    case RowState::NotConverted:
+        return QStringLiteral("Not converted (the run was stopped)");
+    }
+    return {};
+}
+
 QVariant FileList::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0 ||
-        index.row() >= count())
+    if (!index.isValid() || index.column() != 0 || index.row() >= count())
         return {};
-    return m_rows.at(index.row());
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rows.at(index.row());
+    case Qt::ToolTipRole: {
+        // The full path (the column may cut it), and how the last run went.
+        const QString state = rowStateText(row);
+        return state.isEmpty() ? m_rows.at(index.row())
+                               : m_rows.at(index.row()) + QLatin1Char('\n') + state;
+    }
+    case Qt::AccessibleDescriptionRole:
+        return rowStateText(row);
+    case Qt::DecorationRole:
+        switch (rowState(row)) {
+        case RowState::None:
+            return {};
+        case RowState::Waiting:
+            return QColor(Qt::lightGray);
+        case RowState::Converting:
+            return QColor(Qt::blue);
+        case RowState::Converted:
+            return QColor(Qt::darkGreen);
+        case RowState::Failed:
+            return QColor(Qt::red);
+        case RowState::NotConverted:
+            return QColor(255, 165, 0);
+        }
+        return {};
+    default:
+        return {};
+    }
 }
 
 QVariant FileList::headerData(int section, Qt::Orientation orientation, int role) const

@@ -21,6 +21,14 @@ public:
     void setRowText(int index, const QString& text);
     void removeAt(int index);
     void clear();
+
+    // Where a row stands in the last run, shown beside it (a coloured mark), in its tooltip and
+    // in its description for assistive tools. None: never in a run.
+    enum class RowState { None, Waiting, Converting, Converted, Failed, NotConverted };
+    void setRowState(int index, RowState state, const QString& cause = {});
+    RowState rowState(int index) const;
+    // What the row's state says in words ("Failed: the cause").
+    QString rowStateText(int index) const;
     // True when some row holds exactly this text (case-sensitive).
     bool containsText(const QString& text) const { return m_rows.contains(text); }
     const QStringList& rows() const { return m_rows; }
@@ -34,6 +42,12 @@ private:
     bool valid(int index) const { return index >= 1 && index <= count(); }
 
     QStringList m_rows;
+    struct Standing
+    {
+        RowState state = RowState::None;
+        QString cause;
+    };
+    QList<Standing> m_states; // beside m_rows
 };
 
 } // namespace tallowmere

@@ -106,6 +106,8 @@ void ConversionRun::start()
     m_handedOut = m_endedCount = m_reported = m_converted = m_failed = m_filesEnded = 0;
     m_inProgress.clear();
     m_named = -1;
+    for (int i = 1; i <= n; ++i)
+        m_host.setRowState(i, FileList::RowState::Waiting);
     m_stopping = m_silent = false;
     m_host.setRunning(true);
     trap.at(118, [&] { m_host.setBusyPointer(true); });
@@ -128,6 +130,7 @@ void ConversionRun::handOut()
         const QString& source = m_sources[index];
         // The bar names a file being converted: this one, unless it names one still going.
         m_inProgress.insert(index);
+        m_host.setRowState(index + 1, FileList::RowState::Converting);
         if (!m_inProgress.contains(m_named))
             m_named = index;
         trap.at(114, [&] {
@@ -165,6 +168,12 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
             m_host.setProgressText(QStringLiteral("Processing: ") +
                                    GetFileName(m_sources[m_named]));
     }
+    m_host.setRowState(index + 1,
+                       leftByStop ? FileList::RowState::NotConverted
+                       : outcome.status == FileOutcome::Status::Converted
+                           ? FileList::RowState::Converted
+                           : FileList::RowState::Failed,
+                       outcome.failed() ? outcome.error : QString());
     if (leftByStop) {
         // Ended by the stop: not a failure of the file, and nothing of it is left.
         m_ended[static_cast<std::size_t>(index)] = FileOutcome{};
@@ -233,8 +242,10 @@ void ConversionRun::stop()
         return;
     m_stopping = true;
     // Files not handed out yet count as ended, and nothing of them is reported.
-    for (int i = m_handedOut; i < m_sources.size(); ++i)
+    for (int i = m_handedOut; i < m_sources.size(); ++i) {
         m_ended[static_cast<std::size_t>(i)] = FileOutcome{};
+        m_host.setRowState(i + 1, FileList::RowState::NotConverted);
+    }
     m_endedCount += static_cast<int>(m_sources.size()) - m_handedOut;
     m_handedOut = static_cast<int>(m_sources.size());
     m_stop.request_stop(); // the files handed out end at once, also those still waiting

@@ -305,6 +305,11 @@ void MainWindow::setBusyPointer(bool busy)
     m_pointer.set(busy ? WindowPointer::Hourglass : WindowPointer::Default);
 }
 
+void MainWindow::setRowState(int index, FileList::RowState state, const QString& cause)
+{
+    m_list.setRowState(index, state, cause);
+}
+
 void MainWindow::setRunning(bool running)
 {
     m_startButton->setText(running ? QStringLiteral("Stop Converting")

@@ -91,6 +91,7 @@ private:
     void setProgressText(const QString& text) override;
     void setBusyPointer(bool busy) override;
     void setRunning(bool running) override;
+    void setRowState(int index, FileList::RowState state, const QString& cause) override;
 
     Services m_services;
     FileList m_list;

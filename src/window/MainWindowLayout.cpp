@@ -118,6 +118,13 @@ void MainWindow::buildControls()
             m_progressBar->setCaption(QStringLiteral("Progress Bar"));
     };
     connect(&m_list, &QAbstractItemModel::rowsInserted, this, listChanged);
+    // Rows added during a run wait for the next one.
+    connect(&m_list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (m_run.isConverting())
+                    for (int row = first; row <= last; ++row)
+                        m_list.setRowState(row + 1, FileList::RowState::Waiting);
+            });
     connect(&m_list, &QAbstractItemModel::rowsRemoved, this, listChanged);
     connect(&m_list, &QAbstractItemModel::rowsMoved, this, listChanged);
     connect(&m_list, &QAbstractItemModel::modelReset, this, listChanged);

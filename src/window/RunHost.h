@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileList.h"
+
 #include <QString>
 
 namespace tallowmere {
@@ -22,6 +24,8 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
     // A run has started or ended: the start button becomes a stop button and back.
     virtual void setRunning(bool running) = 0;
+    // Where a row of the run stands (1-based), with the cause of a failure.
+    virtual void setRowState(int index, FileList::RowState state, const QString& cause = {}) = 0;
 };
 
 } // namespace tallowmere

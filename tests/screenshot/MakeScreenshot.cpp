@@ -1,11 +1,16 @@
-// Draws the main window with a few presentations listed into a PNG, for the README:
+// Draws the main window after a run over a few presentations into a PNG, for the README:
 //   build/bin/make_screenshot docs/window.png
 #include "FileList.h"
+#include "OfficeSuite.h"
+#include "PackageFiles.h"
 #include "WindowFixture.h"
 
 #include <QApplication>
-#include <QLineEdit>
+#include <QDir>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <cstdio>
 
 using namespace tallowmere;
@@ -21,12 +26,24 @@ int main(int argc, char** argv)
     }
     test::WindowFixture fixture;
     MainWindow& window = fixture.start();
-    window.fileList().addRows({QStringLiteral("/home/ana/Talks/Quarterly Review.pptx"),
-                               QStringLiteral("/home/ana/Talks/Sales by Region.ppt"),
-                               QStringLiteral("/home/ana/Talks/2019/Harbour Photo.pptx"),
-                               QStringLiteral("/home/ana/Talks/2019/Board meeting.pptm"),
-                               QStringLiteral("/home/ana/Talks/Archive/Launch plan.ppt")});
-    fixture.control<QLineEdit>("Text1")->setText(QStringLiteral("/home/ana/Converted/"));
+    // A finished run over five presentations, one of them damaged: the rows say where they
+    // stand, the bar says the outcome.
+    QDir().mkpath(fixture.path(QStringLiteral("Talks/2019")));
+    QStringList rows;
+    for (const char* name : {"Talks/Quarterly Review.pptx", "Talks/Sales by Region.ppt",
+                             "Talks/2019/Harbour Photo.pptx", "Talks/2019/Board meeting.pptm",
+                             "Talks/Launch plan.ppt"}) {
+        rows.append(fixture.path(QString::fromLatin1(name)));
+        test::writeFile(rows.last(), "deck");
+    }
+    fixture.office.loadThrows = {fileUrl(rows[3])};
+    window.fileList().addRows(rows);
+    fixture.control<QRadioButton>("Option2")->setChecked(true);
+    fixture.control<QPushButton>("PushButton2")->click();
+    if (!QTest::qWaitFor([&] { return !window.conversionRun().isConverting(); }, 30000)) {
+        std::fprintf(stderr, "make_screenshot: the run did not end\n");
+        return 1;
+    }
     window.show();
     QApplication::processEvents();
     if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "png")) {

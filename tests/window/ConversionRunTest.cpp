@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -43,6 +44,11 @@ public:
     void setProgressText(const QString& text) override { progressTexts.append(text); }
     void setBusyPointer(bool busy) override { pointerBusy.append(busy); }
     void setRunning(bool running) override { runningStates.append(running); }
+    void setRowState(int index, FileList::RowState state, const QString&) override
+    {
+        states[index] = state;
+    }
+    QMap<int, FileList::RowState> states;
     QList<bool> runningStates;
 };
 
@@ -239,6 +245,10 @@ TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
         texts[4].startsWith(QStringLiteral("locked.pptx: The presentation is password-protected")));
     EXPECT_EQ(texts[5], QStringLiteral("picture.png: Not a presentation: the office opened it as a "
                                        "drawing or an image. Nothing was written."));
+    // The list shows where every row stands.
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_EQ(f.host.states.value(row), FileList::RowState::Failed) << row;
+    EXPECT_EQ(f.host.states.value(7), FileList::RowState::Converted);
     EXPECT_EQ(f.stores().size(), 1);
     // Only the good file has a result; the documents that opened were all closed.
     EXPECT_EQ(f.entries().filter(QStringLiteral(".odp")), QStringList{QStringLiteral("good.odp")});

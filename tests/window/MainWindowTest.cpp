@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -236,6 +237,18 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     EXPECT_EQ(start->text(), QStringLiteral("Start Converting"));
     EXPECT_TRUE(f.control<QPushButton>("PushButton8")->isEnabled());
     EXPECT_TRUE(f.control<QRadioButton>("Option1")->isEnabled());
+    // Each row says where it stands, in its mark, its tooltip and for assistive tools: the
+    // stopped ones were not converted, the one added during the run waits.
+    const auto* model = w.listView().model();
+    const auto description = [&](int row) {
+        return model->data(model->index(row, 0), Qt::AccessibleDescriptionRole).toString();
+    };
+    EXPECT_EQ(description(0), QStringLiteral("Not converted (the run was stopped)"));
+    EXPECT_EQ(description(1), QStringLiteral("Not converted (the run was stopped)"));
+    EXPECT_EQ(description(2), QStringLiteral("Waiting"));
+    EXPECT_TRUE(model->data(model->index(2, 0), Qt::DecorationRole).canConvert<QColor>());
+    EXPECT_EQ(model->data(model->index(2, 0), Qt::ToolTipRole).toString(),
+              f.path(QStringLiteral("3.ppt")) + QStringLiteral("\nWaiting"));
     EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
     const QStringList left =
         QDir(f.temp.path())

@@ -80,6 +80,13 @@ private:
     Cause m_cause;
 };
 
+// The office is not installed (no soffice found), as opposed to installed but failing to start.
+class OfficeNotFound : public Failure
+{
+public:
+    using Failure::Failure;
+};
+
 inline constexpr const char* PresentationKind = "presentation";
 
 // The object behind a reference, or the failure of using a reference that holds none.

@@ -89,7 +89,9 @@ void UnoOffice::Impl::claimProfile()
     // Each running office needs a profile of its own; take the first one nobody holds.
     for (int slot = 1;; ++slot) {
         const QString folder = root + QStringLiteral("/office-profile-") + QString::number(slot);
-        QDir().mkpath(folder);
+        if (!QDir().mkpath(folder))
+            throw Failure(QStringLiteral("the folder for its private profile cannot be made: ") +
+                          folder);
         auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".lock"));
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
@@ -132,7 +134,7 @@ void UnoOffice::Impl::start()
     stop();
     const QString soffice = options.locator.find();
     if (soffice.isEmpty())
-        throw Failure(QStringLiteral("LibreOffice (soffice) was not found."));
+        throw OfficeNotFound(QStringLiteral("LibreOffice (soffice) was not found."));
     claimProfile();
 
     // Start the office binary itself rather than its launcher script, so that the process

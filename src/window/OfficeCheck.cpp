@@ -22,13 +22,29 @@ QString officeMissingText()
            QString::fromLatin1(SupportEmailAddress) + QStringLiteral(")");
 }
 
+QString officeCannotStartText(const QString& cause)
+{
+    return QStringLiteral("LibreOffice is installed, but it could not be started: ") + cause +
+           QStringLiteral("\r\n\r\nFiles cannot be converted until it starts. The README's "
+                          "\"Where things are kept\" says which folders it needs; each "
+                          "conversion tries to start it again.");
+}
+
 bool CheckOpenOffice(OfficeSuite& office, UserDialogs& dialogs, DesktopOpener& opener)
 {
     try {
         if (office.createServiceManager())
             return true;
-    } catch (const std::exception&) {
-        // Unreachable office: explained below.
+    } catch (const OfficeNotFound&) {
+        // Not installed: explained below.
+    } catch (const std::exception& failure) {
+        // Installed, but it does not start: say why, and let the window open all the same.
+        try {
+            showPlainMessage(dialogs,
+                             officeCannotStartText(QString::fromLocal8Bit(failure.what())));
+        } catch (const std::exception&) {
+        }
+        return true;
     }
     try {
         if (showPlainMessage(dialogs, officeMissingText(), MessageButtons::YesNo,

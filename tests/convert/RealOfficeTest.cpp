@@ -275,6 +275,27 @@ TEST(RealOffice, AbsentOfficeIsToldAtStartUp)
     EXPECT_TRUE(f.opener.opened.isEmpty());
 }
 
+TEST(RealOffice, AnOfficeThatIsInstalledButDoesNotStartIsToldWithItsCause)
+{
+    QTemporaryDir fake;
+    QFile script(fake.filePath(QStringLiteral("soffice")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    UnoOffice broken(UnoOffice::Options{OfficeLocator({fake.path()})});
+
+    test::WindowFixture f;
+    f.start(&broken);
+    EXPECT_FALSE(f.window->endRequested());
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith(
+        QStringLiteral("LibreOffice is installed, but it could not be started: The office ended "
+                       "while starting (exit code 3).")))
+        << f.dialogs.messageTexts()[0].toStdString();
+    EXPECT_TRUE(f.opener.opened.isEmpty());
+}
+
 TEST(RealOffice, TheOfficeEndsWithItsSession)
 {
     qint64 pid = 0;

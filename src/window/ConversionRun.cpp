@@ -206,7 +206,7 @@ void ConversionRun::reportInOrder()
            m_ended[static_cast<std::size_t>(m_reported)].has_value()) {
         const FileOutcome outcome = *m_ended[static_cast<std::size_t>(m_reported)];
         ++m_reported;
-        if (m_silent)
+        if (m_silent || !m_reportEachFailure)
             continue;
         const QString file = fileLabel(m_reported - 1);
         if (outcome.failed())

@@ -40,6 +40,8 @@ public:
 
     // Whether results carry their preview image.
     void setPreview(bool preview) { m_settings.preview = preview; }
+    // Whether each failure raises a report box (otherwise it is marked in the list only).
+    void setReportEachFailure(bool each) { m_reportEachFailure = each; }
     // How many offices convert at once; takes effect from the next run.
     void setWorkers(int workers) { m_wantedWorkers = std::max(1, workers); }
     // Starts the offices now (they are otherwise started by the first run).
@@ -69,6 +71,7 @@ private:
     bool m_stopping = false;
     bool m_reporting = false;
     bool m_silent = false;
+    bool m_reportEachFailure = true;
     QStringList m_sources;                           // the rows the run converts
     std::vector<std::optional<FileOutcome>> m_ended; // by row, as files end
     std::vector<QString> m_outputs;                  // by row, once handed out

@@ -102,14 +102,17 @@ void MainWindow::chooseOutputFolder()
 
 void MainWindow::startConverting()
 {
-    // "Preview" = False leaves the preview image out of the results (faster, smaller).
-    bool preview = true;
-    try {
-        preview = truthFromText(m_services.settings.get(settings_key::Preview));
-    } catch (const std::exception&) {
-        // An unreadable setting keeps the default.
-    }
-    m_run.setPreview(preview);
+    // "Preview" = False leaves the preview image out of the results (faster, smaller);
+    // "ReportEachFailure" = False marks failures in the list without a report box each.
+    const auto truth = [this](const SettingKey& key) {
+        try {
+            return truthFromText(m_services.settings.get(key));
+        } catch (const std::exception&) {
+            return truthFromText(QString::fromLatin1(key.fallback)); // unreadable: the default
+        }
+    };
+    m_run.setPreview(truth(settings_key::Preview));
+    m_run.setReportEachFailure(truth(settings_key::ReportEachFailure));
     m_run.setWorkers(officesPerRun());
     m_run.startConverting();
 }

@@ -128,7 +128,7 @@ std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager()
             throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
     }
     if (unreachable)
-        throw Failure(QStringLiteral("Fake office unreachable"));
+        throw OfficeNotFound(QStringLiteral("Fake office unreachable"));
     return std::make_shared<FakeServiceManager>(*this);
 }
 

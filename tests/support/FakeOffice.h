@@ -14,7 +14,7 @@ namespace tallowmere::test {
 class FakeOffice : public OfficeSuite
 {
 public:
-    bool unreachable = false; // createServiceManager throws
+    bool unreachable = false; // createServiceManager throws: no office is installed
     bool noDesktop = false;   // createInstance throws
     QStringList loadThrows;   // source URLs whose load throws
     QStringList loadReturnsNothing;

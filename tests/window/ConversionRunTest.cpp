@@ -386,3 +386,17 @@ TEST(ConversionRun, TheBarNamesAFileInProgressAndAStopKeepsItsHonestValue)
     EXPECT_EQ(f.host.progressTexts.last(),
               QStringLiteral("2 converted, 0 failed, 3 not converted"));
 }
+
+TEST(ConversionRun, FailuresCanBeMarkedInTheListWithoutABoxEach)
+{
+    RunFixture f;
+    f.host.rows = {f.dir.filePath(QStringLiteral("missing.ppt")),
+                   f.source(QStringLiteral("a.ppt"))};
+    f.run.setReportEachFailure(false);
+    f.convert();
+    EXPECT_TRUE(f.reports().isEmpty());
+    EXPECT_EQ(f.host.states.value(1), FileList::RowState::Failed);
+    EXPECT_EQ(f.host.states.value(2), FileList::RowState::Converted);
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("1 converted, 1 failed"));
+}

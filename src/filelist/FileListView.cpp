@@ -134,6 +134,14 @@ void FileListView::keyPressEvent(QKeyEvent* event)
         removeSelectedRow();
         return;
     }
+    // With no row selected yet, the first Down (or Up) selects the row the cursor is on (the
+    // first one), instead of the one after it.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && model() != nullptr &&
+        model()->rowCount() > 0 && !selectionModel()->hasSelection()) {
+        const QModelIndex first = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+        setCurrentIndex(first);
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

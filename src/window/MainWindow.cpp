@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 #include "UserDialogs.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -25,10 +26,25 @@
 
 namespace tallowmere {
 
+namespace {
+
+// The main window is a frame for assistive tools (a plain widget would be a "filler").
+QAccessibleInterface* mainWindowAsFrame(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tallowmere::MainWindow") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_pointer(*this),
       m_run(*this, m_services.dialogs, m_services.makeOffice)
 {
+    static const bool frameForAssistiveTools =
+        (QAccessible::installFactory(mainWindowAsFrame), true);
+    (void)frameForAssistiveTools;
     setObjectName(QStringLiteral("Form1"));
     buildControls();
 }

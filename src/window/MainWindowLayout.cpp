@@ -155,7 +155,7 @@ void MainWindow::describeForAssistiveTools()
          "this folder is selected."},
         {m_chooseFolderButton, "Choose output folder",
          "Opens a folder browser for the output folder."},
-        {m_outputFolderFrame, "Output folder", ""},
+        {m_outputFolderFrame, "Output folder panel", ""},
         {m_addFolderButton, "",
          "Asks for an extension and a folder, then adds every matching file "
          "below that folder."},
@@ -167,6 +167,14 @@ void MainWindow::describeForAssistiveTools()
         if (*entry.description != '\0')
             entry.widget->setAccessibleDescription(QString::fromLatin1(entry.description));
     }
+    // Assistive tools meet the controls in reading order too (they follow the order of the
+    // children, which raising each in turn sets).
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_addFilesButton),
+          static_cast<QWidget*>(m_addFolderButton), static_cast<QWidget*>(m_clearButton),
+          static_cast<QWidget*>(m_samplesButton), static_cast<QWidget*>(m_saveOptionFrame),
+          static_cast<QWidget*>(m_startButton), static_cast<QWidget*>(m_progressBar)})
+        widget->raise();
     // The keyboard goes through the window in reading order.
     const QList<QWidget*> order = {m_listView,         m_addFilesButton,     m_addFolderButton,
                                    m_clearButton,      m_samplesButton,      m_resultsIntoFolder,

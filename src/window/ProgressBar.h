@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QProgressBar>
 
 namespace tallowmere {
@@ -12,9 +13,16 @@ class ProgressBar : public QProgressBar
 public:
     using QProgressBar::QProgressBar;
 
+    // The caption is also the bar's description for assistive tools, and a change of it is
+    // announced to them.
     void setCaption(const QString& caption)
     {
         m_caption = caption;
+        setAccessibleDescription(caption);
+        if (QAccessible::isActive()) {
+            QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
         update();
     }
     QString text() const override { return m_caption; }

@@ -2,6 +2,7 @@
 #include "FileListView.h"
 #include "PackageFiles.h"
 #include "PlatformSeams.h"
+#include "ProgressBar.h"
 #include "WidgetEvents.h"
 #include "WindowFixture.h"
 
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -340,4 +342,43 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
                                   QStringLiteral("PushButton9"), QStringLiteral("Option1"),
                                   QStringLiteral("Text1"), QStringLiteral("PushButton3"),
                                   QStringLiteral("Option2"), QStringLiteral("PushButton2")}));
+
+    // Assistive tools: the window is a frame whose children come in reading order, no two
+    // named alike; the bar's text is its description.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    QStringList children;
+    QStringList names;
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* child = window->child(i);
+        if (child == nullptr || child->object() == nullptr ||
+            child->object()->objectName().isEmpty())
+            continue;
+        children << child->object()->objectName();
+        names << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(children,
+              QStringList({QStringLiteral("ListView1"), QStringLiteral("PushButton1"),
+                           QStringLiteral("PushButton4"), QStringLiteral("PushButton8"),
+                           QStringLiteral("PushButton9"), QStringLiteral("Frame3"),
+                           QStringLiteral("PushButton2"), QStringLiteral("ProgressBar1")}));
+    EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size())
+        << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_NE(QAccessible::queryAccessibleInterface(f.control<QWidget>("Frame4"))
+                  ->text(QAccessible::Name),
+              QAccessible::queryAccessibleInterface(f.control<QWidget>("Text1"))
+                  ->text(QAccessible::Name));
+    f.control<ProgressBar>("ProgressBar1")->setCaption(QStringLiteral("Processing: deck.pptx"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.control<QWidget>("ProgressBar1"))
+                  ->text(QAccessible::Description),
+              QStringLiteral("Processing: deck.pptx"));
+
+    // In the list, the first Down selects the first row.
+    w.fileList().addRows({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt")});
+    w.listView().setFocus();
+    QTest::keyClick(&w.listView(), Qt::Key_Down);
+    const QModelIndexList selected = w.listView().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 0);
 }

@@ -9,6 +9,8 @@
 #include "Services.h"
 #include "WindowPointer.h"
 
+#include <QHash>
+#include <QRect>
 #include <QWidget>
 
 class QGroupBox;
@@ -59,8 +61,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Where each control stands at the default size; a larger window is laid out from it.
+    QHash<QWidget*, QRect> m_placed;
+
     void buildControls();
     void describeForAssistiveTools();
     void applySkinColours();

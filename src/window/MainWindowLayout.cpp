@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QShortcut>
 
 namespace tallowmere {
@@ -31,7 +32,9 @@ QFont arialBold(double points)
 
 void MainWindow::buildControls()
 {
-    setFixedSize(536, 446);
+    // The Parts' size is the default and the least; the list takes any room added.
+    setMinimumSize(536, 446);
+    resize(536, 446);
     setFont(arialBold(9));
     setMouseTracking(true);
 
@@ -183,6 +186,33 @@ void MainWindow::describeForAssistiveTools()
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_progressBar->setFocusPolicy(Qt::NoFocus);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_placed.isEmpty()) // the places the controls have at the default size
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            m_placed.insert(child, child->geometry());
+    const int wider = std::max(0, width() - minimumWidth());
+    const int taller = std::max(0, height() - minimumHeight());
+    const int listBottom = m_placed.value(m_listView).bottom();
+    const int middle = m_placed.value(m_listView).center().x();
+    for (auto placed = m_placed.cbegin(); placed != m_placed.cend(); ++placed) {
+        QRect place = placed.value();
+        if (placed.key() == m_listView) {
+            place.adjust(0, 0, wider, taller);
+        } else if (place.top() > listBottom) {
+            place.translate(0, taller);
+            if (place.width() > middle) // full width: grows with the window
+                place.setWidth(place.width() + wider);
+            else if (place.left() < middle) // left column
+                place.setWidth(place.width() + wider / 2);
+            else // right column
+                place.adjust(wider / 2, 0, wider, 0);
+        }
+        placed.key()->setGeometry(place);
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

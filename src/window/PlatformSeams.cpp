@@ -55,6 +55,8 @@ void QtUserDialogs::configureOpenDialog(QFileDialog& dialog, const QString& titl
     // X.PPT and y.Pptx; a desktop's native dialog may not.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilter(filter);
+    // Wide enough for its name, size, type and date columns.
+    dialog.resize(std::max(dialog.width(), 860), std::max(dialog.height(), 480));
 }
 
 QStringList QtUserDialogs::getOpenFileNames(const QString& title, const QString& filter)

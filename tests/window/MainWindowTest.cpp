@@ -382,3 +382,26 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0].row(), 0);
 }
+
+TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect list = f.control<QWidget>("ListView1")->geometry();
+    const QRect start = f.control<QWidget>("PushButton2")->geometry();
+    const QRect right = f.control<QWidget>("PushButton4")->geometry();
+    EXPECT_EQ(w.minimumSize(), QSize(536, 446));
+    w.resize(736, 646);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == 736; }));
+    EXPECT_EQ(f.control<QWidget>("ListView1")->geometry(), list.adjusted(0, 0, 200, 200));
+    EXPECT_EQ(f.control<QWidget>("PushButton2")->geometry(),
+              start.translated(0, 200).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(f.control<QWidget>("PushButton4")->geometry(),
+              right.translated(100, 200).adjusted(0, 0, 100, 0));
+    // A row's tooltip shows its full path, whatever the column's width.
+    w.fileList().addRow(QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
+    EXPECT_EQ(w.listView().model()->data(w.listView().model()->index(0, 0), Qt::ToolTipRole),
+              QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
+}

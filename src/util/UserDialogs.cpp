@@ -8,7 +8,7 @@ MessageAnswer showPlainMessage(UserDialogs& dialogs, const QString& text, Messag
                                MessageAnswer defaultButton)
 {
     return dialogs.showMessage(
-        {text, applicationTitle(), buttons, MessageIcon::None, defaultButton});
+        {text, applicationTitle(), buttons, MessageIcon::None, defaultButton, QString()});
 }
 
 } // namespace tallowmere

@@ -7,7 +7,7 @@ namespace tallowmere {
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Exclamation, Question };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageAnswer { Ok, Yes, No, Stop };
 
 struct MessageBoxRequest
 {
@@ -16,6 +16,8 @@ struct MessageBoxRequest
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     MessageAnswer defaultButton = MessageAnswer::Ok;
+    // A second button beside OK (also taken by Esc) that answers Stop; empty: none.
+    QString stopButton;
 
     bool operator==(const MessageBoxRequest&) const = default;
 };

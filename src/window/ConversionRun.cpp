@@ -201,7 +201,20 @@ void ConversionRun::reportInOrder()
     if (m_reporting)
         return;
     m_reporting = true;
-    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
+    // A report shown while the run goes on has the run's Stop beside its OK (Esc takes it too).
+    bool stopAsked = false;
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting),
+                   [&](const QString& location, int line, const QString& description) {
+                       MessageBoxRequest report{applicationErrorText(location, line, description),
+                                                QStringLiteral("Application Error"),
+                                                MessageButtons::Ok,
+                                                MessageIcon::Exclamation,
+                                                MessageAnswer::Ok,
+                                                QString()};
+                       if (!m_stopping && m_endedCount < m_sources.size())
+                           report.stopButton = QStringLiteral("Stop Converting");
+                       stopAsked = m_dialogs.showMessage(report) == MessageAnswer::Stop;
+                   });
     while (m_reported < static_cast<int>(m_ended.size()) &&
            m_ended[static_cast<std::size_t>(m_reported)].has_value()) {
         const FileOutcome outcome = *m_ended[static_cast<std::size_t>(m_reported)];
@@ -215,8 +228,14 @@ void ConversionRun::reportInOrder()
         else if (!outcome.closeError.isEmpty())
             trap.at(lineOf(ConversionStep::Close),
                     [&] { throw Failure(file + QStringLiteral(": ") + outcome.closeError); });
+        if (stopAsked)
+            break;
     }
     m_reporting = false;
+    if (stopAsked) {
+        stop(); // reports what else failed already, then the stop's message
+        return;
+    }
     finishIfDone();
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
 
 namespace tallowmere {
@@ -41,6 +42,13 @@ MessageAnswer QtUserDialogs::showMessage(const MessageBoxRequest& request)
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    if (!request.stopButton.isEmpty()) {
+        QAbstractButton* stop = box.addButton(request.stopButton, QMessageBox::RejectRole);
+        box.setEscapeButton(stop);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        return box.clickedButton() == stop ? MessageAnswer::Stop : MessageAnswer::Ok;
+    }
     box.exec();
     return MessageAnswer::Ok;
 }

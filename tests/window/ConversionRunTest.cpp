@@ -405,3 +405,21 @@ TEST(ConversionRun, FailuresCanBeMarkedInTheListWithoutABoxEach)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("1 converted, 1 failed"));
 }
+
+TEST(ConversionRun, AReportDuringARunHasTheRunsStopBesideIt)
+{
+    RunFixture f;
+    f.host.rows = {f.dir.filePath(QStringLiteral("missing.ppt")), f.source(QStringLiteral("a.ppt")),
+                   f.source(QStringLiteral("b.ppt"))};
+    f.office.blockLoadsOf = {f.url(QStringLiteral("a.ppt"))};
+    f.dialogs.messageAnswers.push_back(MessageAnswer::Stop);
+    f.convert();
+    ASSERT_GE(f.dialogs.shownMessages.size(), 2);
+    const MessageBoxRequest& report = f.dialogs.shownMessages[0];
+    EXPECT_EQ(report.caption, QStringLiteral("Application Error"));
+    EXPECT_EQ(report.stopButton, QStringLiteral("Stop Converting"));
+    EXPECT_TRUE(report.text.startsWith(QStringLiteral("missing.ppt: File not found.\r\n")));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Stopped: 0 of 3 converted."));
+    EXPECT_TRUE(f.entries().filter(QStringLiteral(".odp")).isEmpty());
+    EXPECT_EQ(f.host.states.value(3), FileList::RowState::NotConverted);
+}

@@ -3,8 +3,6 @@
 #include "ChildProcess.h"
 
 #include <csignal>
-#include <fstream>
-#include <string>
 
 namespace tallowmere {
 
@@ -46,20 +44,14 @@ bool CallWatch::processAlive() const
         const std::lock_guard lock(m_mutex);
         process = m_process;
     }
-    if (process == nullptr)
-        return false;
-    const pid_t pid = process->pid();
-    if (pid <= 0 || !process->running())
-        return false;
-    // The state is the first field after the command's closing parenthesis (a zombie that is
-    // not reaped yet has ended too).
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const auto end = line.rfind(')');
-    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z' &&
-           line[end + 2] != 'X';
+    // running() reaps a child that has ended, so an ended one is never taken as alive.
+    return process != nullptr && process->running();
+}
+
+long CallWatch::memoryCeiling() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_ceilingMiB;
 }
 
 void CallWatch::arm(std::chrono::milliseconds limit)

@@ -51,7 +51,6 @@ struct UnoOffice::Impl
     std::atomic<bool> interrupted = false;
 
     bool alive();
-    long residentMiB();
     void start();
     void launch(const QString& program);
     void claimProfile();
@@ -73,11 +72,6 @@ bool UnoOffice::Impl::alive()
         }
     });
     return answered && verdict == CallWatch::Verdict::Answered;
-}
-
-long UnoOffice::Impl::residentMiB()
-{
-    return process.residentMiB();
 }
 
 void UnoOffice::Impl::claimProfile()
@@ -238,7 +232,6 @@ UnoOffice::UnoOffice(Options options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
     d->calls->limit = std::chrono::milliseconds(d->options.callTimeoutMs);
-    d->calls->memoryCeilingMiB = d->options.memoryCeilingMiB;
     d->calls->watch.setMemoryCeiling(d->options.memoryCeilingMiB);
 }
 
@@ -252,7 +245,7 @@ std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
 {
     if (d->interrupted)
         throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
-    if (!d->alive() || d->residentMiB() > d->options.recycleAboveMiB)
+    if (!d->alive() || d->process.residentMiB() > d->options.recycleAboveMiB)
         d->start();
     return makeServiceManager(d->calls, d->remote);
 }

@@ -28,6 +28,7 @@ public:
     void setProcess(ChildProcess* process);
     // 0: no ceiling.
     void setMemoryCeiling(long mebibytes);
+    long memoryCeiling() const;
     // False once the watched process has ended (also while it waits to be reaped).
     bool processAlive() const;
 

@@ -33,7 +33,6 @@ struct OfficeCalls
 {
     CallWatch watch;
     std::chrono::milliseconds limit{std::chrono::seconds(120)};
-    long memoryCeilingMiB = 0; // 0: none
 
     template <class Call> void run(Call&& call)
     {
@@ -57,7 +56,7 @@ struct OfficeCalls
                     std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
         if (verdict == CallWatch::Verdict::OverMemory)
             throw OfficeFailure(OfficeFailure::Cause::OverMemory,
-                                failure_text::needsTooMuchMemory(memoryCeilingMiB));
+                                failure_text::needsTooMuchMemory(watch.memoryCeiling()));
         if (stopped)
             throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
     }

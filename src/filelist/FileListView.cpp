@@ -1,8 +1,10 @@
 #include "FileListView.h"
 
 #include "FileList.h"
+#include "FileListAccessible.h"
 #include "PointerPosition.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -181,6 +183,20 @@ void FileListView::dropEvent(QDropEvent* event)
     // keep the file manager that started the drag waiting.
     QMetaObject::invokeMethod(
         this, [this, paths] { emit pathsDropped(paths); }, Qt::QueuedConnection);
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    // The current row is no longer focused: say so, or assistive tools keep it focused.
+    const QModelIndex current = currentIndex();
+    if (QAccessible::isActive() && current.isValid()) {
+        QAccessible::State focus;
+        focus.focused = true;
+        QAccessibleStateChangeEvent changed(this, focus);
+        changed.setChild(FileListAccessible::childIndexOfRow(current.row()));
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 } // namespace tallowmere

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ApplicationTitle.h"
+#include "AssistiveTools.h"
 #include "DesktopOpener.h"
 #include "DialogIntake.h"
 #include "ErrorTrap.h"
@@ -14,7 +15,6 @@
 #include "SettingsStore.h"
 #include "UserDialogs.h"
 
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -26,25 +26,11 @@
 
 namespace tallowmere {
 
-namespace {
-
-// The main window is a frame for assistive tools (a plain widget would be a "filler").
-QAccessibleInterface* mainWindowAsFrame(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("tallowmere::MainWindow") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-    return nullptr;
-}
-
-} // namespace
-
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_pointer(*this),
       m_run(*this, m_services.dialogs, m_services.makeOffice)
 {
-    static const bool frameForAssistiveTools =
-        (QAccessible::installFactory(mainWindowAsFrame), true);
-    (void)frameForAssistiveTools;
+    installAssistiveToolInterfaces();
     setObjectName(QStringLiteral("Form1"));
     buildControls();
 }

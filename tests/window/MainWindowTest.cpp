@@ -383,6 +383,64 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
     EXPECT_EQ(selected[0].row(), 0);
 }
 
+TEST(MainWindow, AssistiveToolsSeeRowsAndTheBarAsTheyAre)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.fileList().addRows({QStringLiteral("/talks/a.ppt"), QStringLiteral("/talks/b.ppt")});
+    w.fileList().setRowState(2, FileList::RowState::Failed, QStringLiteral("The file is damaged."));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&w.listView());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3); // the column header, then the rows
+    QAccessibleInterface* second = list->child(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("/talks/b.ppt"));
+    EXPECT_EQ(second->text(QAccessible::Description),
+              QStringLiteral("Failed: The file is damaged."));
+    EXPECT_EQ(list->indexOfChild(second), 2);
+    EXPECT_EQ(second->parent(), list);
+
+    // Nothing offers an action that would do nothing: rows have none, the bar has no value
+    // to set (so no Increase or Decrease either).
+    for (int i = 1; i < list->childCount(); ++i) {
+        EXPECT_EQ(list->child(i)->actionInterface(), nullptr) << i;
+        EXPECT_EQ(list->child(i)->valueInterface(), nullptr) << i;
+    }
+    auto* bar = f.control<ProgressBar>("ProgressBar1");
+    QAccessibleInterface* barInterface = QAccessible::queryAccessibleInterface(bar);
+    EXPECT_EQ(barInterface->role(), QAccessible::ProgressBar);
+    ASSERT_NE(barInterface->actionInterface(), nullptr);
+    EXPECT_EQ(barInterface->actionInterface()->actionNames(), QStringList());
+    EXPECT_EQ(barInterface->valueInterface(), nullptr);
+    bar->setRange(0, 4);
+    bar->setValue(1);
+    EXPECT_EQ(barInterface->text(QAccessible::Value), QStringLiteral("25%"));
+
+    // A row is focused only while the list has the focus.
+    w.listView().setFocus();
+    w.listView().selectRow(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.listView().hasFocus(); }));
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_EQ(list->focusChild(), second);
+    EXPECT_FALSE(list->child(1)->state().focused);
+    f.control<QWidget>("PushButton2")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.listView().hasFocus(); }));
+    EXPECT_FALSE(second->state().focused);
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_EQ(list->focusChild(), nullptr);
+
+    // Rows that leave the list leave it for assistive tools too.
+    w.fileList().removeAt(2);
+    EXPECT_FALSE(second->isValid());
+    EXPECT_EQ(list->childCount(), 2);
+}
+
 TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
 {
     test::WindowFixture f;

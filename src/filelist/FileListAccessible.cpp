@@ -1,0 +1,129 @@
+#include "FileListAccessible.h"
+
+#include "FileListView.h"
+
+#include <QHeaderView>
+#include <QWindow>
+
+namespace tallowmere {
+
+FileListAccessible::FileListAccessible(FileListView* view)
+    : QAccessibleWidget(view, QAccessible::List)
+{
+}
+
+FileListAccessible::~FileListAccessible()
+{
+    for (QAccessible::Id id : std::as_const(m_rows))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+FileListView* FileListAccessible::view() const
+{
+    return static_cast<FileListView*>(widget());
+}
+
+int FileListAccessible::childCount() const
+{
+    return childIndexOfRow(view()->model()->rowCount());
+}
+
+QAccessibleInterface* FileListAccessible::child(int index) const
+{
+    if (index == 0)
+        return QAccessible::queryAccessibleInterface(view()->header());
+    const int row = index - childIndexOfRow(0);
+    if (row < 0 || row >= view()->model()->rowCount())
+        return nullptr;
+    auto known = m_rows.constFind(row);
+    if (known != m_rows.constEnd())
+        return QAccessible::accessibleInterface(*known);
+    auto* created = new FileRowAccessible(view(), row);
+    m_rows.insert(row, QAccessible::registerAccessibleInterface(created));
+    return created;
+}
+
+int FileListAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (child == nullptr)
+        return -1;
+    if (child->object() == view()->header())
+        return 0;
+    if (const auto* row = dynamic_cast<const FileRowAccessible*>(child))
+        return row->isValid() ? childIndexOfRow(row->row()) : -1;
+    return -1;
+}
+
+QAccessibleInterface* FileListAccessible::childAt(int x, int y) const
+{
+    const QPoint global(x, y);
+    QHeaderView* header = view()->header();
+    if (header->isVisible() && header->rect().contains(header->mapFromGlobal(global)))
+        return child(0);
+    const QModelIndex cell = view()->indexAt(view()->viewport()->mapFromGlobal(global));
+    return cell.isValid() ? child(childIndexOfRow(cell.row())) : nullptr;
+}
+
+QAccessibleInterface* FileListAccessible::focusChild() const
+{
+    const QModelIndex current = view()->currentIndex();
+    if (!view()->hasFocus() || !current.isValid())
+        return nullptr;
+    return child(childIndexOfRow(current.row()));
+}
+
+bool FileRowAccessible::isValid() const
+{
+    return m_view != nullptr && m_row < m_view->model()->rowCount();
+}
+
+QWindow* FileRowAccessible::window() const
+{
+    return m_view != nullptr ? m_view->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* FileRowAccessible::parent() const
+{
+    return QAccessible::queryAccessibleInterface(m_view.data());
+}
+
+QString FileRowAccessible::text(QAccessible::Text kind) const
+{
+    if (!isValid())
+        return {};
+    const QModelIndex cell = m_view->model()->index(m_row, 0);
+    switch (kind) {
+    case QAccessible::Name:
+        return cell.data(Qt::DisplayRole).toString();
+    case QAccessible::Description:
+        return cell.data(Qt::AccessibleDescriptionRole).toString();
+    default:
+        return {};
+    }
+}
+
+QRect FileRowAccessible::rect() const
+{
+    if (!isValid())
+        return {};
+    const QRect local = m_view->visualRect(m_view->model()->index(m_row, 0));
+    return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+}
+
+QAccessible::State FileRowAccessible::state() const
+{
+    QAccessible::State state;
+    if (!isValid())
+        return state;
+    const QModelIndex cell = m_view->model()->index(m_row, 0);
+    state.focusable = true;
+    state.selectable = true;
+    state.selected = m_view->selectionModel()->isSelected(cell);
+    state.focused = m_view->hasFocus() && m_view->currentIndex().row() == m_row;
+    const QRect shown = m_view->visualRect(cell);
+    state.invisible = !m_view->isVisible() || !m_view->viewport()->rect().intersects(shown);
+    state.offscreen = state.invisible;
+    return state;
+}
+
+} // namespace tallowmere

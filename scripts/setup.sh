@@ -12,6 +12,7 @@ packages=(
     xvfb xauth fonts-dejavu-core fonts-liberation2
     zlib1g-dev dpkg-dev appstream clang-format
     slurm-wlm munge parallel jq
+    dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

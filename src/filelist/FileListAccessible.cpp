@@ -9,8 +9,7 @@ namespace tallowmere {
 
 FileListAccessible::FileListAccessible(FileListView* view)
     : QAccessibleWidget(view, QAccessible::List)
-{
-}
+{}
 
 FileListAccessible::~FileListAccessible()
 {
@@ -30,10 +29,8 @@ int FileListAccessible::childCount() const
 
 QAccessibleInterface* FileListAccessible::child(int index) const
 {
-    if (index == 0)
-        return QAccessible::queryAccessibleInterface(view()->header());
-    const int row = index - childIndexOfRow(0);
-    if (row < 0 || row >= view()->model()->rowCount())
+    const int row = rowOfChildIndex(index);
+    if (row < FileRowAccessible::HeaderRow || row >= view()->model()->rowCount())
         return nullptr;
     auto known = m_rows.constFind(row);
     if (known != m_rows.constEnd())
@@ -45,10 +42,6 @@ QAccessibleInterface* FileListAccessible::child(int index) const
 
 int FileListAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    if (child == nullptr)
-        return -1;
-    if (child->object() == view()->header())
-        return 0;
     if (const auto* row = dynamic_cast<const FileRowAccessible*>(child))
         return row->isValid() ? childIndexOfRow(row->row()) : -1;
     return -1;
@@ -59,7 +52,7 @@ QAccessibleInterface* FileListAccessible::childAt(int x, int y) const
     const QPoint global(x, y);
     QHeaderView* header = view()->header();
     if (header->isVisible() && header->rect().contains(header->mapFromGlobal(global)))
-        return child(0);
+        return child(childIndexOfRow(FileRowAccessible::HeaderRow));
     const QModelIndex cell = view()->indexAt(view()->viewport()->mapFromGlobal(global));
     return cell.isValid() ? child(childIndexOfRow(cell.row())) : nullptr;
 }
@@ -74,7 +67,12 @@ QAccessibleInterface* FileListAccessible::focusChild() const
 
 bool FileRowAccessible::isValid() const
 {
-    return m_view != nullptr && m_row < m_view->model()->rowCount();
+    return m_view != nullptr && m_row >= HeaderRow && m_row < m_view->model()->rowCount();
+}
+
+QAccessible::Role FileRowAccessible::role() const
+{
+    return m_row == HeaderRow ? QAccessible::ColumnHeader : QAccessible::ListItem;
 }
 
 QWindow* FileRowAccessible::window() const
@@ -91,6 +89,10 @@ QString FileRowAccessible::text(QAccessible::Text kind) const
 {
     if (!isValid())
         return {};
+    if (m_row == HeaderRow)
+        return kind == QAccessible::Name
+                   ? m_view->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()
+                   : QString();
     const QModelIndex cell = m_view->model()->index(m_row, 0);
     switch (kind) {
     case QAccessible::Name:
@@ -106,6 +108,12 @@ QRect FileRowAccessible::rect() const
 {
     if (!isValid())
         return {};
+    if (m_row == HeaderRow) {
+        const QHeaderView* header = m_view->header();
+        const QRect local(header->sectionViewportPosition(0), 0, header->sectionSize(0),
+                          header->height());
+        return QRect(header->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
     const QRect local = m_view->visualRect(m_view->model()->index(m_row, 0));
     return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
 }
@@ -115,6 +123,10 @@ QAccessible::State FileRowAccessible::state() const
     QAccessible::State state;
     if (!isValid())
         return state;
+    if (m_row == HeaderRow) {
+        state.invisible = !m_view->isVisible() || m_view->header()->isHidden();
+        return state;
+    }
     const QModelIndex cell = m_view->model()->index(m_row, 0);
     state.focusable = true;
     state.selectable = true;

@@ -8,7 +8,7 @@ namespace tallowmere {
 
 class FileListView;
 
-// What assistive tools see of the file list: a list whose first child is the column header
+// What assistive tools see of the file list: a list whose first child is its column header
 // and whose other children are the rows, in the order the view numbers them in its focus and
 // selection events. A row is focused only while the list has the keyboard focus, and offers
 // no action: selecting and removing go through the list's own keys.
@@ -26,6 +26,7 @@ public:
 
     // The child index of a row (0-based), as the view's events give it.
     static int childIndexOfRow(int row) { return row + 1; }
+    static int rowOfChildIndex(int index) { return index - 1; }
 
 private:
     FileListView* view() const;
@@ -34,9 +35,12 @@ private:
 };
 
 // One row of the file list: its path is its name, its state in the last run its description.
+// Row HeaderRow is the column header.
 class FileRowAccessible : public QAccessibleInterface
 {
 public:
+    static constexpr int HeaderRow = -1;
+
     FileRowAccessible(FileListView* view, int row) : m_view(view), m_row(row) {}
 
     int row() const { return m_row; }
@@ -53,7 +57,7 @@ public:
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override;
     QAccessible::State state() const override;
 
 private:

@@ -49,6 +49,21 @@ FileListView::FileListView(FileList& list, PointerPosition& pointer, QWidget* pa
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
     viewport()->setMouseTracking(true);
+    connect(&m_list, &FileList::dataChanged, this, &FileListView::announceDescriptionChanges);
+}
+
+void FileListView::announceDescriptionChanges(const QModelIndex& first, const QModelIndex& last,
+                                              const QList<int>& roles)
+{
+    // Assistive tools keep what they read of a row; a row's state in the run is its
+    // description, so each change of it is announced.
+    if (!QAccessible::isActive() || !roles.contains(Qt::AccessibleDescriptionRole))
+        return;
+    for (int row = first.row(); row <= last.row(); ++row) {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        changed.setChild(FileListAccessible::childIndexOfRow(row));
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 int FileListView::selectedRow() const

@@ -59,6 +59,8 @@ protected:
 
 private:
     void rowClicked();
+    void announceDescriptionChanges(const QModelIndex& first, const QModelIndex& last,
+                                    const QList<int>& roles);
     bool busy() const { return m_busy && m_busy(); }
 
     FileList& m_list;

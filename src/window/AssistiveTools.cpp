@@ -18,8 +18,7 @@ class ProgressBarAccessible : public QAccessibleWidget
 public:
     explicit ProgressBarAccessible(ProgressBar* bar)
         : QAccessibleWidget(bar, QAccessible::ProgressBar)
-    {
-    }
+    {}
 
     QString text(QAccessible::Text kind) const override
     {

@@ -396,6 +396,8 @@ TEST(MainWindow, AssistiveToolsSeeRowsAndTheBarAsTheyAre)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
     ASSERT_EQ(list->childCount(), 3); // the column header, then the rows
+    EXPECT_EQ(list->child(0)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("PowerPoint File(s)"));
     QAccessibleInterface* second = list->child(2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->role(), QAccessible::ListItem);

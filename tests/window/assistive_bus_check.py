@@ -1,0 +1,117 @@
+"""Listens on the accessibility bus as a screen reader does, runs the window on a fake office,
+presses "Start Converting" through the bus and checks what a screen reader hears: the bar's
+outcome announced, the failed row's cause, the window as a frame and no action that does
+nothing."""
+import subprocess
+import sys
+
+import pyatspi
+from gi.repository import GLib
+
+WINDOW = sys.argv[1]
+OUTCOME = "1 converted, 1 failed"
+problems = []
+heard = []  # (role, description) of every description change announced
+
+
+def on_description(event):
+    # As a screen reader does, read the changed description when the change is announced.
+    try:
+        heard.append((event.source.getRoleName(), event.source.description))
+    except Exception as error:  # the object may be gone already
+        heard.append(("?", repr(error)))
+
+
+def find(node, test, depth=0):
+    if node is None or depth > 12:
+        return None
+    if test(node):
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), test, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+pyatspi.Registry.registerEventListener(on_description,
+                                       "object:property-change:accessible-description")
+window = subprocess.Popen([WINDOW], stdin=subprocess.PIPE)
+state = {"app": None, "pressed": False, "ticks": 0}
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "Tallowmere":
+            return app
+    return None
+
+
+def step():
+    state["ticks"] += 1
+    if state["ticks"] > 600:  # a minute
+        problems.append("timed out (application %s, pressed %s); heard: %r"
+                        % (state["app"] is not None, state["pressed"], heard))
+        pyatspi.Registry.stop()
+        return False
+    if state["app"] is None:
+        state["app"] = application()
+        return True
+    app = state["app"]
+    frame = find(app, lambda n: n.getRole() == pyatspi.ROLE_FRAME)
+    bar = find(app, lambda n: n.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+    start = find(app, lambda n: n.name == "Start Converting")
+    rows = find(app, lambda n: n.name == "Presentations to convert")
+    if frame is None or bar is None or start is None or rows is None:
+        return True
+    if not state["pressed"]:
+        if actions(bar):
+            problems.append("the bar offers actions: %r" % actions(bar))
+        names = actions(start)
+        if "Press" not in names:
+            problems.append("Start offers no Press: %r" % names)
+            pyatspi.Registry.stop()
+            return False
+        start.queryAction().doAction(names.index("Press"))
+        state["pressed"] = True
+        return True
+    if not any(role == "progress bar" and text == OUTCOME for role, text in heard):
+        return True
+    if bar.description != OUTCOME:
+        problems.append("the bar describes itself as %r" % bar.description)
+    items = [rows.getChildAtIndex(i) for i in range(rows.childCount)]
+    items = [n for n in items if n is not None and n.getRole() == pyatspi.ROLE_LIST_ITEM]
+    descriptions = {n.name.rsplit("/", 1)[-1]: n.description for n in items}
+    if descriptions.get("quarterly.ppt") != "Converted":
+        problems.append("the converted row reads %r" % descriptions)
+    if not descriptions.get("damaged.ppt", "").startswith("Failed: "):
+        problems.append("the failed row reads %r" % descriptions)
+    for item in items:
+        if actions(item):
+            problems.append("a row offers actions: %r" % actions(item))
+    pyatspi.Registry.stop()
+    return False
+
+
+GLib.timeout_add(100, step)
+pyatspi.Registry.start()
+window.stdin.close()
+try:
+    window.wait(timeout=20)
+except subprocess.TimeoutExpired:
+    window.kill()
+    problems.append("the window did not end")
+print("heard:", [text for role, text in heard if role == "progress bar"])
+for problem in problems:
+    print("FAIL:", problem)
+sys.exit(1 if problems else 0)

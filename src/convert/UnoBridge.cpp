@@ -3,15 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <algorithm>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertyContainer.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -195,21 +199,108 @@ private:
     Reference<css::lang::XComponent> m_component;
 };
 
+bool asksForHidden(const QList<PropertyValue>& arguments)
+{
+    return std::any_of(arguments.cbegin(), arguments.cend(), [](const PropertyValue& argument) {
+        return argument.name == QLatin1String("Hidden") && argument.value.toBool();
+    });
+}
+
+OUString stringEntry(const css::uno::Sequence<css::beans::PropertyValue>& entries, const char* name)
+{
+    OUString value;
+    for (const css::beans::PropertyValue& entry : entries)
+        if (entry.Name.equalsAscii(name))
+            entry.Value >>= value;
+    return value;
+}
+
+// Loads a document that nobody is to see without a frame: the office detects its type, makes
+// the model that type's filter imports into, and loads it, as it would for a window, but
+// builds no window, view, menus or toolbars for it (which a frame, even a hidden one, gets
+// while the office waits between our calls). The result stored from it is the same document.
+// Null when the office knows no type for the file or no document for its filter.
+Reference<css::lang::XComponent>
+loadWithoutFrame(const Reference<css::uno::XComponentContext>& context, const OUString& url,
+                 const css::uno::Sequence<css::beans::PropertyValue>& arguments)
+{
+    const Reference<css::lang::XMultiComponentFactory> factory = context->getServiceManager();
+    const Reference<css::document::XTypeDetection> detection(
+        factory->createInstanceWithContext("com.sun.star.document.TypeDetection", context),
+        UNO_QUERY_THROW);
+    css::uno::Sequence<css::beans::PropertyValue> descriptor(arguments.getLength() + 1);
+    auto* entries = descriptor.getArray();
+    entries[0].Name = "URL";
+    entries[0].Value <<= url;
+    std::copy(arguments.begin(), arguments.end(), entries + 1);
+    const OUString type = detection->queryTypeByDescriptor(descriptor, true);
+    if (type.isEmpty())
+        return {};
+
+    OUString filter = stringEntry(descriptor, "FilterName");
+    if (filter.isEmpty()) {
+        css::uno::Sequence<css::beans::PropertyValue> typeEntries;
+        const Reference<css::container::XNameAccess> types(detection, UNO_QUERY_THROW);
+        types->getByName(type) >>= typeEntries;
+        filter = stringEntry(typeEntries, "PreferredFilter");
+    }
+    if (filter.isEmpty())
+        return {};
+    const Reference<css::container::XNameAccess> filters(
+        factory->createInstanceWithContext("com.sun.star.document.FilterFactory", context),
+        UNO_QUERY_THROW);
+    css::uno::Sequence<css::beans::PropertyValue> filterEntries;
+    filters->getByName(filter) >>= filterEntries;
+    const OUString documentService = stringEntry(filterEntries, "DocumentService");
+    if (documentService.isEmpty())
+        return {};
+
+    const Reference<css::frame::XLoadable> model(
+        factory->createInstanceWithContext(documentService, context), UNO_QUERY);
+    if (!model.is())
+        return {};
+    if (stringEntry(descriptor, "FilterName").isEmpty()) {
+        descriptor.realloc(descriptor.getLength() + 1);
+        auto& last = descriptor.getArray()[descriptor.getLength() - 1];
+        last.Name = "FilterName";
+        last.Value <<= filter;
+    }
+    try {
+        model->load(descriptor);
+    } catch (...) {
+        // A model that failed to load is closed here: nobody else holds it.
+        if (const Reference<css::util::XCloseable> closeable{model, UNO_QUERY}; closeable.is()) {
+            try {
+                closeable->close(true);
+            } catch (const css::uno::Exception&) {
+            }
+        }
+        throw;
+    }
+    return Reference<css::lang::XComponent>(model, UNO_QUERY);
+}
+
 class UnoDesktop : public OfficeDesktop
 {
 public:
-    UnoDesktop(std::shared_ptr<OfficeCalls> calls, Reference<css::frame::XComponentLoader> loader)
-        : m_calls(std::move(calls)), m_loader(std::move(loader))
+    UnoDesktop(std::shared_ptr<OfficeCalls> calls, Reference<css::uno::XComponentContext> context,
+               Reference<css::frame::XComponentLoader> loader)
+        : m_calls(std::move(calls)), m_context(std::move(context)), m_loader(std::move(loader))
     {}
 
+    // A hidden document is loaded without a frame; any other into the frame named.
     std::shared_ptr<OfficeDocument>
     loadComponentFromURL(const QString& url, const QString& targetFrameName, qint16 searchFlags,
                          const QList<PropertyValue>& arguments) override
     {
         Reference<css::lang::XComponent> component;
         m_calls->run([&] {
-            component = m_loader->loadComponentFromURL(toOUString(url), toOUString(targetFrameName),
-                                                       searchFlags, toArguments(arguments));
+            if (asksForHidden(arguments))
+                component = loadWithoutFrame(m_context, toOUString(url), toArguments(arguments));
+            else
+                component =
+                    m_loader->loadComponentFromURL(toOUString(url), toOUString(targetFrameName),
+                                                   searchFlags, toArguments(arguments));
         });
         if (!component.is())
             return nullptr;
@@ -218,6 +309,7 @@ public:
 
 private:
     std::shared_ptr<OfficeCalls> m_calls;
+    Reference<css::uno::XComponentContext> m_context;
     Reference<css::frame::XComponentLoader> m_loader;
 };
 
@@ -240,7 +332,7 @@ public:
         if (!loader.is())
             throw Failure(QStringLiteral("The office service ") + serviceName +
                           QStringLiteral(" cannot load documents."));
-        return std::make_shared<UnoDesktop>(m_calls, loader);
+        return std::make_shared<UnoDesktop>(m_calls, m_context, loader);
     }
 
 private:

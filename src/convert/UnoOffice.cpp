@@ -119,6 +119,11 @@ void UnoOffice::Impl::launch(const QString& program)
     QDir(temporary).removeRecursively();
     QDir().mkpath(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
+    // The office does our work on the thread that serves our calls, not on its main thread as
+    // its own converter does; glibc gives that thread an arena of its own, which it hands back
+    // to the system and takes again, zeroed, file after file (a tenth of the office's time).
+    // One arena for all its threads keeps the memory, as the main thread's does.
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
     process.start(program, arguments, environment);
     calls->watch.setProcess(&process);
 }

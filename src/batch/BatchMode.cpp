@@ -4,6 +4,7 @@
 #include "BatchReport.h"
 #include "BatchRequest.h"
 #include "BatchSources.h"
+#include "ExpectedWork.h"
 #include "Failure.h"
 #include "FileConversion.h"
 #include "FolderWalk.h"
@@ -40,14 +41,17 @@ int usage(const std::function<void(const QString&)>& say, const QString& message
     return ExitUsage;
 }
 
-// Hands the largest files out first, so that the offices finish close together instead of
-// one converting the last large deck alone.
-void largestFirst(std::vector<BatchJob>& jobs, const QHash<QString, qint64>& sizes)
+// Hands the files that give the most work out first, so that the offices finish close
+// together instead of one converting the last large deck alone. With one office the order
+// changes nothing, and the files are not looked into.
+void mostWorkFirst(std::vector<BatchJob>& jobs, const QHash<QString, qint64>& sizes, int offices)
 {
     std::vector<std::pair<qint64, std::size_t>> order;
     order.reserve(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        order.emplace_back(-sizes.value(jobs[i].source), i);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const qint64 size = sizes.value(jobs[i].source);
+        order.emplace_back(-(offices > 1 ? expectedWork(jobs[i].source, size) : size), i);
+    }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<BatchJob> sorted;
@@ -252,7 +256,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         for (const QString& folder : std::as_const(folders))
             QDir().mkpath(folder);
     }
-    largestFirst(jobs, sizes);
+    mostWorkFirst(jobs, sizes, request.jobs);
 
     const int total = static_cast<int>(jobs.size());
     int ended = 0;

@@ -232,6 +232,18 @@ QByteArray readPackageMeta(const QString& path)
     });
 }
 
+QList<QByteArray> packageMemberNames(const QString& path)
+{
+    return lookInto(path, [](int descriptor, qint64 size) {
+        QList<Member> members;
+        QList<QByteArray> names;
+        if (readDirectory(descriptor, size, members))
+            for (const Member& member : std::as_const(members))
+                names.append(member.name);
+        return names;
+    });
+}
+
 bool isPresentationPackage(const QString& path)
 {
     return inspectPackage(path).complete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace tallowmere {
@@ -25,5 +26,9 @@ bool isPresentationPackage(const QString& path);
 // Only the unpacked "meta.xml" of a zip package, without checking the rest; empty when there is
 // none. Quick: reads the directory and that one member.
 QByteArray readPackageMeta(const QString& path);
+// The member names a zip archive's central directory lists (an Office Open XML deck is one);
+// empty when the file is no zip archive or its directory is missing, cut or malformed. Reads
+// the directory only.
+QList<QByteArray> packageMemberNames(const QString& path);
 
 } // namespace tallowmere

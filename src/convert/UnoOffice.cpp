@@ -119,11 +119,21 @@ void UnoOffice::Impl::launch(const QString& program)
     QDir(temporary).removeRecursively();
     QDir().mkpath(temporary);
     environment.insert(QStringLiteral("TMPDIR"), temporary);
-    // The office does our work on the thread that serves our calls, not on its main thread as
-    // its own converter does; glibc gives that thread an arena of its own, which it hands back
-    // to the system and takes again, zeroed, file after file (a tenth of the office's time).
-    // One arena for all its threads keeps the memory, as the main thread's does.
-    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
+    // The office's memory, file after file: it does our work on the thread that serves our
+    // calls, not on its main thread as its own converter does, and glibc gives that thread an
+    // arena of its own, which it hands back to the system and takes again, zeroed, file after
+    // file (a tenth of the office's time). One arena for all its threads, large blocks (the
+    // pictures it draws) taken from it rather than mapped and unmapped each time, and free
+    // memory kept up to a bound: a third fewer page faults, which cost most when two offices
+    // work side by side. What an office keeps counts against its memory limits as before.
+    const std::pair<const char*, const char*> allocator[] = {
+        {"MALLOC_ARENA_MAX", "1"},
+        {"MALLOC_MMAP_THRESHOLD_", "67108864"},  // 64 MiB
+        {"MALLOC_TRIM_THRESHOLD_", "268435456"}, // 256 MiB
+        {"MALLOC_TOP_PAD_", "67108864"},
+    };
+    for (const auto& [name, value] : allocator)
+        environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
     process.start(program, arguments, environment);
     calls->watch.setProcess(&process);
 }

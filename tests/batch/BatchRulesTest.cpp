@@ -2,6 +2,7 @@
 // its source (results of other sources, reports, OpenDocument files among the sources), and its
 // bookkeeping when a signal stops it at a chosen moment.
 #include "BatchMode.h"
+#include "ExpectedWork.h"
 #include "FakeOffice.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
@@ -255,6 +256,34 @@ void signalAndWaitForStop(test::FakeOffice& office, int signal)
 }
 
 } // namespace
+
+TEST(BatchOrder, ChartsCountAsMuchWorkAsTheirBytesDoNot)
+{
+    RulesFixture f;
+    const QByteArray slide = "<p:sld/>";
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        int charts;
+    } cases[] = {
+        {"plain.pptx", test::zipArchive({{"ppt/slides/slide1.xml", slide}}), 0},
+        {"charts.pptx",
+         test::zipArchive({{"ppt/slides/slide1.xml", slide},
+                           {"ppt/charts/chart1.xml", "<c/>"},
+                           {"ppt/charts/chart12.xml", "<c/>"},
+                           {"ppt/charts/_rels/chart1.xml.rels", "<r/>"},
+                           {"ppt/embeddings/Book1.xlsx", "PK"}}),
+         2},
+        {"binary.ppt", QByteArray(5000, 'x'), 0},
+        {"cut.pptx", test::zipArchive({{"ppt/charts/chart1.xml", "<c/>"}}).chopped(10), 0},
+    };
+    for (const auto& c : cases) {
+        const QString path = f.source(QString::fromLatin1(c.name), c.content);
+        EXPECT_EQ(expectedWork(path, c.content.size()), c.content.size() + c.charts * ChartWork)
+            << c.name;
+    }
+}
 
 TEST(BatchStop, AStopAtAnyMomentEndsTheRunWithCountsThatAddUp)
 {

@@ -1,22 +1,32 @@
 // Batch mode on the real presentations of ../shared/decks (or the folder given as the first
-// argument), pair by pair in one run against LibreOffice's own converter with a fresh profile:
-// --jobs 1, --jobs 2, and both without the preview image. Then where a file's time goes (load,
-// store, the rest), the office's start and its peak memory.
+// argument; the second is the number of rounds, 5 by default), round by round against
+// LibreOffice's own converter, `soffice --headless --convert-to odp`, started twice each round:
+// with a fresh profile (what a user runs first) and with a profile prepared as ours are (its
+// version recorded, so no start-up self-tests, and our settings). Each round runs the two
+// references and the four variants of ours one after the other, so that every variant has a
+// pair in every round. Then where a file's time goes (load, store, the rest) for ours and for
+// the reference, the office's CPU per file, and what the order of handing out does to the tail.
 #include "BatchMode.h"
+#include "ExpectedWork.h"
 #include "FileConversion.h"
+#include "FileEventClock.h"
 #include "OfficeSuite.h"
-#include "PresentationPackage.h"
 #include "SofficeReference.h"
-#include "SourceRecord.h"
 #include "UnoOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <sys/resource.h>
 
 using namespace tallowmere;
 
@@ -27,7 +37,43 @@ double seconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-double batchSeconds(const QString& decks, const QString& out, int jobs, bool preview)
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    const auto add = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return add(usage.ru_utime) + add(usage.ru_stime);
+}
+
+// The wall time of a run and the CPU it cost: ours (this process) and the offices' (the child
+// processes it waited for: our offices, or the reference's whole process tree).
+struct Cost
+{
+    double wall = 0;
+    double ownCpu = 0;
+    double officeCpu = 0;
+    Cost& operator+=(const Cost& other)
+    {
+        wall += other.wall;
+        ownCpu += other.ownCpu;
+        officeCpu += other.officeCpu;
+        return *this;
+    }
+};
+
+Cost measure(const std::function<void()>& run)
+{
+    const double own = cpuSeconds(RUSAGE_SELF);
+    const double offices = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return {seconds(timer), cpuSeconds(RUSAGE_SELF) - own, cpuSeconds(RUSAGE_CHILDREN) - offices};
+}
+
+void runOurs(const QString& decks, const QString& out, int jobs, bool preview)
 {
     QDir().mkpath(out);
     BatchOptions quiet;
@@ -37,112 +83,133 @@ double batchSeconds(const QString& decks, const QString& out, int jobs, bool pre
                              QStringLiteral("--out"),      out};
     if (!preview)
         arguments << QStringLiteral("--no-preview");
-    QElapsedTimer timer;
-    timer.start();
     const int status = runBatch(arguments << decks, quiet);
-    const double elapsed = seconds(timer);
     if (status != 0)
         std::fprintf(stderr, "batch with %d jobs ended with status %d\n", jobs, status);
-    return elapsed;
 }
 
-long peakMiB(qint64 pid)
+struct Runner
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    const char* name;
+    std::function<void(const QString& out)> run;
+    double target = 0; // against the prepared reference; 0: none
+    std::vector<Cost> rounds = {};
+
+    Cost total() const
+    {
+        Cost sum;
+        for (const Cost& cost : rounds)
+            sum += cost;
+        return sum;
+    }
+};
+
+// Times per file of one office working through the files in turn, and where they go.
+struct FileTimes
+{
+    std::vector<double> whole;
+    double load = 0;
+    double store = 0;
+    double officeCpu = 0;
+    double ownCpu = 0;
+};
+
+long officeCpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong(); // utime, stime
 }
 
-// One office, file by file, timing its calls: where the time of a file goes.
-void splitPerFile(const QStringList& files, const QString& out)
+// The engine, file by file in one office already started: each file's time and its split.
+FileTimes engineTimes(const QStringList& files, const QString& out)
 {
     QDir().mkpath(out);
     UnoOffice office;
-    QElapsedTimer timer;
-    timer.start();
     office.createServiceManager();
-    const double start = seconds(timer);
-    double load = 0;
-    double store = 0;
-    double whole = 0;
+    FileTimes times;
+    const long ticks = officeCpuTicks(office.processId());
+    const double own = cpuSeconds(RUSAGE_SELF);
     for (const QString& file : files) {
-        QElapsedTimer fileTimer;
-        fileTimer.start();
-        auto desktop = office.createServiceManager()->createInstance(
-            QStringLiteral("com.sun.star.frame.Desktop"));
-        QElapsedTimer step;
-        step.start();
-        auto document =
-            desktop->loadComponentFromURL(fileUrl(file), QStringLiteral("_blank"), 0,
-                                          {MakePropertyValue(QStringLiteral("Hidden"), true)});
-        load += seconds(step);
-        if (document) {
-            step.restart();
-            document->storeToURL(
-                fileUrl(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() +
-                        QStringLiteral(".odp")),
-                {MakePropertyValue(QStringLiteral("FilterName"), QStringLiteral("impress8")),
-                 MakePropertyValue(QStringLiteral("Overwrite"), true)});
-            store += seconds(step);
-            document->close(false);
+        const FileOutcome outcome = convertFile(
+            office, file,
+            out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".odp"));
+        times.whole.push_back(outcome.seconds);
+        times.load += outcome.loadSeconds;
+        times.store += outcome.storeSeconds;
+    }
+    times.officeCpu = static_cast<double>(officeCpuTicks(office.processId()) - ticks) /
+                      static_cast<double>(::sysconf(_SC_CLK_TCK));
+    times.ownCpu = cpuSeconds(RUSAGE_SELF) - own;
+    return times;
+}
+
+// When the last of the offices ends if each takes the next file as soon as it is free.
+double lastEnd(const std::vector<double>& times, const std::vector<std::size_t>& order, int offices)
+{
+    std::vector<double> busyUntil(static_cast<std::size_t>(offices), 0.0);
+    for (std::size_t file : order)
+        *std::min_element(busyUntil.begin(), busyUntil.end()) += times[file];
+    return *std::max_element(busyUntil.begin(), busyUntil.end());
+}
+
+std::vector<std::size_t> orderBy(const std::vector<qint64>& weight)
+{
+    std::vector<std::size_t> order(weight.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return weight[a] > weight[b]; });
+    return order;
+}
+
+double n(const std::vector<double>& values)
+{
+    return static_cast<double>(values.size());
+}
+
+void printTail(const QStringList& files, const std::vector<double>& times)
+{
+    std::vector<qint64> sizes;
+    std::vector<qint64> work;
+    for (const QString& file : files) {
+        sizes.push_back(QFileInfo(file).size());
+        work.push_back(expectedWork(file, sizes.back()));
+    }
+    const double all = std::accumulate(times.begin(), times.end(), 0.0);
+    const auto longest = std::max_element(times.begin(), times.end());
+    std::printf("\nthe tail (from the per-file times above; the longest file, %s, takes %.0f%% of "
+                "the whole):\n",
+                qPrintable(QFileInfo(files[longest - times.begin()]).fileName()),
+                100 * *longest / all);
+    const auto correlation = [&](const std::vector<qint64>& predicted) {
+        const double meanX = std::accumulate(predicted.begin(), predicted.end(), 0.0) / n(times);
+        const double meanY = all / n(times);
+        double xy = 0;
+        double xx = 0;
+        double yy = 0;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const double x = static_cast<double>(predicted[i]) - meanX;
+            const double y = times[i] - meanY;
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
         }
-        whole += seconds(fileTimer);
+        return xy / std::sqrt(xx * yy);
+    };
+    std::printf("  how well each predicts a file's time (correlation): size %.2f, expected work "
+                "%.2f\n",
+                correlation(sizes), correlation(work));
+    std::printf("  offices  even share  largest first  most expected work first\n");
+    for (int offices = 2; offices <= 4; ++offices) {
+        const double even = all / offices;
+        const double bySize = lastEnd(times, orderBy(sizes), offices);
+        const double byWork = lastEnd(times, orderBy(work), offices);
+        std::printf("  %7d  %8.2f s  %6.2f s (+%2.0f%%)  %6.2f s (+%2.0f%%)\n", offices, even,
+                    bySize, 100 * (bySize / even - 1), byWork, 100 * (byWork / even - 1));
     }
-    // The same calls with the source's record written into the result, as the engine does.
-    QElapsedTimer recorded;
-    recorded.start();
-    for (const QString& file : files) {
-        auto desktop = office.createServiceManager()->createInstance(
-            QStringLiteral("com.sun.star.frame.Desktop"));
-        auto document =
-            desktop->loadComponentFromURL(fileUrl(file), QStringLiteral("_blank"), 0,
-                                          {MakePropertyValue(QStringLiteral("Hidden"), true)});
-        if (!document)
-            continue;
-        document->setCustomProperties(sourceRecordProperties(*recordOfSource(file)));
-        document->storeToURL(
-            fileUrl(out + QStringLiteral("/recorded-") + QFileInfo(file).completeBaseName() +
-                    QStringLiteral(".odp")),
-            {MakePropertyValue(QStringLiteral("FilterName"), QStringLiteral("impress8")),
-             MakePropertyValue(QStringLiteral("Overwrite"), true)});
-        document->close(false);
-    }
-    const double recordedWhole = seconds(recorded);
-    // The package check that the up-to-date rule and the transaction make, on every result.
-    QElapsedTimer checking;
-    checking.start();
-    int complete = 0;
-    for (const QString& file : files)
-        complete += inspectPackage(out + QStringLiteral("/recorded-") +
-                                   QFileInfo(file).completeBaseName() + QStringLiteral(".odp"))
-                        .complete;
-    const double checkWhole = seconds(checking);
-    // The engine's own checks and transaction, on the same files with the same office.
-    QElapsedTimer engine;
-    engine.start();
-    for (const QString& file : files)
-        convertFile(office, file,
-                    out + QStringLiteral("/engine-") + QFileInfo(file).completeBaseName() +
-                        QStringLiteral(".odp"));
-    const double engineWhole = seconds(engine);
-    const auto n = static_cast<double>(files.size());
-    std::printf("office start (prepared profile): %.2f s\n", start);
-    std::printf("per file, bare office calls: %.3f s = load %.3f + store %.3f + other %.3f\n",
-                whole / n, load / n, store / n, (whole - load - store) / n);
-    std::printf("per file, bare calls with the source's record: %.3f s (%+.1f%%)\n",
-                recordedWhole / n, (recordedWhole / whole - 1) * 100);
-    std::printf("per file, the package check (every member, content.xml inflated): %.4f s "
-                "(%d of %d complete)\n",
-                checkWhole / n, complete, static_cast<int>(files.size()));
-    std::printf("per file, the engine (checks, record, staging, validation, rename, read-only "
-                "inert load): %.3f s (%+.1f%% against the bare calls)\n",
-                engineWhole / n, (engineWhole / whole - 1) * 100);
-    std::printf("office peak resident memory over %d files: %ld MiB\n",
-                2 * static_cast<int>(files.size()), peakMiB(office.processId()));
 }
 
 } // namespace
@@ -152,48 +219,92 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString shared =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
+    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     QTemporaryDir work;
     const QString decks = work.filePath(QStringLiteral("decks"));
     const QStringList files = copyDecks(shared, decks);
-    const auto n = static_cast<int>(files.size());
-    std::printf("%d presentations from %s, %d cores\n", n, qPrintable(shared),
-                QThread::idealThreadCount());
+    const auto n = static_cast<double>(files.size());
+    std::printf("%d presentations from %s, %d cores, %d rounds\n", static_cast<int>(files.size()),
+                qPrintable(shared), QThread::idealThreadCount(), rounds);
 
-    struct Variant
-    {
-        const char* name;
-        int jobs;
-        bool preview;
-        double total = 0;
+    const QString prepared = work.filePath(QStringLiteral("prepared-profile"));
+    prepareReferenceProfile(prepared, files.first(), work.filePath(QStringLiteral("scratch")));
+    int round = 0;
+    Runner fresh{"soffice, fresh profile", [&](const QString& out) {
+                     runSofficeConverter(
+                         work.filePath(QStringLiteral("fresh-profile-%1").arg(round)), out, files);
+                 }};
+    Runner reference{"soffice, prepared",
+                     [&](const QString& out) { runSofficeConverter(prepared, out, files); }};
+    Runner ours[] = {
+        {"--jobs 1", [&](const QString& out) { runOurs(decks, out, 1, true); }, 1.00},
+        {"--jobs 2", [&](const QString& out) { runOurs(decks, out, 2, true); }, 0.55},
+        {"--jobs 1 --no-preview", [&](const QString& out) { runOurs(decks, out, 1, false); }, 0},
+        {"--jobs 2 --no-preview", [&](const QString& out) { runOurs(decks, out, 2, false); }, 0.40},
     };
-    Variant variants[] = {{"--jobs 1", 1, true},
-                          {"--jobs 2", 2, true},
-                          {"--jobs 1 --no-preview", 1, false},
-                          {"--jobs 2 --no-preview", 2, false}};
-    double reference = 0;
-    constexpr int Rounds = 2;
-    for (int round = 0; round < Rounds; ++round) {
-        const QString r = QString::number(round);
-        // What a user runs: LibreOffice's converter with a fresh profile.
-        reference += static_cast<double>(runSofficeConverter(
-                         work.filePath(QStringLiteral("fresh-profile-") + r),
-                         work.filePath(QStringLiteral("soffice-") + r), files)) /
-                     1e9;
-        for (Variant& v : variants)
-            v.total += batchSeconds(
-                decks,
-                work.filePath(QStringLiteral("%1-%2-%3").arg(v.jobs).arg(v.preview).arg(round)),
-                v.jobs, v.preview);
+    std::vector<Runner*> everyone = {&fresh, &reference};
+    for (Runner& runner : ours)
+        everyone.push_back(&runner);
+    for (round = 0; round < rounds; ++round)
+        for (Runner* runner : everyone) {
+            const QString out = work.filePath(
+                QStringLiteral("out-%1-%2").arg(runner - everyone.front()).arg(round));
+            runner->rounds.push_back(measure([&] { runner->run(out); }));
+        }
+
+    const Cost freshTotal = fresh.total();
+    const Cost referenceTotal = reference.total();
+    std::printf("\n%-24s %7s %8s %9s  %-11s  %-16s %-14s\n", "", "mean", "/fresh", "/prepared",
+                "pairs", "office CPU", "own CPU");
+    bool allMet = true;
+    for (Runner* runner : everyone) {
+        const Cost total = runner->total();
+        std::vector<double> pairs;
+        for (int r = 0; r < rounds; ++r)
+            pairs.push_back(runner->rounds[static_cast<std::size_t>(r)].wall /
+                            reference.rounds[static_cast<std::size_t>(r)].wall);
+        const double ratio = total.wall / referenceTotal.wall;
+        QString verdict;
+        if (runner->target > 0) {
+            const bool met = ratio <= runner->target;
+            allMet = allMet && met;
+            verdict = QStringLiteral("  target <=%1x: %2")
+                          .arg(runner->target, 0, 'f', 2)
+                          .arg(met ? QStringLiteral("met") : QStringLiteral("NOT MET"));
+        }
+        std::printf("%-24s %6.2fs %7.2fx %8.2fx  %.2f-%.2fx  %.3f s/file     %.3f s/file%s\n",
+                    runner->name, total.wall / rounds, total.wall / freshTotal.wall, ratio,
+                    *std::min_element(pairs.begin(), pairs.end()),
+                    *std::max_element(pairs.begin(), pairs.end()), total.officeCpu / rounds / n,
+                    total.ownCpu / rounds / n, qPrintable(verdict));
     }
-    reference /= Rounds;
-    std::printf("soffice --headless --convert-to odp (fresh profile): %6.2f s  (%d converted)\n",
-                reference, odpCount(work.filePath(QStringLiteral("soffice-0"))));
-    for (const Variant& v : variants) {
-        const double mean = v.total / Rounds;
-        std::printf("%-22s %6.2f s  %.2fx the reference  (%d converted)\n", v.name, mean,
-                    mean / reference,
-                    odpCount(work.filePath(QStringLiteral("%1-%2-0").arg(v.jobs).arg(v.preview))));
-    }
-    splitPerFile(files, work.filePath(QStringLiteral("split")));
+    std::printf("(mean: wall time of a round; /fresh and /prepared: our total time over the "
+                "reference's in the same rounds; pairs: the lowest and highest round's ratio)\n");
+
+    // Where a file's time goes. Ours: the engine in one office already started, its load and
+    // store calls timed. The reference: its file events, seen from outside.
+    const FileTimes engine = engineTimes(files, work.filePath(QStringLiteral("split")));
+    const double engineWhole = std::accumulate(engine.whole.begin(), engine.whole.end(), 0.0);
+    std::printf("\nper file, ours (one office, started):     %.3f s = load %.3f + store %.3f + "
+                "other %.3f; office CPU %.3f s, ours %.3f s\n",
+                engineWhole / n, engine.load / n, engine.store / n,
+                (engineWhole - engine.load - engine.store) / n, engine.officeCpu / n,
+                engine.ownCpu / n);
+    const QString referenceOut = work.filePath(QStringLiteral("split-reference"));
+    const QString referenceTemporary = work.filePath(QStringLiteral("split-reference-tmp"));
+    QDir().mkpath(referenceOut);
+    QDir().mkpath(referenceTemporary);
+    FileEventClock clock(decks, referenceOut, referenceTemporary);
+    const Cost watched =
+        measure([&] { runSofficeConverter(prepared, referenceOut, files, referenceTemporary); });
+    const FileEventClock::Split split = clock.stop();
+    std::printf("per file, reference (prepared, whole run): %.3f s = load %.3f + store %.3f + "
+                "other %.3f (start and end included); office CPU %.3f s; %d of %d files seen\n",
+                watched.wall / n, split.load / n, split.store / n,
+                (watched.wall - split.load - split.store) / n, watched.officeCpu / n, split.files,
+                static_cast<int>(files.size()));
+
+    printTail(files, engine.whole);
+    std::printf("\n%s\n", allMet ? "all targets met" : "some targets NOT met");
     return 0;
 }

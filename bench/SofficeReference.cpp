@@ -1,6 +1,7 @@
 #include "SofficeReference.h"
 
 #include "OfficeLocator.h"
+#include "OfficeProfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,7 +10,8 @@
 #include <QProcess>
 #include <QUrl>
 
-qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files)
+qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files,
+                           const QString& temporaryFolder)
 {
     QStringList arguments = {QStringLiteral("-env:UserInstallation=") +
                                  QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
@@ -22,11 +24,25 @@ qint64 runSofficeConverter(const QString& profile, const QString& outDir, const 
     QElapsedTimer timer;
     timer.start();
     QProcess process;
+    if (!temporaryFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+        process.setProcessEnvironment(environment);
+    }
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(tallowmere::OfficeLocator().find(), arguments);
     process.waitForFinished(-1);
     return timer.nsecsElapsed();
+}
+
+void prepareReferenceProfile(const QString& profile, const QString& deck, const QString& scratch)
+{
+    runSofficeConverter(profile, scratch, {deck});
+    const QFileInfo office(QFileInfo(tallowmere::OfficeLocator().find()).canonicalFilePath());
+    tallowmere::prepareOfficeProfile(
+        profile, tallowmere::installedOfficeVersion(office.dir().filePath(QStringLiteral(".."))));
+    runSofficeConverter(profile, scratch, {deck});
 }
 
 int odpCount(const QString& folder)

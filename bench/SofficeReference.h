@@ -5,8 +5,16 @@
 
 // The reference the conversion benchmarks measure against: LibreOffice's own converter,
 // `soffice --headless --convert-to odp --outdir OUT FILES`, with a profile of its own.
-// Returns the wall time in nanoseconds.
-qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files);
+// Returns the wall time in nanoseconds. The office keeps its temporary files in the given
+// folder (TMPDIR) when one is given.
+qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files,
+                           const QString& temporaryFolder = {});
+
+// Makes the profile folder a reference profile prepared as the program prepares its own: the
+// office makes it on a first conversion of the deck (into the scratch folder), then it gets
+// the program's settings and the office's version recorded (so no start-up self-tests run),
+// and a second conversion settles it.
+void prepareReferenceProfile(const QString& profile, const QString& deck, const QString& scratch);
 
 // How many .odp files a folder holds.
 int odpCount(const QString& folder);

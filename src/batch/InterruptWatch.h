@@ -27,7 +27,8 @@ private:
     int m_count = 0;
     sigset_t m_previous{};
     std::atomic<int> m_signal = 0;
-    std::atomic<bool> m_ending = false;
+    int m_signals = -1;
+    int m_wake = -1;
     std::thread m_thread;
 };
 

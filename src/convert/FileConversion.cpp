@@ -132,8 +132,11 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
         auto desktop =
             required(manager).createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
         step = ConversionStep::Load;
+        QElapsedTimer loading;
+        loading.start();
         document = required(desktop).loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"),
                                                           0, loadArguments());
+        outcome.loadSeconds = static_cast<double>(loading.nsecsElapsed()) / 1e9;
         if (!document)
             return fail(loadFailureText(source, QString()));
     } catch (const Failure& failure) {
@@ -154,7 +157,10 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
             outcome.slides = document->slideCount();
             step = ConversionStep::Store;
             document->setCustomProperties(sourceRecordProperties(*record));
+            QElapsedTimer storing;
+            storing.start();
             document->storeToURL(fileUrl(staged->stagingPath()), storeArguments(settings));
+            outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
         }
     } catch (const Failure& failure) {
         noteOfficeCause(failure);
@@ -196,6 +202,8 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     outcome = convertOnce(office, source, output, settings);
     outcome.attempts = 2;
     outcome.seconds += first.seconds;
+    outcome.loadSeconds += first.loadSeconds;
+    outcome.storeSeconds += first.storeSeconds;
     if (retried(outcome) && outcome.officeCause == first.officeCause)
         outcome.error = failure_text::twice(outcome.error);
     return outcome;

@@ -35,6 +35,10 @@ struct FileOutcome
     QString closeError;
     int slides = 0;
     double seconds = 0;
+    // Of those, the office's load and store calls (the rest is the office's start, the checks,
+    // the other calls and the result's validation and rename).
+    double loadSeconds = 0;
+    double storeSeconds = 0;
     // How many times the office was given the file: a second time after a crash or a hang.
     int attempts = 1;
     // Why the office failed, when it crashed, hung or grew too large.

@@ -1,12 +1,12 @@
-// Batch mode on the real presentations of ../shared/decks (or the folder given as the first
-// argument; the second is the number of rounds, 5 by default), round by round against
-// LibreOffice's own converter, `soffice --headless --convert-to odp`, started twice each round:
-// with a fresh profile (what a user runs first) and with a profile prepared as ours are (its
-// version recorded, so no start-up self-tests, and our settings). Each round runs the two
-// references and the four variants of ours one after the other, so that every variant has a
-// pair in every round. Then where a file's time goes (load, store, the rest) for ours and for
-// the reference, the office's CPU per file, and what the order of handing out does to the tail.
-#include "BatchMode.h"
+// The program's batch mode, started as a user starts it, on the real presentations of
+// ../shared/decks (or the folder given as the first argument; the second is the number of
+// rounds, 5 by default), round by round against LibreOffice's own converter,
+// `soffice --headless --convert-to odp`, started twice each round: with a fresh profile (what a
+// user runs first) and with a profile prepared as ours are (its version recorded, so no start-up
+// self-tests, and our settings). Each round runs the two references and the four variants of
+// ours one after the other, so that every variant has a pair in every round. Then where a
+// file's time goes (load, store, the rest) for ours and for the reference, the office's CPU per
+// file, and what the order of handing out does to the tail.
 #include "ExpectedWork.h"
 #include "FileConversion.h"
 #include "FileEventClock.h"
@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -47,45 +48,46 @@ double cpuSeconds(int who)
     return add(usage.ru_utime) + add(usage.ru_stime);
 }
 
-// The wall time of a run and the CPU it cost: ours (this process) and the offices' (the child
-// processes it waited for: our offices, or the reference's whole process tree).
+// The wall time of a run and the CPU that its processes took (the child processes this one
+// waited for: our program and its offices, or the reference's whole process tree).
 struct Cost
 {
     double wall = 0;
-    double ownCpu = 0;
-    double officeCpu = 0;
+    double cpu = 0;
     Cost& operator+=(const Cost& other)
     {
         wall += other.wall;
-        ownCpu += other.ownCpu;
-        officeCpu += other.officeCpu;
+        cpu += other.cpu;
         return *this;
     }
 };
 
 Cost measure(const std::function<void()>& run)
 {
-    const double own = cpuSeconds(RUSAGE_SELF);
-    const double offices = cpuSeconds(RUSAGE_CHILDREN);
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     run();
-    return {seconds(timer), cpuSeconds(RUSAGE_SELF) - own, cpuSeconds(RUSAGE_CHILDREN) - offices};
+    return {seconds(timer), cpuSeconds(RUSAGE_CHILDREN) - before};
 }
 
+// Our program as a user runs it: its own process, started and ended like the reference's.
 void runOurs(const QString& decks, const QString& out, int jobs, bool preview)
 {
     QDir().mkpath(out);
-    BatchOptions quiet;
-    quiet.report = [](const QString&) {};
-    QStringList arguments = {QStringLiteral("tallowmere"), QStringLiteral("--convert"),
-                             QStringLiteral("--jobs"),     QString::number(jobs),
-                             QStringLiteral("--out"),      out};
+    QStringList arguments = {QStringLiteral("--convert"), QStringLiteral("--jobs"),
+                             QString::number(jobs), QStringLiteral("--out"), out};
     if (!preview)
         arguments << QStringLiteral("--no-preview");
-    const int status = runBatch(arguments << decks, quiet);
-    if (status != 0)
-        std::fprintf(stderr, "batch with %d jobs ended with status %d\n", jobs, status);
+    QProcess program;
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setStandardErrorFile(QProcess::nullDevice());
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"),
+                  arguments << decks);
+    program.waitForFinished(-1);
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        std::fprintf(stderr, "tallowmere with %d jobs ended with status %d\n", jobs,
+                     program.exitCode());
 }
 
 struct Runner
@@ -254,8 +256,8 @@ int main(int argc, char** argv)
 
     const Cost freshTotal = fresh.total();
     const Cost referenceTotal = reference.total();
-    std::printf("\n%-24s %7s %8s %9s  %-11s  %-16s %-14s\n", "", "mean", "/fresh", "/prepared",
-                "pairs", "office CPU", "own CPU");
+    std::printf("\n%-24s %7s %8s %9s  %-11s  %-14s\n", "", "mean", "/fresh", "/prepared", "pairs",
+                "CPU");
     bool allMet = true;
     for (Runner* runner : everyone) {
         const Cost total = runner->total();
@@ -272,14 +274,15 @@ int main(int argc, char** argv)
                           .arg(runner->target, 0, 'f', 2)
                           .arg(met ? QStringLiteral("met") : QStringLiteral("NOT MET"));
         }
-        std::printf("%-24s %6.2fs %7.2fx %8.2fx  %.2f-%.2fx  %.3f s/file     %.3f s/file%s\n",
-                    runner->name, total.wall / rounds, total.wall / freshTotal.wall, ratio,
+        std::printf("%-24s %6.2fs %7.2fx %8.2fx  %.2f-%.2fx  %.3f s/file%s\n", runner->name,
+                    total.wall / rounds, total.wall / freshTotal.wall, ratio,
                     *std::min_element(pairs.begin(), pairs.end()),
-                    *std::max_element(pairs.begin(), pairs.end()), total.officeCpu / rounds / n,
-                    total.ownCpu / rounds / n, qPrintable(verdict));
+                    *std::max_element(pairs.begin(), pairs.end()), total.cpu / rounds / n,
+                    qPrintable(verdict));
     }
-    std::printf("(mean: wall time of a round; /fresh and /prepared: our total time over the "
-                "reference's in the same rounds; pairs: the lowest and highest round's ratio)\n");
+    std::printf("(mean: wall time of a round, processes started and ended; /fresh and /prepared: "
+                "the total time over the reference's in the same rounds; pairs: the lowest and "
+                "highest round's ratio; CPU: all the run's processes, offices included)\n");
 
     // Where a file's time goes. Ours: the engine in one office already started, its load and
     // store calls timed. The reference: its file events, seen from outside.
@@ -301,7 +304,7 @@ int main(int argc, char** argv)
     std::printf("per file, reference (prepared, whole run): %.3f s = load %.3f + store %.3f + "
                 "other %.3f (start and end included); office CPU %.3f s; %d of %d files seen\n",
                 watched.wall / n, split.load / n, split.store / n,
-                (watched.wall - split.load - split.store) / n, watched.officeCpu / n, split.files,
+                (watched.wall - split.load - split.store) / n, watched.cpu / n, split.files,
                 static_cast<int>(files.size()));
 
     printTail(files, engine.whole);

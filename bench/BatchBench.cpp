@@ -167,11 +167,6 @@ std::vector<std::size_t> orderBy(const std::vector<qint64>& weight)
     return order;
 }
 
-double n(const std::vector<double>& values)
-{
-    return static_cast<double>(values.size());
-}
-
 void printTail(const QStringList& files, const std::vector<double>& times)
 {
     std::vector<qint64> sizes;
@@ -186,9 +181,10 @@ void printTail(const QStringList& files, const std::vector<double>& times)
                 "the whole):\n",
                 qPrintable(QFileInfo(files[longest - times.begin()]).fileName()),
                 100 * *longest / all);
+    const auto count = static_cast<double>(times.size());
     const auto correlation = [&](const std::vector<qint64>& predicted) {
-        const double meanX = std::accumulate(predicted.begin(), predicted.end(), 0.0) / n(times);
-        const double meanY = all / n(times);
+        const double meanX = std::accumulate(predicted.begin(), predicted.end(), 0.0) / count;
+        const double meanY = all / count;
         double xy = 0;
         double xx = 0;
         double yy = 0;

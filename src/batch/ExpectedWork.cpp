@@ -1,21 +1,33 @@
 #include "ExpectedWork.h"
 
+#include "PathHelpers.h"
 #include "PresentationPackage.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace tallowmere {
 
 namespace {
 
+bool isChartPart(const QByteArray& name)
+{
+    // "ppt/charts/chartN.xml"; the charts' relations and styles lie beside them.
+    static const QByteArray folder = "ppt/charts/chart";
+    if (!name.startsWith(folder) || !name.endsWith(".xml"))
+        return false;
+    const QByteArray number = name.mid(folder.size(), name.size() - folder.size() - 4);
+    return std::all_of(number.cbegin(), number.cend(),
+                       [](char digit) { return digit >= '0' && digit <= '9'; });
+}
+
+// Only Office Open XML decks are looked into (their zip directory alone); the older kinds
+// are not opened at all.
 int chartCount(const QString& path)
 {
-    static const QRegularExpression chartPart(QStringLiteral("^ppt/charts/chart[0-9]*\\.xml$"));
-    int charts = 0;
-    for (const QByteArray& name : packageMemberNames(path))
-        if (chartPart.match(QString::fromUtf8(name)).hasMatch())
-            ++charts;
-    return charts;
+    if (!IsOfficeOpenXmlPresentationName(path))
+        return 0;
+    const QList<QByteArray> names = packageMemberNames(path);
+    return static_cast<int>(std::count_if(names.cbegin(), names.cend(), isChartPart));
 }
 
 } // namespace

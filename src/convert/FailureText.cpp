@@ -140,11 +140,7 @@ namespace {
 // compound file holding the encrypted package instead.
 bool isEncryptedOfficeOpenXml(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    static const QStringList openXmlSuffixes = {QStringLiteral("pptx"), QStringLiteral("pptm"),
-                                                QStringLiteral("potx"), QStringLiteral("potm"),
-                                                QStringLiteral("ppsx"), QStringLiteral("ppsm")};
-    if (!openXmlSuffixes.contains(suffix))
+    if (!IsOfficeOpenXmlPresentationName(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -238,7 +238,8 @@ loadWithoutFrame(const Reference<css::uno::XComponentContext>& context, const OU
         return {};
 
     OUString filter = stringEntry(descriptor, "FilterName");
-    if (filter.isEmpty()) {
+    const bool detectionNamedFilter = !filter.isEmpty();
+    if (!detectionNamedFilter) {
         css::uno::Sequence<css::beans::PropertyValue> typeEntries;
         const Reference<css::container::XNameAccess> types(detection, UNO_QUERY_THROW);
         types->getByName(type) >>= typeEntries;
@@ -259,7 +260,7 @@ loadWithoutFrame(const Reference<css::uno::XComponentContext>& context, const OU
         factory->createInstanceWithContext(documentService, context), UNO_QUERY);
     if (!model.is())
         return {};
-    if (stringEntry(descriptor, "FilterName").isEmpty()) {
+    if (!detectionNamedFilter) {
         descriptor.realloc(descriptor.getLength() + 1);
         auto& last = descriptor.getArray()[descriptor.getLength() - 1];
         last.Name = "FilterName";

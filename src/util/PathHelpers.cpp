@@ -1,6 +1,7 @@
 #include "PathHelpers.h"
 
 #include <QFile>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace tallowmere {
@@ -65,6 +66,16 @@ bool IsOpenDocumentPresentationName(const QString& name)
     return name.endsWith(QLatin1String(".odp"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".otp"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".fodp"), Qt::CaseInsensitive);
+}
+
+bool IsOfficeOpenXmlPresentationName(const QString& name)
+{
+    static const QStringList suffixes = {QStringLiteral(".pptx"), QStringLiteral(".pptm"),
+                                         QStringLiteral(".potx"), QStringLiteral(".potm"),
+                                         QStringLiteral(".ppsx"), QStringLiteral(".ppsm")};
+    return std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString& suffix) {
+        return name.endsWith(suffix, Qt::CaseInsensitive);
+    });
 }
 
 bool FileExists(const QString& path)

@@ -34,6 +34,9 @@ inline constexpr const char* PrivateFolderPrefix = ".tallowmere-";
 // True for the name of an OpenDocument presentation (.odp, .otp, .fodp): a result, never a
 // source.
 bool IsOpenDocumentPresentationName(const QString& name);
+// True for the names of Office Open XML presentations (.pptx, .pptm, .potx, .potm, .ppsx,
+// .ppsm), which are zip packages; the older kinds are compound files.
+bool IsOfficeOpenXmlPresentationName(const QString& name);
 
 // True when the path's last-modification time can be read.
 bool FileExists(const QString& path);

@@ -1,12 +1,12 @@
 // The program's batch mode, started as a user starts it, on the real presentations of
-// ../shared/decks (or the folder given as the first argument; the second is the number of
-// rounds, 5 by default), round by round against LibreOffice's own converter,
-// `soffice --headless --convert-to odp`, started twice each round: with a fresh profile (what a
-// user runs first) and with a profile prepared as ours are (its version recorded, so no start-up
-// self-tests, and our settings). Each round runs the two references and the four variants of
-// ours one after the other, so that every variant has a pair in every round. Then where a
-// file's time goes (load, store, the rest) for ours and for the reference, the office's CPU per
-// file, and what the order of handing out does to the tail.
+// the repository's tests/decks (or the folder given as the first argument; the second is the number
+// of rounds, 5 by default), round by round against LibreOffice's own converter, `soffice --headless
+// --convert-to odp`, started twice each round: with a fresh profile (what a user runs first) and
+// with a profile prepared as ours are (its version recorded, so no start-up self-tests, and our
+// settings). Each round runs the two references and the four variants of ours one after the other,
+// so that every variant has a pair in every round. Then where a file's time goes (load, store, the
+// rest) for ours and for the reference, the office's CPU per file, and what the order of handing
+// out does to the tail.
 #include "ExpectedWork.h"
 #include "FileConversion.h"
 #include "FileEventClock.h"

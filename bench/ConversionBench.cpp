@@ -1,5 +1,5 @@
 // The window's run ("Start Converting") on the real window (offscreen) with real offices, over
-// the presentations of ../shared/decks (or the folder given), next to batch mode with the same
+// the presentations of tests/decks (or the folder given), next to batch mode with the same
 // number of offices and LibreOffice's own converter with a fresh profile, in one run. Also the
 // longest time the window's event loop went without processing events during the run, and the
 // time from constructing the window to its being shown.

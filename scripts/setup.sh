@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build, the program and its tests need on Debian 12 (only what is missing),
-# then configures and builds into ./build.
+# and any further Debian packages named as arguments, then configures and builds into ./build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,7 @@ packages=(
     zlib1g-dev dpkg-dev appstream clang-format
     slurm-wlm munge parallel jq
     dbus-daemon at-spi2-core python3-pyatspi
+    "$@"
 )
 
 missing=()

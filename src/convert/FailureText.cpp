@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "PathHelpers.h"
+#include "SourceContent.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,12 @@ QString notAPresentation(const QString& kind)
 {
     return QStringLiteral("Not a presentation: the office opened it as %1. Nothing was written.")
         .arg(kind);
+}
+
+QString notPowerPoint(const QString& what)
+{
+    return QStringLiteral("Not a PowerPoint presentation: the file is %1. Nothing was written.")
+        .arg(what);
 }
 
 QString outputFolderMissing(const QString& folder)
@@ -136,27 +143,6 @@ QString needsTooMuchMemory(long ceilingMiB)
 
 namespace {
 
-// An Office Open XML package is a zip archive; a password-protected one is wrapped in an OLE
-// compound file holding the encrypted package instead.
-bool isEncryptedOfficeOpenXml(const QString& path)
-{
-    if (!IsOfficeOpenXmlPresentationName(path))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 Window = 1 << 16;
-    const QByteArray head = file.read(Window);
-    if (!head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return false;
-    // The stream's name is in the compound file's directory, near either end of the file.
-    const QString stream = QStringLiteral("EncryptedPackage");
-    const QByteArray name(reinterpret_cast<const char*>(stream.utf16()), 2 * stream.size());
-    if (head.contains(name))
-        return true;
-    return file.seek(std::max<qint64>(0, file.size() - Window)) && file.read(Window).contains(name);
-}
-
 // A PowerPoint 97 file keeps a "Current User" record whose header token says whether the
 // document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only looked for after a failed load.
 bool isEncryptedPowerPoint97(const QString& path)
@@ -211,11 +197,21 @@ void checkSource(const QString& path)
     const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());
+    const SourceContent content =
+        info.st_size == 0 ? SourceContent{} : identifySourceContent(descriptor, info.st_size);
     ::close(descriptor);
     if (info.st_size == 0)
         throw Failure(failure_text::empty());
-    if (isEncryptedOfficeOpenXml(path))
+    switch (content.kind) {
+    case SourceContent::Kind::PowerPoint:
+        return;
+    case SourceContent::Kind::Encrypted:
         throw Failure(failure_text::encrypted());
+    case SourceContent::Kind::OpenDocumentPresentation:
+        throw Failure(failure_text::alreadyOpenDocument());
+    case SourceContent::Kind::Other:
+        throw Failure(failure_text::notPowerPoint(content.what));
+    }
 }
 
 void checkOutputFolder(const QString& folder)

@@ -16,6 +16,8 @@ QString empty();
 QString encrypted();
 QString damaged(const QString& officeDetail);
 QString notAPresentation(const QString& kind);
+// Told from the file's own bytes, before an office is asked: "what" names what it is.
+QString notPowerPoint(const QString& what);
 QString outputFolderMissing(const QString& folder);
 QString outputFolderNotWritable(const QString& folder);
 QString diskFull(const QString& folder);
@@ -33,7 +35,8 @@ QString twice(const QString& officeFailureText);
 } // namespace failure_text
 
 // Throws Failure with one of the texts above when the source cannot be converted: missing, a
-// folder, unreadable, empty, or a password-protected Office Open XML package.
+// folder, unreadable, empty, a password-protected Office Open XML package, or, by its content,
+// not a PowerPoint presentation at all.
 void checkSource(const QString& path);
 // The office's message without the places in its own sources that it names.
 QString withoutOfficeSourceLocations(const QString& officeMessage);

@@ -1,5 +1,7 @@
 #include "PresentationPackage.h"
 
+#include "FileBytes.h"
+
 #include <QFile>
 #include <QList>
 #include <QtEndian>
@@ -20,32 +22,6 @@ constexpr qint64 LongestComment = 0xFFFF;
 // No member of a presentation that we unpack (content, meta) is larger than this.
 constexpr qint64 LargestUnpackedMember = qint64(1) << 30;
 
-quint16 word(const QByteArray& bytes, qint64 at)
-{
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
-
-quint32 longWord(const QByteArray& bytes, qint64 at)
-{
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-// The bytes at the offset, fewer at the end of the file.
-QByteArray readAt(int descriptor, qint64 offset, qint64 length)
-{
-    QByteArray bytes(length, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(descriptor, bytes.data() + got, static_cast<size_t>(length - got),
-                                  static_cast<off_t>(offset + got));
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
-    return bytes;
-}
-
 struct Member
 {
     QByteArray name;
@@ -61,7 +37,8 @@ bool startsWithPresentationMimeType(int descriptor)
     const QByteArray mimeType(PresentationMimeType);
     const QByteArray name("mimetype");
     // The header, the name and, as the office writes it, the content right after.
-    const QByteArray head = readAt(descriptor, 0, LocalHeaderSize + name.size() + mimeType.size());
+    const QByteArray head =
+        readBytesAt(descriptor, 0, LocalHeaderSize + name.size() + mimeType.size());
     if (head.size() < LocalHeaderSize + name.size() || !head.startsWith("PK\x03\x04"))
         return false;
     const bool stored = word(head, 8) == 0;
@@ -71,7 +48,7 @@ bool startsWithPresentationMimeType(int descriptor)
         longWord(head, 18) != static_cast<quint32>(mimeType.size()))
         return false;
     const qint64 content = LocalHeaderSize + name.size() + extra;
-    return (extra == 0 ? head.mid(content) : readAt(descriptor, content, mimeType.size())) ==
+    return (extra == 0 ? head.mid(content) : readBytesAt(descriptor, content, mimeType.size())) ==
            mimeType;
 }
 
@@ -80,7 +57,7 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
 {
     const qint64 tailSize = std::min(size, EndRecordSize + LongestComment);
     const qint64 tailStart = size - tailSize;
-    const QByteArray tail = readAt(descriptor, tailStart, tailSize);
+    const QByteArray tail = readBytesAt(descriptor, tailStart, tailSize);
     const qint64 end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     if (end < 0 || end + EndRecordSize > tail.size())
         return false;
@@ -91,7 +68,7 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
         return false;
     const QByteArray directory = directoryOffset >= tailStart
                                      ? tail.mid(directoryOffset - tailStart, directorySize)
-                                     : readAt(descriptor, directoryOffset, directorySize);
+                                     : readBytesAt(descriptor, directoryOffset, directorySize);
     if (directory.size() != directorySize)
         return false;
     qint64 at = 0;
@@ -120,7 +97,7 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
 qint64 dataOffset(int descriptor, const Member& member)
 {
     const QByteArray header =
-        readAt(descriptor, member.headerOffset, LocalHeaderSize + member.name.size());
+        readBytesAt(descriptor, member.headerOffset, LocalHeaderSize + member.name.size());
     if (header.size() != LocalHeaderSize + member.name.size() || !header.startsWith("PK\x03\x04") ||
         header.mid(LocalHeaderSize) != member.name)
         return -1;
@@ -132,7 +109,7 @@ std::optional<QByteArray> unpack(int descriptor, const Member& member, qint64 st
 {
     if (member.size > LargestUnpackedMember || member.packedSize > LargestUnpackedMember)
         return std::nullopt;
-    const QByteArray packed = readAt(descriptor, start, member.packedSize);
+    const QByteArray packed = readBytesAt(descriptor, start, member.packedSize);
     if (packed.size() != member.packedSize)
         return std::nullopt;
     QByteArray content;
@@ -189,35 +166,14 @@ PackageInspection inspect(int descriptor, qint64 size)
 
 } // namespace
 
-namespace {
-
-// Runs the look on the regular file at the path (never a link, never blocking on a pipe).
-template <class Look> auto lookInto(const QString& path, Look look) -> decltype(look(0, 0))
-{
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return {};
-    struct stat info
-    {
-    };
-    decltype(look(0, 0)) found{};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
-        found = look(descriptor, static_cast<qint64>(info.st_size));
-    ::close(descriptor);
-    return found;
-}
-
-} // namespace
-
 PackageInspection inspectPackage(const QString& path)
 {
-    return lookInto(path, inspect);
+    return lookIntoFile(path, inspect);
 }
 
 QByteArray readPackageMeta(const QString& path)
 {
-    return lookInto(path, [](int descriptor, qint64 size) {
+    return lookIntoFile(path, [](int descriptor, qint64 size) {
         QList<Member> members;
         if (!readDirectory(descriptor, size, members))
             return QByteArray();
@@ -232,16 +188,20 @@ QByteArray readPackageMeta(const QString& path)
     });
 }
 
+QList<QByteArray> packageMemberNames(int descriptor, qint64 size)
+{
+    QList<Member> members;
+    QList<QByteArray> names;
+    if (readDirectory(descriptor, size, members))
+        for (const Member& member : std::as_const(members))
+            names.append(member.name);
+    return names;
+}
+
 QList<QByteArray> packageMemberNames(const QString& path)
 {
-    return lookInto(path, [](int descriptor, qint64 size) {
-        QList<Member> members;
-        QList<QByteArray> names;
-        if (readDirectory(descriptor, size, members))
-            for (const Member& member : std::as_const(members))
-                names.append(member.name);
-        return names;
-    });
+    return lookIntoFile(
+        path, [](int descriptor, qint64 size) { return packageMemberNames(descriptor, size); });
 }
 
 bool isPresentationPackage(const QString& path)

@@ -30,5 +30,6 @@ QByteArray readPackageMeta(const QString& path);
 // empty when the file is no zip archive or its directory is missing, cut or malformed. Reads
 // the directory only.
 QList<QByteArray> packageMemberNames(const QString& path);
+QList<QByteArray> packageMemberNames(int descriptor, qint64 size);
 
 } // namespace tallowmere

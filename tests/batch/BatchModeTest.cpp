@@ -8,6 +8,7 @@
 #include "OfficeDecks.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
+#include "ProcessTable.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtCore/qtestsupport_core.h>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -305,7 +307,14 @@ TEST(Batch, UpToDateResultsAreSkippedStaleOnesReplacedAndEachFileConvertedOnce)
     // A hand-edited result stays (it still records its source); a result whose source has
     // changed since (here: restored with an older time) is converted again.
     const QString edited = f.at(QStringLiteral("out/a.odp"));
-    QFile::resize(edited, QFileInfo(edited).size()); // keeps it valid
+    QList<std::pair<QByteArray, QByteArray>> parts = test::unzip(test::readFile(edited));
+    for (auto& [name, content] : parts)
+        if (name == "content.xml")
+            content.replace("</office:document-content>",
+                            "<!-- edited by hand --></office:document-content>");
+    const QByteArray editedBytes = test::zipArchive(parts);
+    ASSERT_NE(editedBytes, test::readFile(edited));
+    test::writeFile(edited, editedBytes);
     QFile stale(f.at(QStringLiteral("talks/b.ppt")));
     ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
     stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
@@ -315,6 +324,7 @@ TEST(Batch, UpToDateResultsAreSkippedStaleOnesReplacedAndEachFileConvertedOnce)
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 1 up to date, 0 failed")))
         << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QFileInfo(edited).lastModified(), editedTime);
+    EXPECT_EQ(test::readFile(edited), editedBytes);
     EXPECT_GT(QFileInfo(f.at(QStringLiteral("out/b.odp"))).lastModified(),
               QDateTime::currentDateTime().addSecs(-60));
 
@@ -388,9 +398,9 @@ TEST(Batch, ReportShardsAndListsFromAFile)
               f.at(QStringLiteral("whole/new\nline.odp")));
     const QJsonObject broken = bySource.value(f.at(QStringLiteral("tree/broken.pptx")));
     EXPECT_EQ(broken.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
-    EXPECT_TRUE(broken.value(QStringLiteral("error"))
-                    .toString()
-                    .startsWith(QStringLiteral("The office could not read the file")));
+    EXPECT_EQ(broken.value(QStringLiteral("error")).toString(),
+              QStringLiteral("Not a PowerPoint presentation: the file is plain text. Nothing was "
+                             "written."));
     const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
     EXPECT_TRUE(summary.value(QStringLiteral("summary")).toBool());
     EXPECT_EQ(summary.value(QStringLiteral("converted")).toInt(), 6);
@@ -420,8 +430,21 @@ TEST(Batch, AnInterruptedRunStopsCleanlyAndTheNextOneFinishesTheRest)
     QByteArray output;
     while (!output.contains("[1/8]") && program.waitForReadyRead(60000))
         output += program.readAll();
-    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
-    ASSERT_TRUE(program.waitForFinished(60000));
+    // The office is held still, so that the stop comes with files left whatever the machine's
+    // speed: the rest of the run cannot finish before the signal is taken.
+    const auto pid = static_cast<pid_t>(program.processId());
+    QList<pid_t> officeGroups;
+    for (const pid_t office : test::childrenOf(pid))
+        if (::getpgid(office) != ::getpgid(pid)) // never the program's own
+            officeGroups.append(::getpgid(office));
+    ASSERT_FALSE(officeGroups.isEmpty());
+    for (const pid_t group : officeGroups)
+        ::kill(-group, SIGSTOP);
+    ::kill(pid, SIGINT);
+    const bool ended = program.waitForFinished(60000);
+    for (const pid_t group : officeGroups) // whatever the program left of them
+        ::kill(-group, SIGKILL);
+    ASSERT_TRUE(ended);
     output += program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 130) << output.toStdString();
@@ -501,9 +524,15 @@ TEST(Batch, ASecondSignalEndsTheProgramAtOnce)
     program.start();
     ASSERT_TRUE(program.waitForStarted());
     const auto pid = static_cast<pid_t>(program.processId());
-    QThread::msleep(300);
+    // Its signal watch is there once the interrupts are blocked for it to take them.
+    const quint64 interrupts = test::signalBit(SIGTERM) | test::signalBit(SIGINT);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (test::signalSet(pid, "SigBlk") & interrupts) == interrupts; }, 30000));
     ::kill(pid, SIGTERM);
-    EXPECT_FALSE(program.waitForFinished(500)); // the first one asks it to stop
+    // The watch has taken the first one, which asks the run to stop; stuck, it goes on.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (test::signalSet(pid, "ShdPnd") & test::signalBit(SIGTERM)) == 0; }, 30000));
+    EXPECT_EQ(program.state(), QProcess::Running);
     ::kill(pid, SIGINT);
     ASSERT_TRUE(program.waitForFinished(5000));
     const QByteArray output = program.readAll();

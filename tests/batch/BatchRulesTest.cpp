@@ -4,6 +4,7 @@
 #include "BatchMode.h"
 #include "ExpectedWork.h"
 #include "FakeOffice.h"
+#include "FreshProcess.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
 #include "SourceRecord.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +53,11 @@ struct RulesFixture
         file.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo),
                          QFileDevice::FileModificationTime);
         return at(relative);
+    }
+    // A deck the fake office converts, its content told apart by the tag.
+    QString deck(const QString& relative, const QByteArray& tag, int daysAgo = 0)
+    {
+        return source(relative, test::fakeDeck(tag), daysAgo);
     }
     int run(QStringList arguments)
     {
@@ -103,14 +108,14 @@ TEST(BatchRules, AResultOfAnotherSourceIsNeverTakenAsUpToDateNorOverwritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString first = f.source(c.first, "first", 0);
+        const QString first = f.deck(c.first, "first", 0);
         QStringList outArguments;
         if (!c.out.isEmpty())
             outArguments = {QStringLiteral("--out"), c.out};
         EXPECT_EQ(f.run(outArguments + QStringList{first}), 0);
         EXPECT_EQ(f.recordedSource(c.firstResult), first);
 
-        const QString later = f.source(c.later, "later", 3); // older than the first's result
+        const QString later = f.deck(c.later, "later", 3); // older than the first's result
         for (int round = 0; round < 2; ++round) {
             EXPECT_EQ(f.run(outArguments + QStringList{later, first}), 0);
             EXPECT_EQ(f.recordedSource(c.firstResult), first);
@@ -127,7 +132,7 @@ TEST(BatchRules, AResultOfAnotherSourceIsNeverTakenAsUpToDateNorOverwritten)
 TEST(BatchRules, ResultsWithoutARecordOrNotCompleteAreConvertedAgainOnce)
 {
     RulesFixture f;
-    const QString deck = f.source(QStringLiteral("deck.pptx"), "deck", 1);
+    const QString deck = f.deck(QStringLiteral("deck.pptx"), "deck", 1);
     const QList<std::pair<const char*, QByteArray>> earlier = {
         {"made before results recorded their source", test::presentationPackage()},
         {"content torn",
@@ -152,8 +157,8 @@ TEST(BatchRules, ResultsWithoutARecordOrNotCompleteAreConvertedAgainOnce)
 TEST(BatchRules, EarlierResultsAreNeverTakenAsSources)
 {
     RulesFixture f;
-    f.source(QStringLiteral("talks/deck.pptx"), "deck");
-    f.source(QStringLiteral("talks/old/notes.ppt"), "notes");
+    f.deck(QStringLiteral("talks/deck.pptx"), "deck");
+    f.deck(QStringLiteral("talks/old/notes.ppt"), "notes");
     const QStringList everything = {QStringLiteral("--ext"), QStringLiteral("*"),
                                     f.at(QStringLiteral("talks"))};
     EXPECT_EQ(f.run(everything), 0);
@@ -175,7 +180,7 @@ TEST(BatchRules, EarlierResultsAreNeverTakenAsSources)
 TEST(BatchRules, TheReportNeverWritesOverAnythingButAReportAndFailsLoudly)
 {
     RulesFixture f;
-    const QString deck = f.source(QStringLiteral("deck.pptx"), "deck");
+    const QString deck = f.deck(QStringLiteral("deck.pptx"), "deck");
     const QString other = f.source(QStringLiteral("notes.txt"), "my notes");
     struct Case
     {
@@ -205,7 +210,7 @@ TEST(BatchRules, TheReportNeverWritesOverAnythingButAReportAndFailsLoudly)
                 << c.name;
         }
     }
-    EXPECT_EQ(test::readFile(deck), "deck");
+    EXPECT_EQ(test::readFile(deck), test::fakeDeck("deck"));
     EXPECT_EQ(test::readFile(other), "my notes");
 
     // A report of ours is replaced; standard output is written.
@@ -233,8 +238,8 @@ TEST(BatchRules, NamesTooLongAndMemoryLimits)
     // Two sources of the longest name into one folder: the second's numbered result name is
     // over the limit, and it fails before the office is asked.
     const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".ppt");
-    const QString deck = f.source(QStringLiteral("a/") + longName, "deck");
-    const QString other = f.source(QStringLiteral("b/") + longName, "other");
+    const QString deck = f.deck(QStringLiteral("a/") + longName, "deck");
+    const QString other = f.deck(QStringLiteral("b/") + longName, "other");
     QDir().mkpath(f.at(QStringLiteral("out")));
     EXPECT_EQ(f.run({QStringLiteral("--out"), f.at(QStringLiteral("out")), deck, other}), 1);
     EXPECT_EQ(f.loads, 1);
@@ -304,14 +309,23 @@ TEST(BatchStop, AStopAtAnyMomentEndsTheRunWithCountsThatAddUp)
         {"while converting, the rest queued", 2, At::Load, SIGHUP, 1, 1, 2},
         {"while the last office starts", 3, At::Start, SIGINT, 2, 1, 1},
     };
-    for (const auto& c : cases) {
+    // Each case in a fresh process of its own, which has no thread but the test's: there the
+    // signal reaches batch mode's watch as it does in the program.
+    const QString role = test::freshProcessRole();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.name);
+        const QString caseRole = QStringLiteral("stop case %1").arg(i);
+        if (role.isEmpty())
+            test::expectPassesInFreshProcess(caseRole);
+        if (role != caseRole)
+            continue;
         RulesFixture f;
         const QStringList sources = {
-            f.source(QStringLiteral("bad.pptx"), QByteArray(400, 'x')),
-            f.source(QStringLiteral("a.pptx"), QByteArray(300, 'a')),
-            f.source(QStringLiteral("b.pptx"), QByteArray(200, 'b')),
-            f.source(QStringLiteral("c.pptx"), QByteArray(100, 'c')),
+            f.deck(QStringLiteral("bad.pptx"), QByteArray(400, 'x')),
+            f.deck(QStringLiteral("a.pptx"), QByteArray(300, 'a')),
+            f.deck(QStringLiteral("b.pptx"), QByteArray(200, 'b')),
+            f.deck(QStringLiteral("c.pptx"), QByteArray(100, 'c')),
         };
         int started = 0;
         int loaded = 0;
@@ -330,24 +344,12 @@ TEST(BatchStop, AStopAtAnyMomentEndsTheRunWithCountsThatAddUp)
             };
             return std::unique_ptr<OfficeSuite>(std::move(fake));
         };
-        // In a child process of its own, which has no thread but this one: there the signal
-        // reaches batch mode's watch as it does in the program, whatever threads the tests
-        // before have left.
         const QString report = f.at(QStringLiteral("report.jsonl"));
-        const QString summaryFile = f.at(QStringLiteral("summary.txt"));
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int status = f.run(QStringList{QStringLiteral("--jobs"), QStringLiteral("1"),
-                                                 QStringLiteral("--report"), report} +
-                                     sources);
-            test::writeFile(summaryFile, f.summary().toUtf8());
-            std::_Exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
-        const QString summaryLine = QString::fromUtf8(test::readFile(summaryFile));
+        EXPECT_EQ(f.run(QStringList{QStringLiteral("--jobs"), QStringLiteral("1"),
+                                    QStringLiteral("--report"), report} +
+                        sources),
+                  128 + c.signal);
+        const QString summaryLine = f.summary();
         EXPECT_TRUE(summaryLine.startsWith(
             QStringLiteral("%1 converted, 0 up to date, %2 failed, %3 not done (interrupted by ")
                 .arg(c.converted)
@@ -386,7 +388,7 @@ TEST(BatchArchive, AMirroredTreeKeepsTheFoldersAndNumbersOnlyKindsOfOneName)
                                QStringLiteral("talks/2019/q3.ppt"),
                                QStringLiteral("talks/2020/deep/q3.pptx")};
     for (const QString& name : names)
-        f.source(name, name.toUtf8());
+        f.deck(name, name.toUtf8());
     const QString out = f.at(QStringLiteral("odp"));
     QDir().mkpath(out);
     const QStringList tree = {QStringLiteral("--out"), out, QStringLiteral("--tree"),
@@ -406,7 +408,7 @@ TEST(BatchArchive, AMirroredTreeKeepsTheFoldersAndNumbersOnlyKindsOfOneName)
     EXPECT_EQ(f.loads, 0);
 
     // A source outside the root is a usage error before anything is done.
-    const QString outside = f.source(QStringLiteral("elsewhere/x.pptx"), "x");
+    const QString outside = f.deck(QStringLiteral("elsewhere/x.pptx"), "x");
     EXPECT_EQ(f.run(tree + QStringList{f.at(QStringLiteral("talks")), outside}), 2);
     EXPECT_EQ(f.loads, 0);
     EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("odp/x.odp"))));
@@ -415,8 +417,8 @@ TEST(BatchArchive, AMirroredTreeKeepsTheFoldersAndNumbersOnlyKindsOfOneName)
 TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
 {
     RulesFixture f;
-    const QString a = f.source(QStringLiteral("talks/a.pptx"), "a");
-    const QString b = f.source(QStringLiteral("talks/b.ppt"), "b");
+    const QString a = f.deck(QStringLiteral("talks/a.pptx"), "a");
+    const QString b = f.deck(QStringLiteral("talks/b.ppt"), "b");
     const QString report = f.at(QStringLiteral("plan.jsonl"));
     const QStringList dry = {QStringLiteral("--dry-run"), QStringLiteral("--report"), report,
                              f.at(QStringLiteral("talks"))};
@@ -441,7 +443,7 @@ TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
 {
     RulesFixture f;
     for (const char* kind : {"ppt", "pptx", "pptm", "pps", "ppsx", "ppsm", "pot", "potx", "potm"})
-        f.source(QStringLiteral("all/deck.") + QString::fromLatin1(kind), "deck");
+        f.deck(QStringLiteral("all/deck.") + QString::fromLatin1(kind), "deck");
     f.source(QStringLiteral("all/notes.txt"), "notes");
     EXPECT_EQ(f.run({QStringLiteral("--dry-run"), f.at(QStringLiteral("all"))}), 0);
     EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 9 to convert, 0 up to date, 0 skipped"));
@@ -458,7 +460,7 @@ TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
     EXPECT_TRUE(f.lines.value(0).contains(QStringLiteral("--out is given more than once")));
 
     // A control character in a name is printed escaped.
-    const QString odd = f.source(QStringLiteral("odd/two\nlines.pptx"), "odd");
+    const QString odd = f.deck(QStringLiteral("odd/two\nlines.pptx"), "odd");
     EXPECT_EQ(f.run({odd}), 0);
     EXPECT_TRUE(f.lines.value(0).contains(QStringLiteral("two\\x0alines.pptx")))
         << f.lines.value(0).toStdString();

@@ -1,10 +1,12 @@
 // The conversion engine on the real LibreOffice: interrupted stores, locks, a full disk, files
 // that are not presentations, and decks that reach outside themselves or for too much memory.
 #include "FileConversion.h"
+#include "FreshProcess.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
+#include "ProcessTable.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 
@@ -148,7 +150,7 @@ TEST(Engine, PicturesEmptyFilesAndOtherDocumentsAreNotPresentations)
         QString source;
         const char* error;
     } cases[] = {
-        {picture, "Not a presentation: the office opened it as a drawing or an image."},
+        {picture, "Not a PowerPoint presentation: the file is a picture (PNG)."},
         {empty, "The file is empty."},
     };
     for (const auto& c : cases) {
@@ -171,6 +173,10 @@ TEST(Engine, AFullDiskLeavesNoInvalidFileAndKeepsTheEarlierResult)
     QDir().mkpath(small);
     if (::mount("tallowmere-test", small.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+    // Unmounted whatever the outcome, also when an assertion below ends the test early.
+    const std::unique_ptr<const QString, void (*)(const QString*)> unmount(
+        &small,
+        [](const QString* path) { ::umount2(path->toLocal8Bit().constData(), MNT_DETACH); });
     const QString output = small + QStringLiteral("/photo deck.odp");
     const QByteArray earlier = f.earlierResult(output);
     // Fill what is left but a few kilobytes.
@@ -188,7 +194,6 @@ TEST(Engine, AFullDiskLeavesNoInvalidFileAndKeepsTheEarlierResult)
     EXPECT_EQ(test::readFile(output), earlier);
     EXPECT_EQ(f.entries(QStringLiteral("small")),
               QStringList({QStringLiteral("filler"), QStringLiteral("photo deck.odp")}));
-    ::umount(small.toLocal8Bit().constData());
 }
 
 namespace {
@@ -316,15 +321,23 @@ TEST(Engine, ADeckReachesNothingOutsideItselfAndKeepsItsLinks)
     ASSERT_GT(reads.count(), 0);
     server.reset();
 
-    for (const QString& source : {web, local}) {
+    const std::pair<QString, QByteArray> linked[] = {
+        {web, server.url(QStringLiteral("pixel.png")).toUtf8()},
+        {local, QUrl::fromLocalFile(localPicture).toEncoded()},
+    };
+    for (const auto& [source, link] : linked) {
         const QString output =
             f.at(QStringLiteral("out/") + QFileInfo(source).baseName() + QStringLiteral(".odp"));
         const FileOutcome outcome = convertFile(test::sharedOffice(), source, output);
         EXPECT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+        // Each result keeps its own link, and only that one.
         const QByteArray content = unpackedContent(output);
-        EXPECT_TRUE(content.contains(server.url(QStringLiteral("pixel.png")).toUtf8()) ||
-                    content.contains(QUrl::fromLocalFile(localPicture).toEncoded()))
-            << source.toStdString() << ": the link is kept";
+        EXPECT_TRUE(content.contains(link)) << source.toStdString() << ": the link is kept";
+        for (const auto& [other, otherLink] : linked) {
+            if (other != source) {
+                EXPECT_FALSE(content.contains(otherLink)) << source.toStdString();
+            }
+        }
     }
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(reads.count(), 0);
@@ -353,29 +366,49 @@ TEST(Engine, APictureBombFailsAtTheMemoryCeilingAndTheNextFileConverts)
     EXPECT_EQ(next.slides, 2);
 }
 
-TEST(Engine, AnOfficeStartsCleanInItsOwnProcessGroup)
-{
-    // A descriptor of ours that is not closed on exec, and signals blocked as batch mode does.
-    QTemporaryDir dir;
-    const QString marker = dir.filePath(QStringLiteral("marker"));
-    const int inherited = ::open(QFile::encodeName(marker).constData(), O_CREAT | O_RDWR, 0600);
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGTERM);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+namespace {
 
-    UnoOffice office;
-    office.createServiceManager();
-    const qint64 pid = office.processId();
-    ASSERT_GT(pid, 0);
+// The fields of /proc/PID/status, by name.
+QMap<QString, QString> processStatus(qint64 pid)
+{
     QMap<QString, QString> status;
     for (const QString& line :
          QString::fromLatin1(test::readFile(QStringLiteral("/proc/%1/status").arg(pid)))
              .split(QLatin1Char('\n')))
         status.insert(line.section(QLatin1Char(':'), 0, 0),
                       line.section(QLatin1Char(':'), 1).trimmed());
+    return status;
+}
+
+} // namespace
+
+TEST(Engine, AnOfficeStartsCleanInItsOwnProcessGroup)
+{
+    // A fresh process that, before any thread of it exists, blocks the interrupts as batch mode
+    // does, ignores SIGPIPE as the program does and holds a descriptor that is not closed on
+    // exec: every thread it starts later, the one that starts offices among them, has all that.
+    if (test::freshProcessRole() != QLatin1String("office starter")) {
+        test::expectPassesInFreshProcess(QStringLiteral("office starter"));
+        return;
+    }
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&interrupts, signal);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &interrupts, nullptr), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(QStringLiteral("marker"));
+    const int inherited = ::open(QFile::encodeName(marker).constData(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(inherited, 0);
+
+    // The real office: a process group of its own, none of our descriptors, no interrupt
+    // blocked or ignored.
+    UnoOffice office;
+    office.createServiceManager();
+    const qint64 pid = office.processId();
+    ASSERT_GT(pid, 0);
+    const QMap<QString, QString> status = processStatus(pid);
     const quint64 interruptBits = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
     EXPECT_EQ(status.value(QStringLiteral("SigBlk")).toULongLong(nullptr, 16), 0u);
     EXPECT_EQ(status.value(QStringLiteral("SigIgn")).toULongLong(nullptr, 16) & interruptBits, 0u);
@@ -383,7 +416,46 @@ TEST(Engine, AnOfficeStartsCleanInItsOwnProcessGroup)
     for (const QFileInfo& descriptor :
          QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryInfoList(QDir::System | QDir::Files))
         EXPECT_NE(descriptor.symLinkTarget(), marker) << descriptor.fileName().toStdString();
+    // What an office is given, seen by an "office" that records it and ends (the real one
+    // sets up signal handling of its own as it starts). After the real one: the UNO runtime is
+    // started once, from the first office's installation.
+    const QString fakeFolder = dir.filePath(QStringLiteral("fake"));
+    QDir().mkpath(fakeFolder);
+    const QString seen = dir.filePath(QStringLiteral("seen"));
+    // Perl, unlike a shell, keeps the signal mask and dispositions it was started with.
+    test::writeFile(
+        fakeFolder + QStringLiteral("/soffice"),
+        "#!/usr/bin/perl\n"
+        "open(my $out, '>', '" +
+            QFile::encodeName(seen) +
+            "') or die;\n"
+            "open(my $in, '<', \"/proc/$$/status\") or die;\n"
+            "while (<$in>) { print $out $_ if /^Sig(Blk|Ign):/; }\n"
+            "opendir(my $fds, \"/proc/$$/fd\") or die;\n"
+            "print $out readlink(\"/proc/$$/fd/$_\") // '', \"\\n\" for readdir $fds;\n");
+    QFile::setPermissions(fakeFolder + QStringLiteral("/soffice"),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    {
+        UnoOffice::Options options{OfficeLocator({fakeFolder})};
+        options.startDeadlineMs = 30000;
+        UnoOffice recorder(options);
+        EXPECT_THROW(recorder.createServiceManager(), std::exception);
+    }
+    const QString given = QString::fromLatin1(test::readFile(seen));
+    const auto signalSet = [&](const char* field) {
+        const QString prefix = QString::fromLatin1(field) + QLatin1Char(':');
+        for (const QString& line : given.split(QLatin1Char('\n')))
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed().toULongLong(nullptr, 16);
+        return ~0ULL;
+    };
+    // Nothing blocked; none of the signals this program blocks or ignores is ignored (perl
+    // ignores SIGFPE of its own accord).
+    const quint64 ours = test::signalBit(SIGINT) | test::signalBit(SIGTERM) |
+                         test::signalBit(SIGHUP) | test::signalBit(SIGPIPE);
+    EXPECT_EQ(signalSet("SigBlk"), 0u) << given.toStdString();
+    EXPECT_EQ(signalSet("SigIgn") & ours, 0u) << given.toStdString();
+    EXPECT_FALSE(given.contains(marker)) << given.toStdString();
 
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     ::close(inherited);
 }

@@ -7,10 +7,10 @@
 #include "FailureText.h"
 #include "FakeOffice.h"
 #include "FileConversion.h"
+#include "OfficeDecks.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
 #include "StagedOutput.h"
-#include "WindowFixture.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,9 +70,11 @@ namespace {
 // A process id that belonged to a process which has ended.
 pid_t deadProcessId()
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
+    pid_t child = 0;
+    char program[] = "/bin/true";
+    char* arguments[] = {program, nullptr};
+    if (::posix_spawn(&child, program, nullptr, nullptr, arguments, environ) != 0)
+        return 0;
     ::waitpid(child, nullptr, 0);
     return child;
 }
@@ -213,7 +216,7 @@ TEST(BatchConverter, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
     std::vector<BatchJob> jobs;
     for (int i = 0; i < 12; ++i) {
         const QString source = dir.filePath(QStringLiteral("%1.pptx").arg(i));
-        test::writeFile(source, "deck");
+        test::writeFile(source, test::fakeDeck());
         jobs.push_back({source, dir.filePath(QStringLiteral("%1.odp").arg(i))});
     }
     BatchConverter converter(
@@ -294,11 +297,91 @@ TEST(FailureText, OfficeMessagesLoseTheOfficesSourceLocations)
               QStringLiteral("General Error"));
 }
 
+TEST(FileConversion, WhatIsNotAPowerPointFileIsToldByItsContentWithoutAnOffice)
+{
+    QTemporaryDir dir;
+    const QByteArray deck = test::fakeDeck();
+    const auto zip = [](const char* part) {
+        return test::zipArchive({{"[Content_Types].xml", "<Types/>"}, {part, "<x/>"}});
+    };
+    const auto openDocument = [](const char* mimeType) {
+        return test::zipArchive({{"mimetype", mimeType}, {"content.xml", "<x/>"}});
+    };
+    const auto compound = [](const char* stream) {
+        return test::compoundFile({QString::fromLatin1(stream)});
+    };
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 7919) % 251);
+    // An error that starts so, or none: the office is asked and the fake one converts it.
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"empty.pptx", QByteArray(), "The file is empty."},
+        {"text.pptx", "not a deck", "Not a PowerPoint presentation: the file is plain text."},
+        {"utf8.ppt", "Pr\xC3\xA4sentation\n",
+         "Not a PowerPoint presentation: the file is plain text."},
+        {"report.pptx", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj",
+         "Not a PowerPoint presentation: the file is a PDF"},
+        {"photo.ppt", test::largePng(2, 2),
+         "Not a PowerPoint presentation: the file is a picture (PNG)"},
+        {"photo.pptx", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11),
+         "Not a PowerPoint presentation: the file is a picture (JPEG)"},
+        {"letter.pptx", zip("word/document.xml"),
+         "Not a PowerPoint presentation: the file is a word-processing document"},
+        {"letter.ppt", compound("WordDocument"),
+         "Not a PowerPoint presentation: the file is a word-processing document"},
+        {"sums.pptx", zip("xl/workbook.xml"),
+         "Not a PowerPoint presentation: the file is a spreadsheet"},
+        {"sums.ppt", compound("Workbook"),
+         "Not a PowerPoint presentation: the file is a spreadsheet"},
+        {"text.ppt", openDocument("application/vnd.oasis.opendocument.text"),
+         "Not a PowerPoint presentation: the file is an OpenDocument text document"},
+        {"slides.ppt", openDocument(PresentationMimeType), "Already an OpenDocument presentation"},
+        {"flat.ppt",
+         "<?xml version=\"1.0\"?><office:document "
+         "office:mimetype=\"application/vnd.oasis.opendocument.presentation\">",
+         "Already an OpenDocument presentation"},
+        {"archive.pptx", zip("readme.txt"),
+         "Not a PowerPoint presentation: the file is a zip archive"},
+        {"mail.ppt", compound("__substg1.0_0037001F"),
+         "Not a PowerPoint presentation: the file is a compound document"},
+        {"noise.ppt", binary, "Not a PowerPoint presentation: the file is binary data"},
+        {"locked.ppt", compound("EncryptedPackage"), "The presentation is password-protected"},
+        // PowerPoint containers, whole or damaged, are the office's.
+        {"deck.pptx", deck, ""},
+        {"cut.pptx", deck.left(deck.size() / 2), ""},
+        {"deck.ppt", compound("PowerPoint Document"), ""},
+        {"old.ppt", compound("PP40"), ""},
+        {"torn.ppt", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        const QString source = dir.filePath(QString::fromLatin1(c.name));
+        test::writeFile(source, c.bytes);
+        test::FakeOffice office;
+        const FileOutcome outcome =
+            convertFile(office, source, dir.filePath(QStringLiteral("out.odp")));
+        if (*c.error == '\0') {
+            EXPECT_EQ(outcome.status, FileOutcome::Status::Converted)
+                << c.name << ": " << outcome.error.toStdString();
+            EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 1) << c.name;
+        } else {
+            EXPECT_TRUE(outcome.error.startsWith(QString::fromLatin1(c.error)))
+                << c.name << ": " << outcome.error.toStdString();
+            EXPECT_TRUE(office.recorded().isEmpty()) << c.name << ": the office was asked";
+        }
+        QFile::remove(dir.filePath(QStringLiteral("out.odp")));
+    }
+}
+
 TEST(FileConversion, AFileWhoseOfficeCrashedIsTriedOnceMoreInAFreshOffice)
 {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("deck.pptx"));
-    test::writeFile(source, "deck");
+    test::writeFile(source, test::fakeDeck());
     const struct
     {
         const char* name;

@@ -5,6 +5,7 @@
 #include "OfficeCheck.h"
 #include "OfficeDecks.h"
 #include "OfficePool.h"
+#include "ProcessTable.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 #include "WindowFixture.h"
@@ -364,7 +365,16 @@ TEST(RealOffice, OfficesThatNeverAnswerAtTheirStartDoNotHoldUpTheEnd)
                 return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(options));
             },
             2, [](int, const FileOutcome&) {}, true);
-        QThread::msleep(500); // both are starting, waiting for an answer
+        // Both are starting, waiting for an answer.
+        const auto fakeOffices = [] {
+            int running = 0;
+            for (const pid_t child : test::childrenOf(::getpid()))
+                running += test::commandLine(child) == QByteArray("sleep\0"
+                                                                  "120\0",
+                                                                  10);
+            return running;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fakeOffices() == 2; }, 30000)) << fakeOffices();
         ending.start();
     }
     EXPECT_LT(ending.elapsed(), 5000); // not the minute an office is given to start

@@ -116,5 +116,6 @@ TEST(FileListView, LargeListScrollsToADraggedRow)
     ListFixture f;
     f.fill(200);
     f.view.ensureRowVisible(150);
-    QTRY_COMPARE(f.view.rowAt(f.rowCentre(150)), 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.view.rowAt(f.rowCentre(150)) == 150; }))
+        << f.view.rowAt(f.rowCentre(150));
 }

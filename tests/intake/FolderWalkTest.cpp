@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "FolderIntake.h"
 #include "FolderModel.h"
+#include "FreshProcess.h"
 #include "LegacyReport.h"
 #include "ScriptedSeams.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tallowmere;
@@ -197,9 +197,28 @@ TEST(FolderWalk, AFolderThatCannotBeListedDropsOutSilently)
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
 }
 
-// The same case on the real file system, walked by a process without root's rights.
+// The same case on the real file system, walked by a process without root's rights: a fresh
+// process of this test, which as root drops to the "nobody" user before it walks.
 TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
 {
+    if (test::freshProcessRole() == QLatin1String("walker")) {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setgid(65534), 0);
+            ASSERT_EQ(::setuid(65534), 0);
+        }
+        const QString root = test::freshProcessData();
+        PosixFolderModel model;
+        test::ScriptedDialogs dialogs;
+        WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk)};
+        QStringList list;
+        addFolderTree(root + QStringLiteral("/r"), QStringLiteral("*.ppt"), appendTo(list),
+                      context);
+        for (QString& path : list)
+            path = QDir(root).relativeFilePath(path);
+        EXPECT_EQ(list, QStringList({QStringLiteral("r/a.ppt"), QStringLiteral("r/open/d.ppt")}));
+        EXPECT_TRUE(dialogs.shownMessages.isEmpty());
+        return;
+    }
     Tree t;
     t.file(QStringLiteral("r/a.ppt"));
     t.file(QStringLiteral("r/locked/b.ppt"));
@@ -210,41 +229,12 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
         QFile::setPermissions(t.at(QString::fromLatin1(folder)),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                   QFile::ReadOther | QFile::ExeOther);
-    // Nobody may list it: root's walker below drops to the "nobody" user, anyone else is
-    // refused as the owner.
+    // Nobody may list it: root's walker drops to the "nobody" user, anyone else is refused as
+    // the owner.
     QFile::setPermissions(t.at(QStringLiteral("r/locked")), QFileDevice::Permissions());
-
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
-        PosixFolderModel model;
-        test::ScriptedDialogs dialogs;
-        WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk)};
-        QStringList list;
-        addFolderTree(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"), appendTo(list), context);
-        const QByteArray out = t.relative(list).join(QLatin1Char('|')).toUtf8() +
-                               (dialogs.shownMessages.isEmpty() ? "" : "|reported");
-        if (::write(channel[1], out.constData(), static_cast<size_t>(out.size())) < 0)
-            ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    test::expectPassesInFreshProcess(QStringLiteral("walker"), t.root());
     QFile::setPermissions(t.at(QStringLiteral("r/locked")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "walker exit status " << status;
-    EXPECT_EQ(QString::fromUtf8(result), QStringLiteral("r/a.ppt|r/open/d.ppt"));
 }
 
 TEST(FolderWalk, ErrorNumbers)

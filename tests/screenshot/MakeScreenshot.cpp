@@ -34,7 +34,7 @@ int main(int argc, char** argv)
                              "Talks/2019/Harbour Photo.pptx", "Talks/2019/Board meeting.pptm",
                              "Talks/Launch plan.ppt"}) {
         rows.append(fixture.path(QString::fromLatin1(name)));
-        test::writeFile(rows.last(), "deck");
+        test::writeFile(rows.last(), test::fakeDeck());
     }
     fixture.office.loadThrows = {fileUrl(rows[3])};
     window.fileList().addRows(rows);

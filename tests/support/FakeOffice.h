@@ -57,4 +57,21 @@ private:
     bool m_interrupted = false;
 };
 
+// Hands every call to another office: what the run's pool gets in tests, so that its offices
+// are the fixture's fake (or the shared real) office.
+class ForwardingOffice : public OfficeSuite
+{
+public:
+    explicit ForwardingOffice(OfficeSuite& target) : m_target(target) {}
+    std::shared_ptr<OfficeServiceManager> createServiceManager() override
+    {
+        return m_target.createServiceManager();
+    }
+    void interrupt() override { m_target.interrupt(); }
+    void clearInterrupt() override { m_target.clearInterrupt(); }
+
+private:
+    OfficeSuite& m_target;
+};
+
 } // namespace tallowmere::test

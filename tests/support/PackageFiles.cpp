@@ -49,6 +49,79 @@ QByteArray metaWithCustomProperties(const QList<std::pair<QString, QString>>& pr
     return (meta + QStringLiteral("</office:meta></office:document-meta>")).toUtf8();
 }
 
+QByteArray fakeDeck(const QByteArray& tag)
+{
+    return zipArchive({
+        {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+        {"ppt/presentation.xml",
+         "<?xml version=\"1.0\"?><p:presentation>" + tag + "</p:presentation>"},
+    });
+}
+
+QByteArray compoundFile(const QStringList& streamNames)
+{
+    constexpr int SectorSize = 512;
+    constexpr int EntrySize = 128;
+    constexpr quint32 EndOfChain = 0xFFFFFFFE;
+    constexpr quint32 Free = 0xFFFFFFFF;
+    const int entries = static_cast<int>(streamNames.size()) + 1;
+    const int directorySectors = (entries * EntrySize + SectorSize - 1) / SectorSize;
+
+    // The header: version 3, 512-byte sectors, one allocation table sector (sector 0), the
+    // directory from sector 1 on.
+    QByteArray file("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    file.append(16, '\0');
+    put16(file, 0x3E);
+    put16(file, 3);
+    put16(file, 0xFFFE);
+    put16(file, 9);
+    put16(file, 6);
+    file.append(6, '\0');
+    put32(file, 0);
+    put32(file, 1);
+    put32(file, 1);
+    put32(file, 0);
+    put32(file, 4096);
+    put32(file, EndOfChain);
+    put32(file, 0);
+    put32(file, EndOfChain);
+    put32(file, 0);
+    put32(file, 0);
+    for (int i = 1; i < 109; ++i)
+        put32(file, Free);
+
+    // The allocation table: itself, then the directory's chain.
+    QByteArray fat;
+    put32(fat, 0xFFFFFFFD);
+    for (int sector = 1; sector <= directorySectors; ++sector)
+        put32(fat, sector == directorySectors ? EndOfChain : quint32(sector + 1));
+    while (fat.size() < SectorSize)
+        put32(fat, Free);
+    file += fat;
+
+    QByteArray directory;
+    const auto entry = [&](const QString& name, quint8 type) {
+        QByteArray bytes(reinterpret_cast<const char*>(name.utf16()), 2 * name.size());
+        bytes.resize(64, '\0');
+        put16(bytes, static_cast<quint16>(2 * name.size() + 2));
+        bytes.append(static_cast<char>(type));
+        bytes.append('\1');
+        put32(bytes, Free);
+        put32(bytes, Free);
+        put32(bytes, Free);
+        bytes.resize(0x74, '\0');
+        put32(bytes, EndOfChain);
+        put32(bytes, 0);
+        put32(bytes, 0);
+        directory += bytes;
+    };
+    entry(QStringLiteral("Root Entry"), 5);
+    for (const QString& name : streamNames)
+        entry(name, 2);
+    directory.resize(directorySectors * SectorSize, '\0');
+    return file + directory;
+}
+
 QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& meta)
 {
     QList<std::pair<QByteArray, QByteArray>> entries = {

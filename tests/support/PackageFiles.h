@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace tallowmere::test {
@@ -12,6 +13,13 @@ namespace tallowmere::test {
 QByteArray
 presentationPackage(const QByteArray& mimeType = "application/vnd.oasis.opendocument.presentation",
                     const QByteArray& meta = {});
+// What a fake office takes for a deck: the smallest Office Open XML package with a presentation
+// part, so that the engine's look at a source's content hands it to the office. The tag goes
+// into the part, so that decks can differ in content and size.
+QByteArray fakeDeck(const QByteArray& tag = "deck");
+// A compound file (the container of PowerPoint 97 decks, Word and Excel documents of that time)
+// whose directory lists these streams, each empty, behind its root entry.
+QByteArray compoundFile(const QStringList& streamNames);
 // A zip archive of these entries, stored (not compressed), in this order.
 QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries);
 // The entries of a zip archive, unpacked, in the order of its directory.

@@ -25,8 +25,8 @@ int main(int argc, char** argv)
     MainWindow& window = f.start();
     const QString converts = f.path(QStringLiteral("quarterly.ppt"));
     const QString fails = f.path(QStringLiteral("damaged.ppt"));
-    test::writeFile(converts, "deck");
-    test::writeFile(fails, "deck");
+    test::writeFile(converts, test::fakeDeck());
+    test::writeFile(fails, test::fakeDeck());
     f.office.loadThrows << QUrl::fromLocalFile(fails).toString(QUrl::FullyEncoded);
     window.fileList().addRows({converts, fails});
     window.show();

@@ -71,7 +71,7 @@ struct RunFixture
     }
 
     // A source file with some content, listed in the host's rows when asked.
-    QString source(const QString& name, const QByteArray& content = "deck")
+    QString source(const QString& name, const QByteArray& content = test::fakeDeck())
     {
         const QString path = dir.filePath(name);
         test::writeFile(path, content);
@@ -218,18 +218,14 @@ TEST(ConversionRun, OutputNames)
 TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
 {
     RunFixture f;
-    f.host.rows = {
-        f.source(QStringLiteral("bad.ppt")),
-        f.source(QStringLiteral("nothing.ppt")),
-        f.dir.filePath(QStringLiteral("missing.ppt")),
-        f.source(QStringLiteral("empty.pptx"), QByteArray()),
-        f.source(
-            QStringLiteral("locked.pptx"),
-            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(500, '\0') +
-                QByteArray(
-                    reinterpret_cast<const char*>(QStringLiteral("EncryptedPackage").utf16()), 32)),
-        f.source(QStringLiteral("picture.png")),
-        f.source(QStringLiteral("good.ppt"))};
+    f.host.rows = {f.source(QStringLiteral("bad.ppt")),
+                   f.source(QStringLiteral("nothing.ppt")),
+                   f.dir.filePath(QStringLiteral("missing.ppt")),
+                   f.source(QStringLiteral("empty.pptx"), QByteArray()),
+                   f.source(QStringLiteral("locked.pptx"),
+                            test::compoundFile({QStringLiteral("EncryptedPackage")})),
+                   f.source(QStringLiteral("picture.png")),
+                   f.source(QStringLiteral("good.ppt"))};
     f.office.loadThrows = {f.url(QStringLiteral("bad.ppt"))};
     f.office.loadReturnsNothing = {f.url(QStringLiteral("nothing.ppt"))};
     f.office.notPresentations = {f.url(QStringLiteral("picture.png"))};

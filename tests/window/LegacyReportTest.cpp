@@ -57,7 +57,8 @@ TEST(ReportLocations, EveryHandlersFailingStep)
     for (const auto& c : cases) {
         test::WindowFixture f;
         QDir().mkpath(f.programFolder() + QStringLiteral("/Samples"));
-        test::writeFile(f.programFolder() + QStringLiteral("/Samples/Sample.pptx"), "deck");
+        test::writeFile(f.programFolder() + QStringLiteral("/Samples/Sample.pptx"),
+                        test::fakeDeck());
         f.start();
         f.dialogs.shownMessages.clear();
         c.arrange(f);

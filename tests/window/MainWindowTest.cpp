@@ -143,8 +143,10 @@ TEST(MainWindow, OpenDialogFilterFindsEveryLetterCase)
         return shown;
     };
     // The model fills and filters in the background: wait for the listing to settle.
-    QTRY_COMPARE(shownNames(), QStringList({QStringLiteral("B.PPT"), QStringLiteral("a.ppt"),
-                                            QStringLiteral("c.Pptx"), QStringLiteral("d.pptm")}));
+    const QStringList expected = {QStringLiteral("B.PPT"), QStringLiteral("a.ppt"),
+                                  QStringLiteral("c.Pptx"), QStringLiteral("d.pptm")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == expected; }))
+        << shownNames().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(dialog.windowTitle(), QString::fromLatin1(OpenDialogTitle));
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
 }
@@ -178,7 +180,7 @@ TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
     w.show();
     f.control<QRadioButton>("Option2")->setChecked(true);
     for (const char* name : {"1.ppt", "2.ppt", "3.ppt"}) {
-        test::writeFile(f.path(QString::fromLatin1(name)), "deck");
+        test::writeFile(f.path(QString::fromLatin1(name)), test::fakeDeck());
         w.fileList().addRow(f.path(QString::fromLatin1(name)));
     }
     const QString first =
@@ -203,7 +205,7 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     w.show();
     f.control<QRadioButton>("Option2")->setChecked(true);
     for (const char* name : {"1.ppt", "2.ppt"}) {
-        test::writeFile(f.path(QString::fromLatin1(name)), "deck");
+        test::writeFile(f.path(QString::fromLatin1(name)), test::fakeDeck());
         w.fileList().addRow(f.path(QString::fromLatin1(name)));
     }
     const QString first =
@@ -229,7 +231,7 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     w.listView().setCurrentIndex(w.listView().model()->index(0, 0));
     QTest::keyClick(&w.listView(), Qt::Key_Delete);
     EXPECT_EQ(w.fileList().count(), 2);
-    test::writeFile(f.path(QStringLiteral("3.ppt")), "deck");
+    test::writeFile(f.path(QStringLiteral("3.ppt")), test::fakeDeck());
     w.fileList().addRow(f.path(QStringLiteral("3.ppt")));
 
     // Stop (Esc does the same as the button).
@@ -268,7 +270,7 @@ TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
     MainWindow& w = f.start();
     f.control<QRadioButton>("Option2")->setChecked(true);
     for (const char* name : {"1.ppt", "2.ppt", "3.ppt"}) {
-        test::writeFile(f.path(QString::fromLatin1(name)), "deck");
+        test::writeFile(f.path(QString::fromLatin1(name)), test::fakeDeck());
         w.fileList().addRow(f.path(QString::fromLatin1(name)));
     }
     const auto url = [&](const char* name) {
@@ -283,7 +285,8 @@ TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return f.office.recorded().filter(QStringLiteral("load ")).size() == 3; }));
     // Both have ended (the bar shows 2 of 3), yet nothing is reported ahead of file 1.
-    QTRY_COMPARE(f.control<QProgressBar>("ProgressBar1")->value(), 67);
+    auto* bar = f.control<QProgressBar>("ProgressBar1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 67; })) << bar->value();
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     f.office.release(url("1.ppt"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }));

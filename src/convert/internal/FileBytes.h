@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtEndian>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallowmere {
+
+// The bytes of an open file at the offset; fewer at its end (or on a read error).
+QByteArray readBytesAt(int descriptor, qint64 offset, qint64 length);
+
+// The little-endian numbers of a file format at the offset of bytes read from it (the caller
+// has made sure they are there).
+inline quint16 word(const QByteArray& bytes, qint64 at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+inline quint32 longWord(const QByteArray& bytes, qint64 at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// Runs the look on the regular file at the path, given its open descriptor and size; never
+// follows a link and never blocks on a pipe. A default result when the path is anything else.
+template <class Look> auto lookIntoFile(const QString& path, Look look) -> decltype(look(0, 0))
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int descriptor =
+        ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    struct stat info
+    {
+    };
+    decltype(look(0, 0)) found{};
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+        found = look(descriptor, static_cast<qint64>(info.st_size));
+    ::close(descriptor);
+    return found;
+}
+
+} // namespace tallowmere

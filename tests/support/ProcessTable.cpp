@@ -1,0 +1,49 @@
+#include "ProcessTable.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tallowmere::test {
+
+namespace {
+
+QByteArray procFile(pid_t pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QList<pid_t> childrenOf(pid_t parent)
+{
+    QList<pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        // "PID (COMMAND) STATE PPID …": the command may hold spaces and parentheses.
+        const QByteArray stat = procFile(pid, "stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == parent)
+            children.append(pid);
+    }
+    return children;
+}
+
+quint64 signalSet(pid_t pid, const char* field)
+{
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : procFile(pid, "status").split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+QByteArray commandLine(pid_t pid)
+{
+    return procFile(pid, "cmdline");
+}
+
+} // namespace tallowmere::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <sys/types.h>
+
+namespace tallowmere::test {
+
+// What /proc tells of processes, for tests that wait for a process to reach a state rather
+// than for a fixed time.
+
+// The processes whose parent is this one.
+QList<pid_t> childrenOf(pid_t parent);
+// A signal set of /proc/PID/status ("SigBlk", "SigIgn", "ShdPnd", …) as a mask: bit N-1 is
+// signal N. 0 when the process is gone.
+quint64 signalSet(pid_t pid, const char* field);
+inline quint64 signalBit(int signal)
+{
+    return quint64(1) << (signal - 1);
+}
+// The program and its arguments, separated by NUL bytes; empty when the process is gone.
+QByteArray commandLine(pid_t pid);
+
+} // namespace tallowmere::test

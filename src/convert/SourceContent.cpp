@@ -145,8 +145,7 @@ SourceContent identifySourceContent(int descriptor, qint64 size)
         return other("a picture (TIFF)");
     if (starts("RIFF") && starts("WEBP", 8))
         return other("a picture (WebP)");
-    if (starts("BM") && head.size() >= 6 &&
-        longWord(head, 2) == quint64(size))
+    if (starts("BM") && head.size() >= 6 && longWord(head, 2) == quint64(size))
         return other("a picture (BMP)");
     if (isText(head, size > head.size()))
         return textContent(head);

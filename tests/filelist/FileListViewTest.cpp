@@ -115,7 +115,12 @@ TEST(FileListView, LargeListScrollsToADraggedRow)
 {
     ListFixture f;
     f.fill(200);
+    // Shown: the row's middle is inside the viewport (a row far below has a place too, outside).
+    const auto shown = [&](int row) {
+        return f.view.viewport()->rect().contains(f.rowCentre(row));
+    };
+    ASSERT_FALSE(shown(150));
     f.view.ensureRowVisible(150);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.view.rowAt(f.rowCentre(150)) == 150; }))
-        << f.view.rowAt(f.rowCentre(150));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(150); })) << f.rowCentre(150).y();
+    EXPECT_EQ(f.view.rowAt(f.rowCentre(150)), 150);
 }

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -214,6 +215,7 @@ void printTail(const QStringList& files, const std::vector<double>& times)
 
 int main(int argc, char** argv)
 {
+    std::signal(SIGPIPE, SIG_IGN); // as the program does: a dead office's pipe ends nothing
     QCoreApplication app(argc, argv);
     const QString shared =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);

@@ -117,7 +117,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
 
     QElapsedTimer clock;
     clock.start();
-    // A report or progress reader that goes away must not end the batch.
+    // A report or progress reader that goes away, or an office that dies while we write to its
+    // pipe, must not end the batch: the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);
     QStringList items = request.items;
     try {

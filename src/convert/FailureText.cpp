@@ -214,18 +214,6 @@ void checkSource(const QString& path)
     }
 }
 
-void checkOutputFolder(const QString& folder)
-{
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat info
-    {
-    };
-    if (::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw Failure(failure_text::outputFolderMissing(folder));
-    if (::access(native.constData(), W_OK | X_OK) != 0)
-        throw Failure(failure_text::outputFolderNotWritable(folder));
-}
-
 QString storeFailureText(const QString& folder, const QString& officeDetail)
 {
     struct statvfs space

@@ -43,8 +43,6 @@ QString withoutOfficeSourceLocations(const QString& officeMessage);
 // The text for a load that failed: a password-protected PowerPoint 97 file reads as such,
 // anything else as damaged (with the office's own detail, when it gave one).
 QString loadFailureText(const QString& source, const QString& officeDetail);
-// Throws Failure when results cannot be written into the folder.
-void checkOutputFolder(const QString& folder);
 // The text for a store that failed: a full disk, or the office's own description.
 QString storeFailureText(const QString& folder, const QString& officeDetail);
 

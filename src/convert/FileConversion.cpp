@@ -77,7 +77,8 @@ bool isUpToDate(const QString& source, const QString& output)
     if (!result.complete)
         return false;
     const std::optional<SourceRecord> recorded = recordInMeta(result.meta);
-    return recorded && recorded == recordOfSource(source);
+    const std::optional<SourceRecord> now = recordOfSource(source);
+    return recorded && now && recorded->matches(*now);
 }
 
 namespace {
@@ -176,7 +177,9 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     if (!firstError.isEmpty())
         return fail(firstError);
     try {
-        staged->commit();
+        // Batch mode decided the name so that no other source's result is there; a share
+        // running at the same time may have put one there since, and it is kept.
+        staged->commit(settings.keepResultsOfOtherSources ? source : QString());
     } catch (const Failure& failure) {
         return fail(failure.description());
     }

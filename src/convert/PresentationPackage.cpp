@@ -19,8 +19,10 @@ constexpr qint64 LocalHeaderSize = 30;
 constexpr qint64 CentralHeaderSize = 46;
 constexpr qint64 EndRecordSize = 22;
 constexpr qint64 LongestComment = 0xFFFF;
-// No member of a presentation that we unpack (content, meta) is larger than this.
+// No member of a presentation that we check (content, meta) unpacks to more than this.
 constexpr qint64 LargestUnpackedMember = qint64(1) << 30;
+// Of those, the largest kept in memory (meta.xml, a few kilobytes in practice).
+constexpr qint64 LargestKeptMember = qint64(64) << 20;
 
 struct Member
 {
@@ -104,39 +106,82 @@ qint64 dataOffset(int descriptor, const Member& member)
     return member.headerOffset + LocalHeaderSize + word(header, 26) + word(header, 28);
 }
 
-// The member's content, checked against its size and checksum; empty on any mismatch.
-std::optional<QByteArray> unpack(int descriptor, const Member& member, qint64 start)
+// Runs the member's content through a fixed buffer (inflating it when it is compressed),
+// checking its size and checksum as it goes; false on any mismatch. Nothing is allocated from a
+// size the file declares: the packed data must lie inside the file, and what is kept grows only
+// as content really comes (up to LargestKeptMember).
+bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
+            QByteArray* kept = nullptr)
 {
-    if (member.size > LargestUnpackedMember || member.packedSize > LargestUnpackedMember)
-        return std::nullopt;
-    const QByteArray packed = readBytesAt(descriptor, start, member.packedSize);
-    if (packed.size() != member.packedSize)
-        return std::nullopt;
-    QByteArray content;
-    if (member.method == 0) {
-        content = packed;
-    } else if (member.method == Z_DEFLATED) {
-        content.resize(member.size);
-        z_stream stream{};
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            return std::nullopt;
+    if (start < 0 || member.packedSize > fileSize - start || member.size > LargestUnpackedMember ||
+        (kept != nullptr && member.size > LargestKeptMember))
+        return false;
+    if (member.method != 0 && member.method != Z_DEFLATED)
+        return false;
+    constexpr qint64 Chunk = 64 * 1024;
+    z_stream stream{};
+    if (member.method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    uLong crc = ::crc32(0, nullptr, 0);
+    qint64 produced = 0;
+    qint64 read = 0;
+    bool ended = false;
+    QByteArray out(Chunk, Qt::Uninitialized);
+    const auto take = [&](const char* bytes, qint64 count) {
+        produced += count;
+        if (produced > member.size)
+            return false;
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
+        if (kept != nullptr)
+            kept->append(bytes, count);
+        return true;
+    };
+    bool sound = true;
+    while (sound && read < member.packedSize && !ended) {
+        const QByteArray packed =
+            readBytesAt(descriptor, start + read, std::min(Chunk, member.packedSize - read));
+        if (packed.isEmpty()) {
+            sound = false;
+            break;
+        }
+        read += packed.size();
+        if (member.method == 0) {
+            sound = take(packed.constData(), packed.size());
+            continue;
+        }
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
         stream.avail_in = static_cast<uInt>(packed.size());
-        stream.next_out = reinterpret_cast<Bytef*>(content.data());
-        stream.avail_out = static_cast<uInt>(content.size());
-        const int status = inflate(&stream, Z_FINISH);
-        const bool whole = status == Z_STREAM_END && stream.total_out == uLong(member.size);
-        inflateEnd(&stream);
-        if (!whole)
-            return std::nullopt;
-    } else {
-        return std::nullopt;
+        while (sound && stream.avail_in > 0 && !ended) {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END) {
+                sound = false;
+                break;
+            }
+            sound = take(out.constData(), out.size() - stream.avail_out);
+            ended = status == Z_STREAM_END;
+        }
     }
-    if (content.size() != member.size ||
-        ::crc32(0, reinterpret_cast<const Bytef*>(content.constData()),
-                static_cast<uInt>(content.size())) != member.crc)
-        return std::nullopt;
-    return content;
+    if (member.method == Z_DEFLATED) {
+        // The last output may still be inside the inflater when the input ran out.
+        while (sound && !ended) {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            const int status = inflate(&stream, Z_FINISH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                sound = false;
+                break;
+            }
+            const qint64 count = out.size() - stream.avail_out;
+            sound = take(out.constData(), count);
+            ended = status == Z_STREAM_END;
+            if (count == 0 && !ended)
+                sound = false;
+        }
+        inflateEnd(&stream);
+    }
+    return sound && produced == member.size && crc == member.crc;
 }
 
 PackageInspection inspect(int descriptor, qint64 size)
@@ -151,11 +196,12 @@ PackageInspection inspect(int descriptor, qint64 size)
         if (start < 0 || start + member.packedSize > size)
             return found;
         if (member.name == "content.xml") {
-            if (!unpack(descriptor, member, start))
+            if (!unpack(descriptor, member, start, size))
                 return found;
             hasContent = true;
         } else if (member.name == "meta.xml") {
-            found.meta = unpack(descriptor, member, start).value_or(QByteArray());
+            if (!unpack(descriptor, member, start, size, &found.meta))
+                found.meta.clear();
         }
     }
     found.complete = hasContent;
@@ -171,21 +217,31 @@ PackageInspection inspectPackage(const QString& path)
     return lookIntoFile(path, inspect);
 }
 
+PackageInspection inspectPackage(int descriptor, qint64 size)
+{
+    return inspect(descriptor, size);
+}
+
+QByteArray readPackageMeta(int descriptor, qint64 size)
+{
+    QList<Member> members;
+    if (!readDirectory(descriptor, size, members))
+        return QByteArray();
+    for (const Member& member : std::as_const(members)) {
+        if (member.name != "meta.xml")
+            continue;
+        QByteArray meta;
+        if (!unpack(descriptor, member, dataOffset(descriptor, member), size, &meta))
+            meta.clear();
+        return meta;
+    }
+    return QByteArray();
+}
+
 QByteArray readPackageMeta(const QString& path)
 {
-    return lookIntoFile(path, [](int descriptor, qint64 size) {
-        QList<Member> members;
-        if (!readDirectory(descriptor, size, members))
-            return QByteArray();
-        for (const Member& member : std::as_const(members)) {
-            if (member.name != "meta.xml")
-                continue;
-            const qint64 start = dataOffset(descriptor, member);
-            return start < 0 ? QByteArray()
-                             : unpack(descriptor, member, start).value_or(QByteArray());
-        }
-        return QByteArray();
-    });
+    return lookIntoFile(
+        path, [](int descriptor, qint64 size) { return readPackageMeta(descriptor, size); });
 }
 
 QList<QByteArray> packageMemberNames(int descriptor, qint64 size)

@@ -21,11 +21,16 @@ struct PackageInspection
     QByteArray meta;
 };
 
+// Nothing is allocated from a size the file declares before it is checked against the file, so a
+// crafted package is merely not complete. Never throws.
 PackageInspection inspectPackage(const QString& path);
+// The same for a file already open (read from its start, whatever its offset).
+PackageInspection inspectPackage(int descriptor, qint64 size);
 bool isPresentationPackage(const QString& path);
 // Only the unpacked "meta.xml" of a zip package, without checking the rest; empty when there is
 // none. Quick: reads the directory and that one member.
 QByteArray readPackageMeta(const QString& path);
+QByteArray readPackageMeta(int descriptor, qint64 size);
 // The member names a zip archive's central directory lists (an Office Open XML deck is one);
 // empty when the file is no zip archive or its directory is missing, cut or malformed. Reads
 // the directory only.

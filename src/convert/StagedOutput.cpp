@@ -4,11 +4,13 @@
 #include "FailureText.h"
 #include "PathHelpers.h"
 #include "PresentationPackage.h"
+#include "SourceRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 #include <cerrno>
 #include <csignal>
@@ -59,24 +61,30 @@ bool ownFolder(const struct stat& info)
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-// Removes the folder NAME inside the open folder PARENT and everything in it, through
-// descriptors and without following a link anywhere: a link is removed as a link, and a
-// folder that is a link or not the user's own is never entered (it, and so its parent, stay).
-void removeTreeAt(int parent, const char* name)
+// Rivals placed by tests between a check and its use (none in the program).
+std::function<void(StagedOutput::Moment, const QString&)>& rival()
 {
-    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    struct stat info
-    {
-    };
-    if (::fstat(folder, &info) != 0 || !ownFolder(info)) {
-        ::close(folder);
-        return;
-    }
-    DIR* listing = ::fdopendir(folder); // owns the descriptor from here on
+    static std::function<void(StagedOutput::Moment, const QString&)> placed;
+    return placed;
+}
+
+void letRivalMove(StagedOutput::Moment moment, const QString& stagingFolder)
+{
+    if (rival())
+        rival()(moment, stagingFolder);
+}
+
+void removeTreeAt(int parent, const char* name);
+
+// Removes everything inside the open folder, through it: a link is removed as a link, and a
+// folder inside that is a link or not the user's own is never entered.
+void emptyFolder(int folder)
+{
+    const int listed = ::dup(folder);
+    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed); // owns the duplicate from here on
     if (listing == nullptr) {
-        ::close(folder);
+        if (listed >= 0)
+            ::close(listed);
         return;
     }
     while (const dirent* entry = ::readdir(listing)) {
@@ -94,22 +102,102 @@ void removeTreeAt(int parent, const char* name)
             ::unlinkat(folder, entryName, 0);
     }
     ::closedir(listing);
-    ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// Removes a folder of ours given by its path, as removeTreeAt does.
-void removeOwnTree(const QString& path)
+// True when NAME in the open folder PARENT is, right now, the folder held open as HELD.
+bool namesHeldFolder(int parent, const char* name, int held)
 {
-    const QFileInfo info(path);
-    const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
+    struct stat named
+    {
+    };
+    struct stat open
+    {
+    };
+    return ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(held, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes the folder NAME inside the open folder PARENT and everything in it, through
+// descriptors and without following a link anywhere: a folder that is a link or not the user's
+// own is never entered (it, and so its parent, stay). Its name goes only while it still names
+// the folder that was emptied (removing a folder removes an empty one only, in any case).
+void removeTreeAt(int parent, const char* name)
+{
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
         return;
-    removeTreeAt(parent, QFile::encodeName(info.fileName()).constData());
-    ::close(parent);
+    struct stat info
+    {
+    };
+    if (::fstat(folder, &info) == 0 && ownFolder(info)) {
+        emptyFolder(folder);
+        if (namesHeldFolder(parent, name, folder))
+            ::unlinkat(parent, name, AT_REMOVEDIR);
+    }
+    ::close(folder);
+}
+
+// "XXXXXX": six letters and digits from the system's random source.
+QByteArray randomLetters(int count)
+{
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text.append(Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))]);
+    return text;
+}
+
+void removeAbandonedAt(int parent)
+{
+    const QString prefix = StagedOutput::folderPrefix();
+    const int listed = ::dup(parent);
+    DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (listing == nullptr) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    QList<QByteArray> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        // ".tallowmere-HOST-PID-XXXXXX", a real folder of ours whose process is gone.
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
+        bool number = false;
+        const qint64 pid = parts.value(0).toLongLong(&number);
+        if (parts.size() == 2 && number && parts[1].size() == 6 && processIsGone(pid))
+            leftovers.append(QByteArray(entry->d_name));
+    }
+    ::closedir(listing);
+    for (const QByteArray& entry : std::as_const(leftovers))
+        removeTreeAt(parent, entry.constData());
+}
+
+// The output folder, opened once: every later step works relative to this very folder.
+int openOutputFolder(const QString& folder)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == EACCES)
+            throw Failure(failure_text::outputFolderNotWritable(folder));
+        throw Failure(failure_text::outputFolderMissing(folder));
+    }
+    if (::faccessat(descriptor, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        ::close(descriptor);
+        throw Failure(failure_text::outputFolderNotWritable(folder));
+    }
+    return descriptor;
 }
 
 } // namespace
+
+void StagedOutput::setRivalForTests(std::function<void(Moment, const QString&)> placed)
+{
+    rival() = std::move(placed);
+}
 
 void StagedOutput::removeAbandoned(const QString& folder)
 {
@@ -121,77 +209,116 @@ void StagedOutput::removeAbandoned(const QString& folder)
             return;
         cleaned.insert(folder);
     }
-    const QString prefix = StagedOutput::folderPrefix();
-    const QByteArray native = QFile::encodeName(folder);
-    const int parent = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parent =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return;
-    const QStringList leftovers = QDir(folder).entryList({prefix + QLatin1Char('*')},
-                                                         QDir::AllEntries | QDir::Hidden |
-                                                             QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : leftovers) {
-        // ".tallowmere-HOST-PID-XXXXXX", a real folder of ours whose process is gone.
-        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
-        bool number = false;
-        const qint64 pid = parts.value(0).toLongLong(&number);
-        if (parts.size() != 2 || !number || parts[1].size() != 6 || !processIsGone(pid))
-            continue;
-        const QByteArray entry = QFile::encodeName(name);
-        struct stat info
-        {
-        };
-        if (::fstatat(parent, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ownFolder(info))
-            removeTreeAt(parent, entry.constData());
-    }
+    removeAbandonedAt(parent);
     ::close(parent);
 }
 
 StagedOutput::StagedOutput(const QString& finalPath) : m_finalPath(finalPath)
 {
     const QString folder = QFileInfo(finalPath).absolutePath();
-    checkOutputFolder(folder);
+    m_folderDescriptor = openOutputFolder(folder);
     removeAbandoned(folder);
-    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(
-        StagedOutput::folderPrefix() + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw Failure(errno == ENOSPC ? failure_text::diskFull(folder)
-                                      : failure_text::outputFolderNotWritable(folder));
-    m_stagingFolder = QFile::decodeName(pattern);
-    m_stagingPath = m_stagingFolder + QStringLiteral("/result.odp");
-    // Held open, so that the result is taken from this very folder even if something replaces
-    // its name meanwhile.
-    m_stagingDescriptor =
-        ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (m_stagingDescriptor < 0)
+    // A name of our own (the process's, then random letters), made and then opened without
+    // following anything: a folder that is not the one just made is refused.
+    const QByteArray start =
+        QFile::encodeName(folderPrefix() + QString::number(::getpid()) + QLatin1Char('-'));
+    int attempts = 0;
+    while (true) {
+        m_stagingName = start + randomLetters(6);
+        if (::mkdirat(m_folderDescriptor, m_stagingName.constData(), 0700) == 0)
+            break;
+        if (errno != EEXIST || ++attempts == 100)
+            throw Failure(errno == ENOSPC ? failure_text::diskFull(folder)
+                                          : failure_text::outputFolderNotWritable(folder));
+    }
+    m_stagingDescriptor = ::openat(m_folderDescriptor, m_stagingName.constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    if (m_stagingDescriptor < 0 || ::fstat(m_stagingDescriptor, &info) != 0 || !ownFolder(info))
         throw Failure(failure_text::outputFolderNotWritable(folder));
+    m_stagingFolder = QDir(folder).filePath(QFile::decodeName(m_stagingName));
+    m_resultName = "result-" + randomLetters(12) + ".odp";
+    m_stagingPath = m_stagingFolder + QLatin1Char('/') + QFile::decodeName(m_resultName);
 }
 
 StagedOutput::~StagedOutput()
 {
-    if (m_stagingDescriptor >= 0)
+    if (m_stagingDescriptor >= 0) {
+        emptyFolder(m_stagingDescriptor);
+        letRivalMove(Moment::BeforeRemoval, m_stagingFolder);
+        if (namesHeldFolder(m_folderDescriptor, m_stagingName.constData(), m_stagingDescriptor))
+            ::unlinkat(m_folderDescriptor, m_stagingName.constData(), AT_REMOVEDIR);
         ::close(m_stagingDescriptor);
-    removeOwnTree(m_stagingFolder);
+    }
+    if (m_folderDescriptor >= 0)
+        ::close(m_folderDescriptor);
 }
 
-void StagedOutput::commit()
+void StagedOutput::commit(const QString& keepOthersThan)
 {
-    // The folder's name must still lead to the folder we made: the office stored by name.
-    struct stat held
+    // The office stored by name: that name must still lead to the folder we made.
+    if (!namesHeldFolder(m_folderDescriptor, m_stagingName.constData(), m_stagingDescriptor))
+        throw Failure(failure_text::invalidResult());
+    // The result, read through the folder we hold.
+    const int result =
+        ::openat(m_stagingDescriptor, m_resultName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info
     {
     };
-    struct stat named
-    {
+    const bool complete = result >= 0 && ::fstat(result, &info) == 0 && S_ISREG(info.st_mode) &&
+                          inspectPackage(result, info.st_size).complete;
+    if (result >= 0)
+        ::close(result);
+    if (!complete)
+        throw Failure(failure_text::invalidResult());
+
+    letRivalMove(Moment::BeforeCommit, m_stagingFolder);
+    const QByteArray finalName = QFile::encodeName(QFileInfo(m_finalPath).fileName());
+    const auto failed = [] {
+        return Failure(failure_text::storeFailed(QString::fromLocal8Bit(std::strerror(errno))));
     };
-    if (::fstat(m_stagingDescriptor, &held) != 0 ||
-        ::lstat(QFile::encodeName(m_stagingFolder).constData(), &named) != 0 ||
-        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
-        throw Failure(failure_text::invalidResult());
-    if (!isPresentationPackage(m_stagingPath))
-        throw Failure(failure_text::invalidResult());
-    if (::renameat(m_stagingDescriptor, "result.odp", AT_FDCWD,
-                   QFile::encodeName(m_finalPath).constData()) != 0)
-        throw Failure(failure_text::storeFailed(QString::fromLocal8Bit(std::strerror(errno))));
+    // Into a free name: never over anything that has come there meanwhile.
+    int moved = ::renameat2(m_stagingDescriptor, m_resultName.constData(), m_folderDescriptor,
+                            finalName.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that kind of rename: a link that fails where the name is taken.
+        moved = ::linkat(m_stagingDescriptor, m_resultName.constData(), m_folderDescriptor,
+                         finalName.constData(), 0);
+        if (moved == 0)
+            ::unlinkat(m_stagingDescriptor, m_resultName.constData(), 0);
+    }
+    if (moved == 0)
+        return;
+    if (errno != EEXIST)
+        throw failed();
+    // The name is taken: looked at through the held folder, then replaced.
+    if (!keepOthersThan.isEmpty()) {
+        const int existing = ::openat(m_folderDescriptor, finalName.constData(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat existingInfo
+        {
+        };
+        if (existing >= 0 && ::fstat(existing, &existingInfo) == 0 &&
+            S_ISREG(existingInfo.st_mode)) {
+            const std::optional<SourceRecord> record =
+                recordInMeta(readPackageMeta(existing, existingInfo.st_size));
+            if (record && record->path != QFileInfo(keepOthersThan).absoluteFilePath()) {
+                ::close(existing);
+                throw Failure(failure_text::resultOfAnotherSource(m_finalPath, record->path));
+            }
+        }
+        if (existing >= 0)
+            ::close(existing);
+    }
+    if (::renameat(m_stagingDescriptor, m_resultName.constData(), m_folderDescriptor,
+                   finalName.constData()) != 0)
+        throw failed();
 }
 
 void syncOutputFolders(const QStringList& outputs)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tallowmere {
 
@@ -10,6 +11,13 @@ namespace tallowmere {
 // presentation is moved over the final name. Whatever else happens, the private folder and
 // everything the office left in it are removed, and a file already under the final name stays
 // exactly as it was.
+//
+// Every step after the first look goes through descriptors held from that look: the output
+// folder is opened once, the private folder is made inside it and validated, emptied and
+// removed through its own descriptor (its name only while it still names that folder), the
+// result is read through the private folder's descriptor and moved into the held output folder
+// without replacing anything there unless it is to. A rename or link swapped in by someone else
+// meanwhile changes nothing: nothing is taken from, written into or removed from it.
 class StagedOutput
 {
 public:
@@ -19,11 +27,12 @@ public:
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
 
-    // Where the office is to store the result.
+    // Where the office is to store the result: an unpredictable name in the private folder.
     const QString& stagingPath() const { return m_stagingPath; }
-    // Moves a complete presentation over the final name; throws Failure when the staged file
-    // is not one (nothing is changed then).
-    void commit();
+    // Moves a complete presentation to the final name; throws Failure when the staged file is
+    // not one (nothing is changed then). With a source given, a result of another source that
+    // stands under the final name by now is kept, and Failure says so.
+    void commit(const QString& keepOthersThan = QString());
 
     // Removes private folders that earlier runs on this machine left in the folder when they
     // were killed (their process is gone). Done once per folder and process by the constructor.
@@ -33,10 +42,18 @@ public:
     // ".tallowmere-HOST-": how this machine's private folders begin (the process id follows).
     static QString folderPrefix();
 
+    // The moments between a check and the use it guards. Tests put a rival's move there (a
+    // rename, a swap, a file landing) to show that it changes nothing; the program sets none.
+    enum class Moment { BeforeCommit, BeforeRemoval };
+    static void setRivalForTests(std::function<void(Moment, const QString& stagingFolder)> rival);
+
 private:
     QString m_finalPath;
     QString m_stagingFolder;
     QString m_stagingPath;
+    QByteArray m_stagingName;
+    QByteArray m_resultName;
+    int m_folderDescriptor = -1;
     int m_stagingDescriptor = -1;
 };
 

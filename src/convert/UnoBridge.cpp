@@ -23,8 +23,8 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
-#include <csignal>
 #include <mutex>
+#include <rtl/bootstrap.hxx>
 
 namespace tallowmere::uno {
 
@@ -63,13 +63,13 @@ Reference<css::uno::XComponentContext> localContext(const QString& officeProgram
     static std::mutex guard;
     const std::lock_guard lock(guard);
     if (!context.is()) {
-        // An office that dies while we write to its pipe must fail the call (EPIPE, then a
-        // disposed bridge), not end this program with SIGPIPE.
-        std::signal(SIGPIPE, SIG_IGN);
+        // The office installation's bootstrap file, given to the UNO runtime's own settings
+        // rather than to the process environment, which other threads read as they start
+        // offices.
         const QString fundamental =
             QDir(officeProgramFolder).filePath(QStringLiteral("fundamentalrc"));
-        qputenv("URE_BOOTSTRAP",
-                QByteArray("vnd.sun.star.pathname:") + QFile::encodeName(fundamental));
+        rtl::Bootstrap::set(OUString("URE_BOOTSTRAP"),
+                            toOUString(QStringLiteral("vnd.sun.star.pathname:") + fundamental));
         try {
             context = cppu::defaultBootstrap_InitialComponentContext();
         } catch (const cppu::BootstrapException& error) {

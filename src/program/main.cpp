@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
 int runWindow(int argc, char* argv[])
 {
+    // An office that dies while we write to its pipe must fail the call (EPIPE, then a disposed
+    // bridge), not end the window with SIGPIPE. Batch mode says the same for itself.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     tallowmere::QtUserDialogs dialogs;
     tallowmere::QtDesktopOpener opener;

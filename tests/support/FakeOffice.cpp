@@ -41,7 +41,7 @@ public:
         // "<folder>/<staged>" so that tests can compare it.
         const QString local = QUrl(url).toLocalFile();
         static const QRegularExpression staging(
-            QStringLiteral("/\\.tallowmere-[^/]*/result\\.odp$"));
+            QStringLiteral("/\\.tallowmere-[^/]*/result-[A-Za-z0-9]*\\.odp$"));
         QString shown = url;
         shown.replace(staging, QStringLiteral("/<staged>"));
         const QString target = shown;

@@ -5,7 +5,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tallowmere {
 
@@ -27,14 +31,11 @@ QString statusName(FileOutcome::Status status)
     return QStringLiteral("not-done");
 }
 
-} // namespace
-
-namespace {
-
-// An empty file, or one whose first line is a line of our reports.
-bool emptyOrOurReport(const QString& path)
+// The open file is empty, or its first line is a line of our reports. Read through a second
+// description of this very file (the one held is for writing only).
+bool emptyOrOurReport(int descriptor)
 {
-    QFile file(path);
+    QFile file(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray first = file.readLine(1 << 20).trimmed();
@@ -45,7 +46,18 @@ bool emptyOrOurReport(const QString& path)
            (line.contains(QStringLiteral("source")) && line.contains(QStringLiteral("status")));
 }
 
+std::function<void()>& rival()
+{
+    static std::function<void()> placed;
+    return placed;
+}
+
 } // namespace
+
+void BatchReport::setRivalForTests(std::function<void()> placed)
+{
+    rival() = std::move(placed);
+}
 
 BatchReport::BatchReport(const QString& path, const IsSource& isSource) : m_path(path)
 {
@@ -56,26 +68,40 @@ BatchReport::BatchReport(const QString& path, const IsSource& isSource) : m_path
             throw Failure(QStringLiteral("the report cannot be written to standard output"));
         return;
     }
+    // Opened without truncation, looked at through the descriptor, and only then emptied: a
+    // file that someone puts under the name after the look is never touched. Devices and pipes
+    // (a terminal, a consumer's FIFO) are written as they are.
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (errno == EISDIR)
+            throw Failure(QStringLiteral("the report cannot be written: ") + path +
+                          QStringLiteral(" is a folder"));
+        throw Failure(QStringLiteral("the report cannot be written: ") + path +
+                      QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                      QLatin1Char(')'));
+    }
+    const auto refuse = [&](const QString& why) {
+        ::close(descriptor);
+        throw Failure(why + path);
+    };
     struct stat info
     {
     };
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &info) == 0;
-    if (exists) {
-        if (isSource && isSource(info.st_dev, info.st_ino))
-            throw Failure(QStringLiteral("the report would write over a file to convert: ") + path);
-        if (S_ISDIR(info.st_mode))
-            throw Failure(QStringLiteral("the report cannot be written: ") + path +
-                          QStringLiteral(" is a folder"));
-        if (S_ISREG(info.st_mode) && !emptyOrOurReport(path))
-            throw Failure(
-                QStringLiteral("the report would write over a file that is not a report: ") + path);
+    if (::fstat(descriptor, &info) != 0)
+        refuse(QStringLiteral("the report cannot be written: "));
+    if (isSource && isSource(info.st_dev, info.st_ino))
+        refuse(QStringLiteral("the report would write over a file to convert: "));
+    if (S_ISREG(info.st_mode) && !emptyOrOurReport(descriptor))
+        refuse(QStringLiteral("the report would write over a file that is not a report: "));
+    if (rival())
+        rival()();
+    if (S_ISREG(info.st_mode) && ::ftruncate(descriptor, 0) != 0)
+        refuse(QStringLiteral("the report cannot be written: "));
+    if (!m_file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw Failure(QStringLiteral("the report cannot be written: ") + path);
     }
-    m_file.setFileName(path);
-    // Devices and pipes (a terminal, a consumer's FIFO) are written as they are.
-    const bool regular = !exists || S_ISREG(info.st_mode);
-    if (!m_file.open(regular ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("the report cannot be written: ") + path +
-                      QStringLiteral(" (") + m_file.errorString() + QLatin1Char(')'));
 }
 
 void BatchReport::write(const QJsonObject& object)

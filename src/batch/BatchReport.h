@@ -42,6 +42,10 @@ public:
     // (a usage error) otherwise, or when the file cannot be opened.
     BatchReport(const QString& path, const IsSource& isSource);
 
+    // A rival's move between the look at an existing file and its emptying, for tests that
+    // show a swap there changes nothing; the program sets none.
+    static void setRivalForTests(std::function<void()> rival);
+
     void addFile(const QString& source, const QString& output, const FileOutcome& outcome);
     // A source that never reached the office (left out by the folder walk).
     void addSkipped(const QString& source, const QString& reason);

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace tallowmere {
@@ -48,6 +49,12 @@ bool CallWatch::processAlive() const
     return process != nullptr && process->running();
 }
 
+bool CallWatch::grewNearCeiling() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_ceilingMiB > 0 && m_peakResidentMiB * 4 >= m_ceilingMiB * 3;
+}
+
 long CallWatch::memoryCeiling() const
 {
     const std::lock_guard lock(m_mutex);
@@ -60,6 +67,7 @@ void CallWatch::arm(std::chrono::milliseconds limit)
         const std::lock_guard lock(m_mutex);
         m_deadline = std::chrono::steady_clock::now() + limit;
         m_verdict = Verdict::Answered;
+        m_peakResidentMiB = 0;
     }
     m_changed.notify_all();
 }
@@ -86,7 +94,10 @@ void CallWatch::watch()
                 m_verdict = Verdict::TimedOut;
             continue;
         }
-        if (m_ceilingMiB > 0 && m_process != nullptr && m_process->residentMiB() > m_ceilingMiB) {
+        const long resident =
+            m_ceilingMiB > 0 && m_process != nullptr ? m_process->residentMiB() : 0;
+        m_peakResidentMiB = std::max(m_peakResidentMiB, resident);
+        if (resident > m_ceilingMiB && m_ceilingMiB > 0) {
             m_deadline.reset();
             if (m_process->signal(SIGKILL))
                 m_verdict = Verdict::OverMemory;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <queue>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,7 +92,7 @@ ChildProcess::~ChildProcess()
 }
 
 void ChildProcess::start(const QString& program, const QStringList& arguments,
-                         const QProcessEnvironment& environment)
+                         const QProcessEnvironment& environment, qint64 dataLimitBytes)
 {
     // Everything the child needs is prepared here: between fork and exec only async-signal-safe
     // calls are made.
@@ -120,6 +121,11 @@ void ChildProcess::start(const QString& program, const QStringList& arguments,
             for (int number = 1; number < NSIG; ++number)
                 ::sigaction(number, &standard, nullptr);
             ::setpgid(0, 0);
+            if (dataLimitBytes > 0) {
+                const rlimit limit{static_cast<rlim_t>(dataLimitBytes),
+                                   static_cast<rlim_t>(dataLimitBytes)};
+                ::setrlimit(RLIMIT_DATA, &limit);
+            }
             const int null = ::open("/dev/null", O_RDWR);
             if (null >= 0) {
                 ::dup2(null, STDIN_FILENO);
@@ -130,6 +136,10 @@ void ChildProcess::start(const QString& program, const QStringList& arguments,
             ::execve(path.constData(), argv.data(), envp.data());
             ::_exit(127);
         }
+        // Its own process group from here on, whichever of the two gets there first: a signal
+        // to the group must never miss it.
+        if (child > 0)
+            ::setpgid(child, child);
         return child;
     });
     if (pid < 0)
@@ -178,11 +188,12 @@ bool ChildProcess::waitForExit(int milliseconds)
 
 bool ChildProcess::signal(int number)
 {
-    // Not yet reaped: the id is still this child's, even if it has just ended.
+    // Not yet reaped: the id is still this child's, even if it has just ended, and so is its
+    // process group, with whatever helpers the child started in it.
     const std::lock_guard lock(m_mutex);
     if (m_ended || m_pid <= 0)
         return false;
-    return ::kill(m_pid, number) == 0;
+    return ::kill(-m_pid, number) == 0 || ::kill(m_pid, number) == 0;
 }
 
 long ChildProcess::residentMiB()

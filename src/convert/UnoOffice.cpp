@@ -98,6 +98,21 @@ void UnoOffice::Impl::claimProfile()
     }
 }
 
+namespace {
+
+// The kernel's hold on an office's memory, a margin above the ceiling that the call watch
+// enforces: the watch looks every 50 ms and says why it ended an office; the kernel holds what
+// grows faster than that, or between calls.
+qint64 dataLimitBytes(long ceilingMiB)
+{
+    if (ceilingMiB <= 0)
+        return 0;
+    constexpr qint64 MiB = 1024 * 1024;
+    return (qint64(ceilingMiB) + std::max<qint64>(ceilingMiB / 2, 512)) * MiB;
+}
+
+} // namespace
+
 void UnoOffice::Impl::launch(const QString& program)
 {
     const QStringList arguments = {
@@ -136,7 +151,7 @@ void UnoOffice::Impl::launch(const QString& program)
                                "glibc.malloc.top_pad=67108864:"
                                "glibc.malloc.hugetlb=1");
     environment.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
-    process.start(program, arguments, environment);
+    process.start(program, arguments, environment, dataLimitBytes(options.memoryCeilingMiB));
     calls->watch.setProcess(&process);
 }
 

@@ -29,6 +29,9 @@ public:
     // 0: no ceiling.
     void setMemoryCeiling(long mebibytes);
     long memoryCeiling() const;
+    // True when the process of the last call grew to three quarters of the ceiling or more:
+    // an office that then dies most likely met the kernel's hold on its memory.
+    bool grewNearCeiling() const;
     // False once the watched process has ended (also while it waits to be reaped).
     bool processAlive() const;
 
@@ -57,6 +60,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     ChildProcess* m_process = nullptr;
     long m_ceilingMiB = 0;
+    long m_peakResidentMiB = 0;
     Verdict m_verdict = Verdict::Answered;
     bool m_stopping = false;
     std::thread m_thread;

@@ -26,16 +26,18 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts the program with its output discarded; throws Failure when it cannot.
+    // Starts the program with its output discarded; throws Failure when it cannot. With a data
+    // limit, the kernel refuses the child more memory than that (its heap and private mappings).
     void start(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment);
+               const QProcessEnvironment& environment, qint64 dataLimitBytes = 0);
     pid_t pid() const;
     bool running();
     // Waits up to the time for the child to end; true when it has ended.
     bool waitForExit(int milliseconds);
     void terminate() { signal(SIGTERM); }
     void kill() { signal(SIGKILL); }
-    // Sends the signal while the child has not been reaped; false when it had ended.
+    // Sends the signal to the child and its process group (the helpers it started) while the
+    // child has not been reaped; false when it had ended.
     bool signal(int number);
     // The child's resident memory in MiB, 0 once it has ended.
     long residentMiB();

@@ -54,7 +54,7 @@ struct OfficeCalls
                 OfficeFailure::Cause::TimedOut,
                 failure_text::timedOut(static_cast<int>(
                     std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
-        if (verdict == CallWatch::Verdict::OverMemory)
+        if (verdict == CallWatch::Verdict::OverMemory || (stopped && watch.grewNearCeiling()))
             throw OfficeFailure(OfficeFailure::Cause::OverMemory,
                                 failure_text::needsTooMuchMemory(watch.memoryCeiling()));
         if (stopped)

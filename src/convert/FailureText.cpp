@@ -130,6 +130,11 @@ QString twice(const QString& officeFailureText)
            QStringLiteral(", twice, also in a fresh office; the file was given up.");
 }
 
+QString unexpected(const QString& what)
+{
+    return QStringLiteral("The file could not be converted: %1. Nothing was changed.").arg(what);
+}
+
 QString needsTooMuchMemory(long ceilingMiB)
 {
     const QString amount = ceilingMiB % 1024 == 0 ? QStringLiteral("%1 GiB").arg(ceilingMiB / 1024)

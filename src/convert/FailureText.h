@@ -29,6 +29,8 @@ QString alreadyOpenDocument();
 QString nameTooLong(const QString& output);
 QString resultOfAnotherSource(const QString& output, const QString& otherSource);
 QString needsTooMuchMemory(long ceilingMiB);
+// Anything else that ended a file's conversion (the program itself ran out of memory, say).
+QString unexpected(const QString& what);
 // The text of a crash or a time-out that came again on the second try.
 QString twice(const QString& officeFailureText);
 

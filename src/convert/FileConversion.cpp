@@ -71,14 +71,18 @@ QString describeCallFailure(const Failure& failure, ConversionStep step, const Q
 
 } // namespace
 
-bool isUpToDate(const QString& source, const QString& output)
+bool isUpToDate(const QString& source, const QString& output) noexcept
 {
-    const PackageInspection result = inspectPackage(output);
-    if (!result.complete)
-        return false;
-    const std::optional<SourceRecord> recorded = recordInMeta(result.meta);
-    const std::optional<SourceRecord> now = recordOfSource(source);
-    return recorded && now && recorded->matches(*now);
+    try {
+        const PackageInspection result = inspectPackage(output);
+        if (!result.complete)
+            return false;
+        const std::optional<SourceRecord> recorded = recordInMeta(result.meta);
+        const std::optional<SourceRecord> now = recordOfSource(source);
+        return recorded && now && recorded->matches(*now);
+    } catch (const std::exception&) {
+        return false; // a result that cannot even be looked at is converted again
+    }
 }
 
 namespace {
@@ -186,12 +190,26 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     return finish(FileOutcome::Status::Converted);
 }
 
+// convertOnce, with anything it throws (memory, say) a failure of this file only.
+FileOutcome convertGuarded(OfficeSuite& office, const QString& source, const QString& output,
+                           const ConversionSettings& settings)
+{
+    try {
+        return convertOnce(office, source, output, settings);
+    } catch (const std::exception& error) {
+        FileOutcome outcome;
+        outcome.status = FileOutcome::Status::Failed;
+        outcome.error = failure_text::unexpected(QString::fromLocal8Bit(error.what()));
+        return outcome;
+    }
+}
+
 } // namespace
 
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
                         const ConversionSettings& settings)
 {
-    FileOutcome outcome = convertOnce(office, source, output, settings);
+    FileOutcome outcome = convertGuarded(office, source, output, settings);
     // A crash or a hang is often the office's state, not the file's: once more, in a fresh
     // office (the one that failed has been ended).
     const auto retried = [](const FileOutcome& ended) {
@@ -202,7 +220,7 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     if (!retried(outcome))
         return outcome;
     const FileOutcome first = outcome;
-    outcome = convertOnce(office, source, output, settings);
+    outcome = convertGuarded(office, source, output, settings);
     outcome.attempts = 2;
     outcome.seconds += first.seconds;
     outcome.loadSeconds += first.loadSeconds;

@@ -57,7 +57,7 @@ struct BatchJob
 
 // True when the output is a complete presentation that records this very source, as it is now
 // (its path, size and modification time).
-bool isUpToDate(const QString& source, const QString& output);
+bool isUpToDate(const QString& source, const QString& output) noexcept;
 
 // Converts one file: checks the source, opens it hidden, makes sure it is a presentation,
 // records which source it is made from, stores it in the OpenDocument presentation format

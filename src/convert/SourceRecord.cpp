@@ -107,10 +107,14 @@ ExistingResult lookAtExistingResult(const QString& output)
     };
     if (::lstat(QFile::encodeName(output).constData(), &info) != 0)
         return {};
-    const std::optional<SourceRecord> record = recordInMeta(readPackageMeta(output));
-    if (!record)
-        return {ExistingResult::State::Unrecorded, QString()};
-    return {ExistingResult::State::Recorded, record->path};
+    try {
+        const std::optional<SourceRecord> record = recordInMeta(readPackageMeta(output));
+        if (record)
+            return {ExistingResult::State::Recorded, record->path};
+    } catch (const std::exception&) {
+        // Whatever a crafted file does to the look, it is no result of ours.
+    }
+    return {ExistingResult::State::Unrecorded, QString()};
 }
 
 } // namespace tallowmere

@@ -26,6 +26,7 @@ public:
     {}
 
     bool sane() const { return m_sectorSize == 512 || m_sectorSize == 4096; }
+    qint64 sectorSize() const { return m_sectorSize; }
 
     std::optional<QByteArray> sector(quint32 number) const
     {
@@ -83,40 +84,157 @@ private:
 
 } // namespace
 
-std::optional<QStringList> compoundEntryNames(int descriptor, qint64 size)
+namespace {
+
+struct Entry
 {
-    const QByteArray header = readBytesAt(descriptor, 0, HeaderSize);
-    if (header.size() != HeaderSize ||
-        !header.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
-        return std::nullopt;
-    CompoundReader reader(descriptor, size, header);
-    if (!reader.sane())
-        return std::nullopt;
-    QStringList names;
-    quint32 number = longWord(header, 0x30);
-    for (int visited = 0; number != EndOfChain; ++visited) {
-        if (visited == LongestDirectory)
+    QString name;
+    quint8 type = 0; // 1 storage, 2 stream, 5 root
+    quint32 start = EndOfChain;
+    qint64 size = 0;
+};
+
+constexpr quint8 RootType = 5;
+
+// The sectors of the chain that starts at the sector, at most this many (a longer or looping
+// chain is damaged).
+std::optional<QList<quint32>> chainOf(CompoundReader& reader, quint32 first, qint64 most)
+{
+    QList<quint32> chain;
+    for (quint32 number = first; number != EndOfChain;) {
+        if (chain.size() == most || number > LargestSector)
             return std::nullopt;
-        const std::optional<QByteArray> bytes = reader.sector(number);
-        if (!bytes)
-            return std::nullopt;
-        for (qint64 at = 0; at + DirectoryEntrySize <= bytes->size(); at += DirectoryEntrySize) {
-            const auto nameBytes = word(*bytes, at + 0x40);
-            const auto type = static_cast<quint8>(bytes->at(at + 0x42));
-            if (type == 0 || nameBytes < 2 || nameBytes > 64)
-                continue; // an unused entry
-            char16_t name[32];
-            std::memcpy(name, bytes->constData() + at, nameBytes - 2);
-            for (int i = 0; i < (nameBytes - 2) / 2; ++i)
-                name[i] = qFromLittleEndian(name[i]);
-            names.append(QString::fromUtf16(name, (nameBytes - 2) / 2));
-        }
+        chain.append(number);
         const std::optional<quint32> following = reader.next(number);
         if (!following)
             return std::nullopt;
         number = *following;
     }
+    return chain;
+}
+
+struct Directory
+{
+    QByteArray header;
+    CompoundReader reader;
+    QList<Entry> entries;
+};
+
+std::optional<Directory> readDirectory(int descriptor, qint64 size)
+{
+    const QByteArray header = readBytesAt(descriptor, 0, HeaderSize);
+    if (header.size() != HeaderSize ||
+        !header.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
+        return std::nullopt;
+    Directory directory{header, CompoundReader(descriptor, size, header), {}};
+    CompoundReader* reader = &directory.reader;
+    if (!reader->sane())
+        return std::nullopt;
+    const std::optional<QList<quint32>> sectors =
+        chainOf(*reader, longWord(header, 0x30), LongestDirectory);
+    if (!sectors)
+        return std::nullopt;
+    for (const quint32 number : *sectors) {
+        const std::optional<QByteArray> bytes = reader->sector(number);
+        if (!bytes)
+            return std::nullopt;
+        for (qint64 at = 0; at + DirectoryEntrySize <= bytes->size(); at += DirectoryEntrySize) {
+            const auto nameBytes = word(*bytes, at + 0x40);
+            Entry entry;
+            entry.type = static_cast<quint8>(bytes->at(at + 0x42));
+            if (entry.type == 0 || nameBytes < 2 || nameBytes > 64)
+                continue; // an unused entry
+            char16_t name[32];
+            std::memcpy(name, bytes->constData() + at, nameBytes - 2);
+            for (int i = 0; i < (nameBytes - 2) / 2; ++i)
+                name[i] = qFromLittleEndian(name[i]);
+            entry.name = QString::fromUtf16(name, (nameBytes - 2) / 2);
+            entry.start = longWord(*bytes, at + 0x74);
+            entry.size = longWord(*bytes, at + 0x78);
+            directory.entries.append(entry);
+        }
+    }
+    return directory;
+}
+
+} // namespace
+
+std::optional<QStringList> compoundEntryNames(int descriptor, qint64 size)
+{
+    const std::optional<Directory> directory = readDirectory(descriptor, size);
+    if (!directory)
+        return std::nullopt;
+    QStringList names;
+    for (const Entry& entry : directory->entries)
+        names.append(entry.name);
     return names;
+}
+
+std::optional<QByteArray> compoundStream(int descriptor, qint64 size, const QString& name,
+                                         qint64 most)
+{
+    std::optional<Directory> directory = readDirectory(descriptor, size);
+    if (!directory)
+        return std::nullopt;
+    CompoundReader* reader = &directory->reader;
+    const auto find = [&](auto matches) -> const Entry* {
+        for (const Entry& entry : directory->entries)
+            if (matches(entry))
+                return &entry;
+        return nullptr;
+    };
+    const Entry* stream =
+        find([&](const Entry& entry) { return entry.type == 2 && entry.name == name; });
+    const Entry* root = find([](const Entry& entry) { return entry.type == RootType; });
+    if (stream == nullptr || root == nullptr || stream->size > most || stream->size > size)
+        return std::nullopt;
+    const qint64 sectorSize = reader->sectorSize();
+    const qint64 cutoff = longWord(directory->header, 0x38);
+    QByteArray bytes;
+    if (stream->size >= cutoff) {
+        // In sectors of its own.
+        const auto sectors = chainOf(*reader, stream->start, stream->size / sectorSize + 1);
+        if (!sectors)
+            return std::nullopt;
+        for (const quint32 number : *sectors) {
+            const std::optional<QByteArray> sector = reader->sector(number);
+            if (!sector)
+                return std::nullopt;
+            bytes += *sector;
+        }
+    } else {
+        // A small stream lives in the mini stream (the root entry's chain), in mini sectors
+        // chained by the mini allocation table.
+        const qint64 miniSize = qint64(1) << word(directory->header, 0x20);
+        const qint64 perSector = sectorSize / 4;
+        const auto miniTable = chainOf(*reader, longWord(directory->header, 0x3C),
+                                       longWord(directory->header, 0x40) + 1);
+        const auto miniStream = chainOf(*reader, root->start, root->size / sectorSize + 1);
+        if (!miniTable || !miniStream || miniSize <= 0 || miniSize > sectorSize)
+            return std::nullopt;
+        quint32 mini = stream->start;
+        for (qint64 taken = 0; taken < stream->size; taken += miniSize) {
+            const qint64 offset = qint64(mini) * miniSize;
+            const qint64 index = offset / sectorSize;
+            if (mini > LargestSector || index >= miniStream->size())
+                return std::nullopt;
+            const std::optional<QByteArray> sector = reader->sector((*miniStream)[index]);
+            if (!sector)
+                return std::nullopt;
+            bytes += sector->mid(offset % sectorSize, miniSize);
+            const qint64 tableIndex = mini / perSector;
+            if (tableIndex >= miniTable->size())
+                return std::nullopt;
+            const std::optional<QByteArray> table = reader->sector((*miniTable)[tableIndex]);
+            if (!table)
+                return std::nullopt;
+            mini = longWord(*table, (mini % perSector) * 4);
+        }
+    }
+    if (bytes.size() < stream->size)
+        return std::nullopt;
+    bytes.truncate(stream->size);
+    return bytes;
 }
 
 } // namespace tallowmere

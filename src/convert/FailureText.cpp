@@ -1,6 +1,8 @@
 #include "FailureText.h"
 
+#include "CompoundFile.h"
 #include "Failure.h"
+#include "FileBytes.h"
 #include "PathHelpers.h"
 #include "SourceContent.h"
 
@@ -149,22 +151,18 @@ QString needsTooMuchMemory(long ceilingMiB)
 namespace {
 
 // A PowerPoint 97 file keeps a "Current User" record whose header token says whether the
-// document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only looked for after a failed load.
+// document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only that small stream is read, and
+// only after a failed load.
 bool isEncryptedPowerPoint97(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 Largest = qint64(512) << 20;
-    const QByteArray bytes = file.read(Largest);
-    if (!bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return false;
-    // recType 0x0FF6, then the record length, the atom's size (20) and the token.
-    const QByteArray token("\x14\x00\x00\x00\xDF\xC4\xD1\xF3", 8);
-    for (qsizetype at = bytes.indexOf(token); at >= 0; at = bytes.indexOf(token, at + 1))
-        if (at >= 6 && bytes.mid(at - 6, 2) == QByteArray("\xF6\x0F", 2))
-            return true;
-    return false;
+    return lookIntoFile(path, [](int descriptor, qint64 size) {
+        constexpr qint64 Largest = 4096;
+        const std::optional<QByteArray> user =
+            compoundStream(descriptor, size, QStringLiteral("Current User"), Largest);
+        // recType 0x0FF6, then the record length, the atom's size (20) and the token.
+        return user && user->size() >= 16 && word(*user, 2) == 0x0FF6 &&
+               longWord(*user, 8) == 0x14 && longWord(*user, 12) == 0xF3D1C4DF;
+    });
 }
 
 } // namespace

@@ -259,20 +259,26 @@ TEST(FileConversion, AFailedLoadOfAnEncryptedPowerPoint97FileReadsAsProtected)
 {
     QTemporaryDir dir;
     // A compound file whose "Current User" record carries the encrypted header token.
-    const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const QByteArray currentUser("\x00\x00\xF6\x0F\x14\x00\x00\x00\x14\x00\x00\x00\xDF\xC4\xD1\xF3",
                                  16);
     const QByteArray plainUser("\x00\x00\xF6\x0F\x14\x00\x00\x00\x14\x00\x00\x00\x5F\xC0\x91\xE3",
                                16);
+    const auto deck = [](const QByteArray& user) {
+        return test::compoundFile({{QStringLiteral("PowerPoint Document"), QByteArray(700, 'p')},
+                                   {QStringLiteral("Current User"), user + QByteArray(40, 'u')}});
+    };
     const struct
     {
         const char* name;
         QByteArray bytes;
         const char* error;
     } cases[] = {
-        {"locked.ppt", compound + QByteArray(600, 'x') + currentUser + QByteArray(600, 'x'),
-         "The presentation is password-protected"},
-        {"damaged.ppt", compound + QByteArray(600, 'x') + plainUser + QByteArray(600, 'x'),
+        {"locked.ppt", deck(currentUser), "The presentation is password-protected"},
+        {"damaged.ppt", deck(plainUser), "The office could not read the file; it is damaged"},
+        // The token outside the record says nothing.
+        {"token elsewhere.ppt",
+         test::compoundFile({{QStringLiteral("PowerPoint Document"), currentUser},
+                             {QStringLiteral("Current User"), plainUser}}),
          "The office could not read the file; it is damaged"},
     };
     for (const auto& c : cases) {

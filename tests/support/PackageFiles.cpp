@@ -60,15 +60,46 @@ QByteArray fakeDeck(const QByteArray& tag)
 
 QByteArray compoundFile(const QStringList& streamNames)
 {
+    QList<std::pair<QString, QByteArray>> streams;
+    for (const QString& name : streamNames)
+        streams.append({name, QByteArray()});
+    return compoundFile(streams);
+}
+
+QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
+{
     constexpr int SectorSize = 512;
+    constexpr int MiniSize = 64;
     constexpr int EntrySize = 128;
     constexpr quint32 EndOfChain = 0xFFFFFFFE;
     constexpr quint32 Free = 0xFFFFFFFF;
-    const int entries = static_cast<int>(streamNames.size()) + 1;
+    const int entries = static_cast<int>(streams.size()) + 1;
     const int directorySectors = (entries * EntrySize + SectorSize - 1) / SectorSize;
 
+    // The streams' content, each in mini sectors of its own, one after the other.
+    QByteArray miniStream;
+    QList<quint32> miniStarts;
+    QByteArray miniTable;
+    for (const auto& stream : streams) {
+        const QByteArray& content = stream.second;
+        const int count = static_cast<int>((content.size() + MiniSize - 1) / MiniSize);
+        const auto first = static_cast<quint32>(miniStream.size() / MiniSize);
+        miniStarts.append(content.isEmpty() ? EndOfChain : first);
+        for (int i = 0; i < count; ++i)
+            put32(miniTable, i + 1 == count ? EndOfChain : first + quint32(i) + 1);
+        miniStream += content;
+        miniStream.resize((miniStream.size() + MiniSize - 1) / MiniSize * MiniSize, '\0');
+    }
+    const bool hasMini = !miniStream.isEmpty();
+    while (miniTable.size() % SectorSize != 0)
+        put32(miniTable, Free);
+    miniStream.resize((miniStream.size() + SectorSize - 1) / SectorSize * SectorSize, '\0');
+    const quint32 miniTableSector = 1 + directorySectors;
+    const quint32 miniStreamSector = miniTableSector + (hasMini ? 1 : 0);
+    const int miniStreamSectors = static_cast<int>(miniStream.size() / SectorSize);
+
     // The header: version 3, 512-byte sectors, one allocation table sector (sector 0), the
-    // directory from sector 1 on.
+    // directory from sector 1 on, then the mini allocation table and the mini stream.
     QByteArray file("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     file.append(16, '\0');
     put16(file, 0x3E);
@@ -82,25 +113,29 @@ QByteArray compoundFile(const QStringList& streamNames)
     put32(file, 1);
     put32(file, 0);
     put32(file, 4096);
-    put32(file, EndOfChain);
-    put32(file, 0);
+    put32(file, hasMini ? miniTableSector : EndOfChain);
+    put32(file, hasMini ? 1 : 0);
     put32(file, EndOfChain);
     put32(file, 0);
     put32(file, 0);
     for (int i = 1; i < 109; ++i)
         put32(file, Free);
 
-    // The allocation table: itself, then the directory's chain.
+    // The allocation table: itself, the directory's chain, the mini table, the mini stream.
     QByteArray fat;
     put32(fat, 0xFFFFFFFD);
     for (int sector = 1; sector <= directorySectors; ++sector)
         put32(fat, sector == directorySectors ? EndOfChain : quint32(sector + 1));
+    if (hasMini)
+        put32(fat, EndOfChain);
+    for (int i = 0; i < miniStreamSectors; ++i)
+        put32(fat, i + 1 == miniStreamSectors ? EndOfChain : miniStreamSector + quint32(i) + 1);
     while (fat.size() < SectorSize)
         put32(fat, Free);
     file += fat;
 
     QByteArray directory;
-    const auto entry = [&](const QString& name, quint8 type) {
+    const auto entry = [&](const QString& name, quint8 type, quint32 start, quint32 size) {
         QByteArray bytes(reinterpret_cast<const char*>(name.utf16()), 2 * name.size());
         bytes.resize(64, '\0');
         put16(bytes, static_cast<quint16>(2 * name.size() + 2));
@@ -110,16 +145,17 @@ QByteArray compoundFile(const QStringList& streamNames)
         put32(bytes, Free);
         put32(bytes, Free);
         bytes.resize(0x74, '\0');
-        put32(bytes, EndOfChain);
-        put32(bytes, 0);
+        put32(bytes, start);
+        put32(bytes, size);
         put32(bytes, 0);
         directory += bytes;
     };
-    entry(QStringLiteral("Root Entry"), 5);
-    for (const QString& name : streamNames)
-        entry(name, 2);
+    entry(QStringLiteral("Root Entry"), 5, hasMini ? miniStreamSector : EndOfChain,
+          static_cast<quint32>(miniStream.size()));
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        entry(streams[i].first, 2, miniStarts[i], static_cast<quint32>(streams[i].second.size()));
     directory.resize(directorySectors * SectorSize, '\0');
-    return file + directory;
+    return file + directory + (hasMini ? miniTable : QByteArray()) + miniStream;
 }
 
 QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& meta)

@@ -18,7 +18,9 @@ presentationPackage(const QByteArray& mimeType = "application/vnd.oasis.opendocu
 // into the part, so that decks can differ in content and size.
 QByteArray fakeDeck(const QByteArray& tag = "deck");
 // A compound file (the container of PowerPoint 97 decks, Word and Excel documents of that time)
-// whose directory lists these streams, each empty, behind its root entry.
+// whose directory lists these streams behind its root entry, each with its content (less than
+// 4 KiB each: they live in the mini stream), or empty.
+QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams);
 QByteArray compoundFile(const QStringList& streamNames);
 // A zip archive of these entries, stored (not compressed), in this order.
 QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries);

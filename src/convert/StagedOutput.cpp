@@ -250,8 +250,8 @@ StagedOutput::StagedOutput(const QString& finalPath) : m_finalPath(finalPath)
 StagedOutput::~StagedOutput()
 {
     if (m_stagingDescriptor >= 0) {
-        emptyFolder(m_stagingDescriptor);
         letRivalMove(Moment::BeforeRemoval, m_stagingFolder);
+        emptyFolder(m_stagingDescriptor);
         if (namesHeldFolder(m_folderDescriptor, m_stagingName.constData(), m_stagingDescriptor))
             ::unlinkat(m_folderDescriptor, m_stagingName.constData(), AT_REMOVEDIR);
         ::close(m_stagingDescriptor);

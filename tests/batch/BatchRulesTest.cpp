@@ -2,6 +2,7 @@
 // its source (results of other sources, reports, OpenDocument files among the sources), and its
 // bookkeeping when a signal stops it at a chosen moment.
 #include "BatchMode.h"
+#include "BatchReport.h"
 #include "ExpectedWork.h"
 #include "FakeOffice.h"
 #include "FreshProcess.h"
@@ -464,4 +465,23 @@ TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
     EXPECT_EQ(f.run({odd}), 0);
     EXPECT_TRUE(f.lines.value(0).contains(QStringLiteral("two\\x0alines.pptx")))
         << f.lines.value(0).toStdString();
+}
+
+TEST(BatchReport, AFileSwappedInAfterItsLookIsNeverEmptied)
+{
+    // The report's name is looked at (an earlier report of ours), then someone else's file
+    // takes the name before the report is emptied: theirs stays whole, the run goes on.
+    RulesFixture f;
+    const QString deck = f.deck(QStringLiteral("deck.pptx"), "deck");
+    const QString report = f.at(QStringLiteral("report.jsonl"));
+    const QString theirs = f.at(QStringLiteral("notes.txt"));
+    test::writeFile(report, "{\"summary\":true}\n");
+    test::writeFile(theirs, "my notes\n");
+    BatchReport::setRivalForTests(
+        [&] { ASSERT_EQ(::rename(qPrintable(theirs), qPrintable(report)), 0); });
+    const int status = f.run({QStringLiteral("--report"), report, deck});
+    BatchReport::setRivalForTests({});
+    EXPECT_EQ(status, 0) << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(test::readFile(report), "my notes\n");
+    EXPECT_TRUE(isPresentationPackage(f.at(QStringLiteral("deck.odp"))));
 }

@@ -5,6 +5,7 @@
 #include "OfficeCheck.h"
 #include "OfficeDecks.h"
 #include "OfficePool.h"
+#include "PackageFiles.h"
 #include "ProcessTable.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
@@ -378,4 +379,62 @@ TEST(RealOffice, OfficesThatNeverAnswerAtTheirStartDoNotHoldUpTheEnd)
         ending.start();
     }
     EXPECT_LT(ending.elapsed(), 5000); // not the minute an office is given to start
+}
+
+// What an office leaves or grows is held: fake offices (scripts in a folder of their own) that
+// the real engine starts and ends as it does the real one.
+TEST(RealOffice, AnOfficesHelpersEndWithItAndItsMemoryIsHeldByTheKernel)
+{
+    test::sharedOffice().createServiceManager(); // the UNO runtime is up, from the real office
+    QTemporaryDir dir;
+    const QString helperPid = dir.filePath(QStringLiteral("helper.pid"));
+    const QString limits = dir.filePath(QStringLiteral("limits"));
+    const QString grew = dir.filePath(QStringLiteral("grew"));
+    const struct
+    {
+        const char* name;
+        QByteArray script;
+        long ceilingMiB;
+    } rows[] = {
+        // It starts a helper of its own and never answers: ended at its start's time limit.
+        {"a helper",
+         "#!/bin/sh\nsleep 300 &\necho $! >'" + QFile::encodeName(helperPid) +
+             "'\nexec sleep 300\n",
+         0},
+        // It takes a gigabyte at once, between two looks of the watch: the kernel refuses it.
+        {"a gigabyte at once",
+         "#!/usr/bin/perl\nopen(my $in, '<', '/proc/self/limits');\nopen(my $out, '>', '" +
+             QFile::encodeName(limits) + "');\nprint $out $_ while <$in>;\nclose $out;\n" +
+             "my $size = 1024 * 1024 * 1024 + 0 * time;\nmy $x = \"\\0\" x $size;\n"
+             "open(my $g, '>', '" +
+             QFile::encodeName(grew) + "');\nsleep 300;\n",
+         100},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = dir.filePath(QString::fromLatin1(row.name));
+        QDir().mkpath(folder);
+        test::writeFile(folder + QStringLiteral("/soffice"), row.script);
+        QFile::setPermissions(folder + QStringLiteral("/soffice"),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        UnoOffice::Options options{OfficeLocator({folder})};
+        options.startDeadlineMs = 3000;
+        options.memoryCeilingMiB = row.ceilingMiB;
+        {
+            UnoOffice office(options);
+            EXPECT_THROW(office.createServiceManager(), std::exception);
+        }
+    }
+    // The helper went with its office.
+    const pid_t helper = test::readFile(helperPid).trimmed().toInt();
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(helper, 0) != 0; }, 10000))
+        << "helper " << helper << " still runs";
+    // The kernel held the other one below its ceiling and a margin.
+    QString dataLimit;
+    for (const QString& line : QString::fromLatin1(test::readFile(limits)).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Max data size")))
+            dataLimit = line.simplified();
+    EXPECT_EQ(dataLimit, QStringLiteral("Max data size 641728512 641728512 bytes"));
+    EXPECT_FALSE(QFile::exists(grew));
 }

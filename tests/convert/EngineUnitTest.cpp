@@ -10,16 +10,19 @@
 #include "OfficeDecks.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
+#include "SourceRecord.h"
 #include "StagedOutput.h"
 
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,4 +419,46 @@ TEST(FileConversion, AFileWhoseOfficeCrashedIsTriedOnceMoreInAFreshOffice)
             << c.name << ": " << outcome.error.toStdString();
         EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), c.attempts) << c.name;
     }
+}
+
+TEST(SourceRecord, AResultIsUpToDateToTheNanosecondAndOlderRecordsToTheSecond)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("deck.pptx"));
+    test::writeFile(source, test::fakeDeck());
+    // A time with a fraction of a second, as file systems keep it.
+    const int descriptor = ::open(QFile::encodeName(source).constData(), O_RDONLY);
+    const timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+    ASSERT_EQ(::futimens(descriptor, times), 0);
+    ::close(descriptor);
+    const QString size = QString::number(QFileInfo(source).size());
+    const struct
+    {
+        const char* name;
+        const char* modified;
+        bool upToDate;
+    } cases[] = {
+        {"this version's record", "2023-11-14T22:13:20.123456789Z", true},
+        {"another nanosecond", "2023-11-14T22:13:20.123456788Z", false},
+        {"an older version's record, to the second", "2023-11-14T22:13:20Z", true},
+        {"an older version's record, another second", "2023-11-14T22:13:21Z", false},
+    };
+    for (const auto& c : cases) {
+        const QString output = dir.filePath(QStringLiteral("deck.odp"));
+        test::writeFile(
+            output, test::presentationPackage(PresentationMimeType,
+                                              test::metaWithCustomProperties(
+                                                  {{QStringLiteral("TallowmereSource"), source},
+                                                   {QStringLiteral("TallowmereSourceSize"), size},
+                                                   {QStringLiteral("TallowmereSourceModified"),
+                                                    QString::fromLatin1(c.modified)}})));
+        EXPECT_EQ(isUpToDate(source, output), c.upToDate) << c.name;
+    }
+    // What this version writes is read back as it was.
+    const std::optional<SourceRecord> now = recordOfSource(source);
+    ASSERT_TRUE(now.has_value());
+    QList<std::pair<QString, QString>> properties;
+    for (const PropertyValue& property : sourceRecordProperties(*now))
+        properties.append({property.name, property.value.toString()});
+    EXPECT_EQ(recordInMeta(test::metaWithCustomProperties(properties)), now);
 }

@@ -138,18 +138,19 @@ void UnoOffice::Impl::launch(const QString& program)
     // calls, not on its main thread as its own converter does, and glibc gives that thread an
     // arena of its own, which it hands back to the system and takes again, zeroed, file after
     // file (a tenth of the office's time). One arena for all its threads, large blocks (the
-    // pictures it draws) taken from it rather than mapped and unmapped each time, free memory
-    // kept up to a bound, and the heap in huge pages where the system allows them (it faults
-    // in a sixth as often): the page faults cost most when two offices work side by side.
-    // What an office keeps counts against its memory limits as before.
+    // pictures it draws) taken from it rather than mapped and unmapped each time, and free
+    // memory kept up to a bound: the page faults cost most when two offices work side by side.
+    // What an office keeps counts against its memory limits as before. Not the heap in huge
+    // pages: it faults less, but the largest decks then need a third more memory than the
+    // office's own converter gives them (a 68-slide deck: 2.1 GB instead of 1.6 GB, over the
+    // ceiling).
     QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
     if (!tunables.isEmpty())
         tunables += QLatin1Char(':');
     tunables += QStringLiteral("glibc.malloc.arena_max=1:"
                                "glibc.malloc.mmap_threshold=67108864:"  // 64 MiB
                                "glibc.malloc.trim_threshold=268435456:" // 256 MiB
-                               "glibc.malloc.top_pad=67108864:"
-                               "glibc.malloc.hugetlb=1");
+                               "glibc.malloc.top_pad=67108864");
     environment.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
     process.start(program, arguments, environment, dataLimitBytes(options.memoryCeilingMiB));
     calls->watch.setProcess(&process);

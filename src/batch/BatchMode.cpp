@@ -5,6 +5,7 @@
 #include "BatchRequest.h"
 #include "BatchSources.h"
 #include "ExpectedWork.h"
+#include "FailureText.h"
 #include "Failure.h"
 #include "FileConversion.h"
 #include "FolderWalk.h"
@@ -61,6 +62,13 @@ void mostWorkFirst(std::vector<BatchJob>& jobs, const QHash<QString, qint64>& si
     jobs = std::move(sorted);
 }
 
+QString signalName(int signal)
+{
+    return signal == SIGINT   ? QStringLiteral("SIGINT")
+           : signal == SIGHUP ? QStringLiteral("SIGHUP")
+                              : QStringLiteral("SIGTERM");
+}
+
 QString summaryLine(const BatchTally& tally, int signal)
 {
     QString line = QStringLiteral("%1 converted, %2 up to date, %3 failed")
@@ -70,9 +78,7 @@ QString summaryLine(const BatchTally& tally, int signal)
     if (signal != 0)
         line += QStringLiteral(", %1 not done (interrupted by %2)")
                     .arg(tally.notDone)
-                    .arg(signal == SIGINT   ? QStringLiteral("SIGINT")
-                         : signal == SIGHUP ? QStringLiteral("SIGHUP")
-                                            : QStringLiteral("SIGTERM"));
+                    .arg(signalName(signal));
     return line + QStringLiteral(", %1 seconds").arg(tally.seconds, 0, 'f', 1);
 }
 
@@ -234,6 +240,18 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         BatchPlanTally plan;
         plan.skipped = tally.failed;
         for (const BatchJob& job : jobs) {
+            if (stop.stop_requested())
+                break;
+            // The run's own checks, which need no office: a file they refuse fails there.
+            try {
+                checkSource(job.source);
+            } catch (const Failure& failure) {
+                say(QStringLiteral("would fail: ") + printable(job.source) + QStringLiteral(": ") +
+                    failure.description());
+                report->addPlannedFailure(job.source, job.output, failure.description());
+                ++plan.failing;
+                continue;
+            }
             const bool upToDate = !request.force && isUpToDate(job.source, job.output);
             say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
                          : QStringLiteral("convert: ") + printable(job.source) +
@@ -241,14 +259,19 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             report->addPlanned(job.source, job.output, upToDate);
             ++(upToDate ? plan.upToDate : plan.toConvert);
         }
-        say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 skipped")
+        if (const int signal = interrupts.signal(); signal != 0) {
+            say(QStringLiteral("dry run interrupted by %1").arg(signalName(signal)));
+            return 128 + signal;
+        }
+        say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 failed")
                 .arg(plan.toConvert)
                 .arg(plan.upToDate)
-                .arg(plan.skipped));
+                .arg(plan.failing + plan.skipped));
         report->addPlanSummary(plan);
         if (!report->writeError().isEmpty())
             say(QStringLiteral("tallowmere: ") + report->writeError());
-        return report->writeError().isEmpty() && plan.skipped == 0 ? ExitConverted : ExitSomeFailed;
+        return report->writeError().isEmpty() && plan.skipped + plan.failing == 0 ? ExitConverted
+                                                                                  : ExitSomeFailed;
     }
     if (!request.treeRoot.isEmpty()) {
         QSet<QString> folders;

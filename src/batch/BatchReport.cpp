@@ -158,13 +158,23 @@ void BatchReport::addPlanned(const QString& source, const QString& output, bool 
            {QStringLiteral("dry-run"), true}});
 }
 
+void BatchReport::addPlannedFailure(const QString& source, const QString& output,
+                                    const QString& error)
+{
+    write({{QStringLiteral("source"), source},
+           {QStringLiteral("output"), output},
+           {QStringLiteral("status"), QStringLiteral("failed")},
+           {QStringLiteral("error"), error},
+           {QStringLiteral("dry-run"), true}});
+}
+
 void BatchReport::addPlanSummary(const BatchPlanTally& plan)
 {
     write({{QStringLiteral("summary"), true},
            {QStringLiteral("dry-run"), true},
            {QStringLiteral("to-convert"), plan.toConvert},
            {QStringLiteral("up-to-date"), plan.upToDate},
-           {QStringLiteral("failed"), plan.skipped}});
+           {QStringLiteral("failed"), plan.failing + plan.skipped}});
 }
 
 } // namespace tallowmere

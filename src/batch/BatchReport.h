@@ -24,6 +24,9 @@ struct BatchPlanTally
 {
     int toConvert = 0;
     int upToDate = 0;
+    // Sources that the run's own checks refuse before any office (missing, unreadable, not a
+    // presentation by their content, …).
+    int failing = 0;
     int skipped = 0;
 };
 
@@ -53,6 +56,7 @@ public:
     // A dry run's plan: what would happen to the source ("to-convert" or "up-to-date"), and
     // its totals.
     void addPlanned(const QString& source, const QString& output, bool upToDate);
+    void addPlannedFailure(const QString& source, const QString& output, const QString& error);
     void addPlanSummary(const BatchPlanTally& plan);
 
     // Why the report could not be written (a full disk, an I/O error, a closed pipe), empty

@@ -96,9 +96,10 @@ QString invalidResult()
 
 QString timedOut(int seconds)
 {
-    return QStringLiteral("No answer from the office after %1 seconds; it was ended and will be "
+    return QStringLiteral("No answer from the office after %1 %2; it was ended and will be "
                           "started again.")
-        .arg(seconds);
+        .arg(seconds)
+        .arg(seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
 }
 
 QString officeStopped()
@@ -175,6 +176,8 @@ QString withoutOfficeSourceLocations(const QString& officeMessage)
         QStringLiteral(R"((\s+at)?\s*\S*\.(cxx|hxx|cpp|hpp|c|h):\d+(:\d+)?:?)"));
     QString text = officeMessage;
     text.remove(location);
+    // The office writes some of its error codes with the prefix twice ("0x0x20d").
+    text.replace(QStringLiteral("0x0x"), QStringLiteral("0x"));
     return text.simplified();
 }
 

@@ -430,14 +430,27 @@ TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
                                f.at(QStringLiteral("talks/a.odp")),
                            QStringLiteral("convert: ") + b + QStringLiteral(" -> ") +
                                f.at(QStringLiteral("talks/b.odp")),
-                           QStringLiteral("dry run: 2 to convert, 0 up to date, 0 skipped")}));
+                           QStringLiteral("dry run: 2 to convert, 0 up to date, 0 failed")}));
     EXPECT_EQ(f.entries(QStringLiteral("talks")),
               QStringList({QStringLiteral("a.pptx"), QStringLiteral("b.ppt")}));
     EXPECT_EQ(test::readFile(report).count("\"to-convert\""), 3); // two lines and the summary
 
     EXPECT_EQ(f.run({a}), 0);
     EXPECT_EQ(f.run(dry), 0);
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 1 up to date, 0 skipped"));
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 1 up to date, 0 failed"));
+
+    // What the run's own checks refuse fails in the plan as in the run, before any office.
+    const QString notes = f.source(QStringLiteral("talks/notes.pptx"), "just notes");
+    const QStringList named = {notes, f.at(QStringLiteral("missing.pptx")), a};
+    EXPECT_EQ(f.run(QStringList{QStringLiteral("--dry-run")} + named), 1);
+    EXPECT_EQ(f.loads, 0);
+    EXPECT_EQ(f.lines.filter(QStringLiteral("would fail: ")).size(), 2)
+        << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 0 to convert, 1 up to date, 2 failed"));
+    EXPECT_EQ(f.run(named), 1);
+    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("0 converted, 1 up to date, 2 failed")))
+        << f.lines.last().toStdString();
+    EXPECT_EQ(f.loads, 0);
 }
 
 TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
@@ -447,14 +460,14 @@ TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
         f.deck(QStringLiteral("all/deck.") + QString::fromLatin1(kind), "deck");
     f.source(QStringLiteral("all/notes.txt"), "notes");
     EXPECT_EQ(f.run({QStringLiteral("--dry-run"), f.at(QStringLiteral("all"))}), 0);
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 9 to convert, 0 up to date, 0 skipped"));
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 9 to convert, 0 up to date, 0 failed"));
 
     // Blank lines in a list are no paths; an option given twice is a usage error.
     const QString list = f.at(QStringLiteral("list.txt"));
     test::writeFile(
         list, (f.at(QStringLiteral("all/deck.ppt")) + QStringLiteral("\n\n  \n\r\n")).toUtf8());
     EXPECT_EQ(f.run({QStringLiteral("--dry-run"), QStringLiteral("--files-from"), list}), 0);
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 0 up to date, 0 skipped"));
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 0 up to date, 0 failed"));
     EXPECT_EQ(f.run({QStringLiteral("--out"), f.at(QStringLiteral("all")), QStringLiteral("--out"),
                      f.at(QStringLiteral("all")), list}),
               2);

@@ -304,6 +304,8 @@ TEST(FailureText, OfficeMessagesLoseTheOfficesSourceLocations)
               QStringLiteral("Unsupported URL <file:///tmp/a.ppt>: \"type detection failed\""));
     EXPECT_EQ(withoutOfficeSourceLocations(QStringLiteral("loadenv.cxx:189: General Error")),
               QStringLiteral("General Error"));
+    EXPECT_EQ(withoutOfficeSourceLocations(QStringLiteral("failed: 0x0x20d(Error Area:Io)")),
+              QStringLiteral("failed: 0x20d(Error Area:Io)"));
 }
 
 TEST(FileConversion, WhatIsNotAPowerPointFileIsToldByItsContentWithoutAnOffice)

@@ -148,6 +148,28 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         taken.insert(jobs.back().output);
     }
     const auto look = assignment.lookAtResult ? assignment.lookAtResult : lookAtExistingResult;
+    // The highest number that a name "STEM (N).odp" in a folder has, by folder and stem: a
+    // numbered result of a source may stand past names that are free by now. Each folder is
+    // listed once.
+    QHash<QString, QHash<QString, int>> numbered;
+    const auto highestNumber = [&](const QString& wanted) {
+        const QFileInfo info(wanted);
+        auto folder = numbered.find(info.path());
+        if (folder == numbered.end()) {
+            folder = numbered.insert(info.path(), {});
+            for (const QString& name :
+                 QDir(info.path()).entryList({QStringLiteral("* (*).odp")}, QDir::Files)) {
+                const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
+                bool number = false;
+                const int n = name.mid(open + 2, name.size() - open - 7).toInt(&number);
+                if (number && n > 1) {
+                    int& highest = (*folder)[name.left(open)];
+                    highest = std::max(highest, n);
+                }
+            }
+        }
+        return folder->value(info.completeBaseName());
+    };
     for (auto group = byOutput.cbegin(); group != byOutput.cend(); ++group) {
         const QList<std::size_t>& members = group.value();
         if (assignment.decides &&
@@ -180,8 +202,9 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         QHash<QString, int> named; // source -> n
         QSet<int> claimed;
         constexpr int MostNumbers = 10000;
-        for (int n = 1, free = 0;
-             n <= MostNumbers && named.size() < groupSources.size() && free < groupSources.size();
+        const int highest = highestNumber(wanted);
+        for (int n = 1, free = 0; n <= MostNumbers && named.size() < groupSources.size() &&
+                                  (free < groupSources.size() || n <= highest);
              ++n) {
             if (!usable(n))
                 continue;

@@ -498,3 +498,35 @@ TEST(BatchReport, AFileSwappedInAfterItsLookIsNeverEmptied)
     EXPECT_EQ(test::readFile(report), "my notes\n");
     EXPECT_TRUE(isPresentationPackage(f.at(QStringLiteral("deck.odp"))));
 }
+
+TEST(BatchNames, AResultUnderANumberedNameThatRecordsItsSourceIsReused)
+{
+    RulesFixture f;
+    const QString ppt = f.deck(QStringLiteral("talks/backgrounds.ppt"), "old");
+    const QString pptx = f.deck(QStringLiteral("talks/backgrounds.pptx"), "new");
+    EXPECT_EQ(f.run({ppt, pptx}), 0);
+    EXPECT_EQ(f.recordedSource(QStringLiteral("talks/backgrounds (2).odp")), pptx);
+    const struct
+    {
+        const char* name;
+        std::function<void()> before;
+    } cases[] = {
+        {"the other result still there", [] {}},
+        {"the other result gone",
+         [&] { QFile::remove(f.at(QStringLiteral("talks/backgrounds.odp"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        EXPECT_EQ(f.run({pptx}), 0);
+        EXPECT_EQ(f.loads, 0) << f.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("0 converted, 1 up to date")));
+        EXPECT_NE(f.recordedSource(QStringLiteral("talks/backgrounds.odp")), pptx);
+    }
+    // Changed since, it is converted again in its place.
+    f.deck(QStringLiteral("talks/backgrounds.pptx"), "newer");
+    EXPECT_EQ(f.run({pptx}), 0);
+    EXPECT_EQ(f.loads, 1);
+    EXPECT_EQ(f.recordedSource(QStringLiteral("talks/backgrounds (2).odp")), pptx);
+    EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("talks/backgrounds.odp"))));
+}

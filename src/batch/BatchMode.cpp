@@ -5,8 +5,8 @@
 #include "BatchRequest.h"
 #include "BatchSources.h"
 #include "ExpectedWork.h"
-#include "FailureText.h"
 #include "Failure.h"
+#include "FailureText.h"
 #include "FileConversion.h"
 #include "FolderWalk.h"
 #include "InterruptWatch.h"
@@ -71,10 +71,11 @@ QString signalName(int signal)
 
 QString summaryLine(const BatchTally& tally, int signal)
 {
-    QString line = QStringLiteral("%1 converted, %2 up to date, %3 failed")
+    QString line = QStringLiteral("%1 converted, %2 up to date, %3 failed, %4 skipped")
                        .arg(tally.converted)
                        .arg(tally.upToDate)
-                       .arg(tally.failed);
+                       .arg(tally.failed)
+                       .arg(tally.skipped);
     if (signal != 0)
         line += QStringLiteral(", %1 not done (interrupted by %2)")
                     .arg(tally.notDone)
@@ -169,6 +170,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     }
 
     BatchTally tally;
+    int skippedAsFaults = 0;
     QList<QPair<QString, QString>> skipped;
     const QList<BatchSource> found = gatherSources(
         items, request.extension,
@@ -178,11 +180,10 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             const QString line =
                 QStringLiteral("skipped: ") +
                 (path.isEmpty() ? QString() : printable(path) + QStringLiteral(": ")) + why;
-            if (why == QLatin1String(AlreadyOpenDocument)) {
-                say(line); // a result, not a source: noted, not counted
-                return;
-            }
-            ++tally.failed;
+            // An OpenDocument presentation is a result, not a source: skipped, no fault.
+            if (why != QLatin1String(AlreadyOpenDocument))
+                ++skippedAsFaults;
+            ++tally.skipped;
             say(line);
             skipped.append({path, why});
         },
@@ -238,7 +239,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     if (request.dryRun) {
         // What would happen, in path order; nothing is started or written but the plan.
         BatchPlanTally plan;
-        plan.skipped = tally.failed;
+        plan.skipped = tally.skipped;
         for (const BatchJob& job : jobs) {
             if (stop.stop_requested())
                 break;
@@ -263,15 +264,17 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             say(QStringLiteral("dry run interrupted by %1").arg(signalName(signal)));
             return 128 + signal;
         }
-        say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 failed")
+        say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 failed, %4 skipped")
                 .arg(plan.toConvert)
                 .arg(plan.upToDate)
-                .arg(plan.failing + plan.skipped));
+                .arg(plan.failing)
+                .arg(plan.skipped));
         report->addPlanSummary(plan);
         if (!report->writeError().isEmpty())
             say(QStringLiteral("tallowmere: ") + report->writeError());
-        return report->writeError().isEmpty() && plan.skipped + plan.failing == 0 ? ExitConverted
-                                                                                  : ExitSomeFailed;
+        return report->writeError().isEmpty() && skippedAsFaults + plan.failing == 0
+                   ? ExitConverted
+                   : ExitSomeFailed;
     }
     if (!request.treeRoot.isEmpty()) {
         QSet<QString> folders;
@@ -325,7 +328,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         say(QStringLiteral("tallowmere: ") + report->writeError());
     if (signal != 0)
         return 128 + signal;
-    return tally.failed == 0 && report->writeError().isEmpty() ? ExitConverted : ExitSomeFailed;
+    return tally.failed + skippedAsFaults == 0 && report->writeError().isEmpty() ? ExitConverted
+                                                                                 : ExitSomeFailed;
 }
 
 } // namespace tallowmere

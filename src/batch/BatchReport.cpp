@@ -133,10 +133,8 @@ void BatchReport::addSkipped(const QString& source, const QString& reason)
 {
     write({{QStringLiteral("source"), source},
            {QStringLiteral("output"), QString()},
-           {QStringLiteral("status"), QStringLiteral("failed")},
-           {QStringLiteral("error"), reason},
-           {QStringLiteral("seconds"), 0},
-           {QStringLiteral("slides"), 0}});
+           {QStringLiteral("status"), QStringLiteral("skipped")},
+           {QStringLiteral("reason"), reason}});
 }
 
 void BatchReport::addSummary(const BatchTally& tally)
@@ -146,6 +144,7 @@ void BatchReport::addSummary(const BatchTally& tally)
            {QStringLiteral("up-to-date"), tally.upToDate},
            {QStringLiteral("failed"), tally.failed},
            {QStringLiteral("not-done"), tally.notDone},
+           {QStringLiteral("skipped"), tally.skipped},
            {QStringLiteral("seconds"), qRound(tally.seconds * 10) / 10.0}});
 }
 
@@ -174,7 +173,8 @@ void BatchReport::addPlanSummary(const BatchPlanTally& plan)
            {QStringLiteral("dry-run"), true},
            {QStringLiteral("to-convert"), plan.toConvert},
            {QStringLiteral("up-to-date"), plan.upToDate},
-           {QStringLiteral("failed"), plan.failing + plan.skipped}});
+           {QStringLiteral("failed"), plan.failing},
+           {QStringLiteral("skipped"), plan.skipped}});
 }
 
 } // namespace tallowmere

@@ -16,6 +16,9 @@ struct BatchTally
     int upToDate = 0;
     int failed = 0;
     int notDone = 0; // left when the batch was interrupted
+    // Names given or found that were no sources (a pipe, a link to nothing, a folder that
+    // cannot be entered, an OpenDocument presentation, …), each with its reason.
+    int skipped = 0;
     double seconds = 0;
 };
 
@@ -50,7 +53,7 @@ public:
     static void setRivalForTests(std::function<void()> rival);
 
     void addFile(const QString& source, const QString& output, const FileOutcome& outcome);
-    // A source that never reached the office (left out by the folder walk).
+    // A name given or found that is no source (left out by the folder walk, say), and why.
     void addSkipped(const QString& source, const QString& reason);
     void addSummary(const BatchTally& tally);
     // A dry run's plan: what would happen to the source ("to-convert" or "up-to-date"), and

@@ -63,10 +63,11 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
     for (const QString& kind : extension.split(QLatin1Char(','), Qt::SkipEmptyParts))
         patterns.append(QStringLiteral("*.") + kind.trimmed());
     const QString pattern = patterns.join(QLatin1Char(';'));
-    // One file, however it is reached (links, "..", named twice), is one source: the same
-    // device and inode.
+    // One name, however it is reached (symbolic links, "..", named twice), is one source: the
+    // same path once links are resolved. Hard links are names of their own, each converted
+    // under its own name: the same in every share, whichever share a name falls in.
     QList<BatchSource> sources;
-    QSet<QPair<quint64, quint64>> seen;
+    QSet<QString> seen;
     QSet<QString> unknown;
     auto add = [&](const QString& path, const struct stat* known) {
         struct stat info
@@ -81,12 +82,12 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             }
             return;
         }
-        const QPair<quint64, quint64> identity(known->st_dev, known->st_ino);
-        if (seen.contains(identity))
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        if (seen.contains(resolved.isEmpty() ? path : resolved))
             return;
-        seen.insert(identity);
-        sources.append(
-            {path, static_cast<qint64>(known->st_size), identity.first, identity.second});
+        seen.insert(resolved.isEmpty() ? path : resolved);
+        sources.append({path, static_cast<qint64>(known->st_size),
+                        static_cast<quint64>(known->st_dev), static_cast<quint64>(known->st_ino)});
     };
     for (const QString& item : items) {
         if (stop.stop_requested())

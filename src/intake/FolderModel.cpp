@@ -142,4 +142,29 @@ bool PosixFolderModel::isOpenableFile(const QString& path)
     return regular;
 }
 
+QString PosixFolderModel::whyNotAFile(const QString& path)
+{
+    const QByteArray name = native(path);
+    struct stat entry
+    {
+    };
+    if (::lstat(name.constData(), &entry) != 0)
+        return QStringLiteral("it was gone before it could be looked at");
+    struct stat target = entry;
+    if (S_ISLNK(entry.st_mode) && ::stat(name.constData(), &target) != 0)
+        return errno == ELOOP ? QStringLiteral("a link that leads round in a loop")
+                              : QStringLiteral("a link whose target does not exist");
+    if (S_ISFIFO(target.st_mode))
+        return QStringLiteral("a named pipe, not a presentation file");
+    if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
+        return QStringLiteral("a device, not a presentation file");
+    if (S_ISSOCK(target.st_mode))
+        return QStringLiteral("a socket, not a presentation file");
+    if (S_ISDIR(target.st_mode))
+        return {}; // a link to a folder: folders are walked as folders
+    if (::access(name.constData(), R_OK) != 0)
+        return QStringLiteral("The file cannot be read: permission denied.");
+    return QStringLiteral("the file cannot be opened");
+}
+
 } // namespace tallowmere

@@ -35,6 +35,9 @@ public:
     virtual QStringList fileNames(const QString& folder) = 0;
     // True for an existing regular file (links followed) that opens for reading.
     virtual bool isOpenableFile(const QString& path) = 0;
+    // For an entry that is no such file, what it is instead, in the user's words ("a named
+    // pipe", "a link whose target does not exist"); empty when there is nothing to say.
+    virtual QString whyNotAFile(const QString& /*path*/) { return {}; }
 };
 
 // The real file system.
@@ -46,6 +49,7 @@ public:
     QStringList subfolderNames(const QString& folder) override;
     QStringList fileNames(const QString& folder) override;
     bool isOpenableFile(const QString& path) override;
+    QString whyNotAFile(const QString& path) override;
 
     // The error number for a failed system call's errno.
     static int errorNumber(int error);

@@ -104,6 +104,8 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
             names.append(name);
         else if (const QString why = unusableName(prefix + name, name); !why.isEmpty())
             tellSkipped(skipped, prefix + name, why);
+        else if (const QString what = model.whyNotAFile(prefix + name); !what.isEmpty())
+            tellSkipped(skipped, prefix + name, what);
     }
     return names;
 }
@@ -123,12 +125,13 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
     const QStringList pass = folders;
     for (const QString& entry : pass) {
         try {
-            if (!FolderExists(entry)) // 108
-                continue;
+            // Too long a path first: the system cannot even tell whether it exists.
             if (entry.size() >= PathLengthLimit) { // 110
                 tellSkipped(context.skipped, entry, unusableName(entry, QString()));
                 continue;
             }
+            if (!FolderExists(entry)) // 108
+                continue;
             int attributes = 0;
             bool looked = true;
             if (listingFailuresOnly)

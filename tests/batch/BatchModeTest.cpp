@@ -483,8 +483,10 @@ TEST(Batch, WhatAFolderWalkLeavesOutIsReportedAndCounted)
         skipped.filter(QStringLiteral("the name is not valid in the system's encoding")).size() ==
         1);
     EXPECT_TRUE(skipped.filter(QStringLiteral("the name holds a control character")).size() == 1);
-    EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("1 converted, 0 up to date, 2 failed")))
+    EXPECT_TRUE(
+        f.lines.last().startsWith(QStringLiteral("1 converted, 0 up to date, 0 failed, 2 skipped")))
         << f.lines.last().toStdString();
+    ::unlink((tree + "/caf\xE9.pptx").constData()); // a name the temporary folder cannot remove
 }
 
 TEST(Batch, AnOlderSourceOfTheSameNameGetsItsOwnResult)

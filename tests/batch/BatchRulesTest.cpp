@@ -23,7 +23,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -169,7 +172,8 @@ TEST(BatchRules, EarlierResultsAreNeverTakenAsSources)
     EXPECT_EQ(f.entries(QStringLiteral("talks")), afterFirst);
     EXPECT_EQ(f.entries(QStringLiteral("talks/old")),
               QStringList({QStringLiteral("notes.odp"), QStringLiteral("notes.ppt")}));
-    EXPECT_TRUE(f.summary().startsWith(QStringLiteral("0 converted, 2 up to date, 0 failed")));
+    EXPECT_TRUE(
+        f.summary().startsWith(QStringLiteral("0 converted, 2 up to date, 0 failed, 2 skipped")));
     EXPECT_TRUE(f.lines.contains(QStringLiteral("skipped: ") +
                                  f.at(QStringLiteral("talks/deck.odp")) +
                                  QStringLiteral(": already an OpenDocument presentation")));
@@ -352,7 +356,8 @@ TEST(BatchStop, AStopAtAnyMomentEndsTheRunWithCountsThatAddUp)
                   128 + c.signal);
         const QString summaryLine = f.summary();
         EXPECT_TRUE(summaryLine.startsWith(
-            QStringLiteral("%1 converted, 0 up to date, %2 failed, %3 not done (interrupted by ")
+            QStringLiteral(
+                "%1 converted, 0 up to date, %2 failed, 0 skipped, %3 not done (interrupted by ")
                 .arg(c.converted)
                 .arg(c.failed)
                 .arg(c.notDone)))
@@ -425,19 +430,21 @@ TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
                              f.at(QStringLiteral("talks"))};
     EXPECT_EQ(f.run(dry), 0);
     EXPECT_EQ(f.loads, 0);
-    EXPECT_EQ(f.lines,
-              QStringList({QStringLiteral("convert: ") + a + QStringLiteral(" -> ") +
-                               f.at(QStringLiteral("talks/a.odp")),
-                           QStringLiteral("convert: ") + b + QStringLiteral(" -> ") +
-                               f.at(QStringLiteral("talks/b.odp")),
-                           QStringLiteral("dry run: 2 to convert, 0 up to date, 0 failed")}));
+    EXPECT_EQ(
+        f.lines,
+        QStringList({QStringLiteral("convert: ") + a + QStringLiteral(" -> ") +
+                         f.at(QStringLiteral("talks/a.odp")),
+                     QStringLiteral("convert: ") + b + QStringLiteral(" -> ") +
+                         f.at(QStringLiteral("talks/b.odp")),
+                     QStringLiteral("dry run: 2 to convert, 0 up to date, 0 failed, 0 skipped")}));
     EXPECT_EQ(f.entries(QStringLiteral("talks")),
               QStringList({QStringLiteral("a.pptx"), QStringLiteral("b.ppt")}));
     EXPECT_EQ(test::readFile(report).count("\"to-convert\""), 3); // two lines and the summary
 
     EXPECT_EQ(f.run({a}), 0);
     EXPECT_EQ(f.run(dry), 0);
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 1 up to date, 0 failed"));
+    EXPECT_EQ(f.lines.last(),
+              QStringLiteral("dry run: 1 to convert, 1 up to date, 0 failed, 0 skipped"));
 
     // What the run's own checks refuse fails in the plan as in the run, before any office.
     const QString notes = f.source(QStringLiteral("talks/notes.pptx"), "just notes");
@@ -446,7 +453,8 @@ TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
     EXPECT_EQ(f.loads, 0);
     EXPECT_EQ(f.lines.filter(QStringLiteral("would fail: ")).size(), 2)
         << f.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 0 to convert, 1 up to date, 2 failed"));
+    EXPECT_EQ(f.lines.last(),
+              QStringLiteral("dry run: 0 to convert, 1 up to date, 2 failed, 0 skipped"));
     EXPECT_EQ(f.run(named), 1);
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("0 converted, 1 up to date, 2 failed")))
         << f.lines.last().toStdString();
@@ -460,14 +468,16 @@ TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
         f.deck(QStringLiteral("all/deck.") + QString::fromLatin1(kind), "deck");
     f.source(QStringLiteral("all/notes.txt"), "notes");
     EXPECT_EQ(f.run({QStringLiteral("--dry-run"), f.at(QStringLiteral("all"))}), 0);
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 9 to convert, 0 up to date, 0 failed"));
+    EXPECT_EQ(f.lines.last(),
+              QStringLiteral("dry run: 9 to convert, 0 up to date, 0 failed, 0 skipped"));
 
     // Blank lines in a list are no paths; an option given twice is a usage error.
     const QString list = f.at(QStringLiteral("list.txt"));
     test::writeFile(
         list, (f.at(QStringLiteral("all/deck.ppt")) + QStringLiteral("\n\n  \n\r\n")).toUtf8());
     EXPECT_EQ(f.run({QStringLiteral("--dry-run"), QStringLiteral("--files-from"), list}), 0);
-    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run: 1 to convert, 0 up to date, 0 failed"));
+    EXPECT_EQ(f.lines.last(),
+              QStringLiteral("dry run: 1 to convert, 0 up to date, 0 failed, 0 skipped"));
     EXPECT_EQ(f.run({QStringLiteral("--out"), f.at(QStringLiteral("all")), QStringLiteral("--out"),
                      f.at(QStringLiteral("all")), list}),
               2);
@@ -529,4 +539,138 @@ TEST(BatchNames, AResultUnderANumberedNameThatRecordsItsSourceIsReused)
     EXPECT_EQ(f.loads, 1);
     EXPECT_EQ(f.recordedSource(QStringLiteral("talks/backgrounds (2).odp")), pptx);
     EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("talks/backgrounds.odp"))));
+}
+
+TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
+{
+    RulesFixture f;
+    const QString tree = f.at(QStringLiteral("tree"));
+    const QByteArray native = QFile::encodeName(tree);
+    f.deck(QStringLiteral("tree/good.pptx"), "good");
+    f.deck(QStringLiteral("tree/twin.pptx"), "twin");
+    ASSERT_EQ(::link((native + "/twin.pptx").constData(), (native + "/hard link.pptx").constData()),
+              0);
+    ASSERT_EQ(::mkfifo((native + "/pipe.pptx").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere.pptx", (native + "/dangling.pptx").constData()), 0);
+    ASSERT_EQ(::symlink("loop.pptx", (native + "/loop.pptx").constData()), 0);
+    ::close(::open((native + "/caf\xE9.pptx").constData(), O_CREAT | O_WRONLY, 0644));
+    // Folders nested past the system's limit on a path, a deck at the bottom; made and removed
+    // through descriptors, as no path reaches the bottom (removed with the odd name above).
+    const QByteArray deepName(200, 'd');
+    int folder = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 22; ++i) {
+        ASSERT_EQ(::mkdirat(folder, deepName.constData(), 0755), 0) << i;
+        const int inner = ::openat(folder, deepName.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = inner;
+    }
+    ::close(::openat(folder, "deep.pptx", O_CREAT | O_WRONLY, 0644));
+    ::close(folder);
+    const auto removeDeep = [&] {
+        std::function<void(int, int)> remove = [&](int parent, int level) {
+            const int inner = ::openat(parent, deepName.constData(), O_RDONLY | O_DIRECTORY);
+            if (inner < 0)
+                return;
+            if (level < 21)
+                remove(inner, level + 1);
+            ::unlinkat(inner, "deep.pptx", 0);
+            ::close(inner);
+            ::unlinkat(parent, deepName.constData(), AT_REMOVEDIR);
+        };
+        const int top = ::open(native.constData(), O_RDONLY | O_DIRECTORY);
+        remove(top, 0);
+        ::close(top);
+        ::unlink((native + "/caf\xE9.pptx").constData()); // a name the temporary folder cannot
+    };
+    const std::unique_ptr<void, std::function<void(void*)>> removed(&folder,
+                                                                    [&](void*) { removeDeep(); });
+    // A numbered result that records its source (another source took the plain name once).
+    f.deck(QStringLiteral("tree/back.ppt"), "other");
+    f.deck(QStringLiteral("tree/back.pptx"), "back");
+    EXPECT_EQ(
+        f.run({f.at(QStringLiteral("tree/back.ppt")), f.at(QStringLiteral("tree/back.pptx"))}), 0);
+    QFile::remove(f.at(QStringLiteral("tree/back.odp")));
+    QFile::remove(f.at(QStringLiteral("tree/back.ppt")));
+    // The list: the tree, and a name that is not there.
+    const QString list = f.at(QStringLiteral("list"));
+    test::writeFile(list,
+                    native + '\n' + QFile::encodeName(f.at(QStringLiteral("gone.pptx"))) + '\n');
+
+    // What each name comes to, read from the report: the same in every kind of run.
+    const auto outcomes = [&](const QString& report) {
+        QMap<QString, QString> byName;
+        int summaries = 0;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.contains(QStringLiteral("summary"))) {
+                ++summaries;
+                continue;
+            }
+            if (object.isEmpty())
+                continue;
+            QString source = object.value(QStringLiteral("source")).toString();
+            while (source.endsWith(QLatin1Char('/'))) // a folder
+                source.chop(1);
+            const QString name = QFileInfo(source).fileName().left(20);
+            EXPECT_FALSE(byName.contains(name)) << name.toStdString() << " twice";
+            QString status = object.value(QStringLiteral("status")).toString();
+            // A plan says what the run will do.
+            if (status == QLatin1String("to-convert"))
+                status = QStringLiteral("converted");
+            byName.insert(name, status);
+        }
+        EXPECT_EQ(summaries, 1);
+        QStringList shown;
+        for (auto [name, status] : byName.asKeyValueRange())
+            shown.append(name + QLatin1Char('=') + status);
+        return shown.join(QStringLiteral("; ")).toStdString();
+    };
+    const QMap<QString, QString> expectedByName = {
+        {QStringLiteral("good.pptx"), QStringLiteral("converted")},
+        {QStringLiteral("twin.pptx"), QStringLiteral("converted")},
+        {QStringLiteral("hard link.pptx"), QStringLiteral("converted")},
+        {QStringLiteral("back.pptx"), QStringLiteral("up-to-date")},
+        {QStringLiteral("pipe.pptx"), QStringLiteral("skipped")},
+        {QStringLiteral("dangling.pptx"), QStringLiteral("skipped")},
+        {QStringLiteral("loop.pptx"), QStringLiteral("skipped")},
+        {QString::fromUtf8("caf\xEF\xBF\xBD.pptx"), QStringLiteral("skipped")},
+        {QString(200, QLatin1Char('d')).left(20), QStringLiteral("skipped")},
+        {QStringLiteral("gone.pptx"), QStringLiteral("failed")},
+    };
+    QStringList shownExpected;
+    for (auto [name, status] : expectedByName.asKeyValueRange())
+        shownExpected.append(name + QLatin1Char('=') + status);
+    const std::string expected = shownExpected.join(QStringLiteral("; ")).toStdString();
+    const QStringList common = {QStringLiteral("--files-from"), list};
+    const QString dryReport = f.at(QStringLiteral("dry.jsonl"));
+    EXPECT_EQ(f.run(common + QStringList{QStringLiteral("--dry-run"), QStringLiteral("--report"),
+                                         dryReport}),
+              1);
+    EXPECT_EQ(outcomes(dryReport), expected);
+    EXPECT_EQ(f.lines.last(),
+              QStringLiteral("dry run: 3 to convert, 1 up to date, 1 failed, 5 skipped"));
+    // Every share of 2: each name in exactly one share, with the same outcome.
+    QStringList shared;
+    for (int share = 1; share <= 2; ++share) {
+        const QString report = f.at(QStringLiteral("share%1.jsonl").arg(share));
+        f.run(common + QStringList{QStringLiteral("--dry-run"), QStringLiteral("--shard"),
+                                   QStringLiteral("%1/2").arg(share), QStringLiteral("--report"),
+                                   report});
+        const QString found = QString::fromStdString(outcomes(report));
+        if (!found.isEmpty())
+            shared += found.split(QStringLiteral("; "));
+    }
+    shared.sort();
+    EXPECT_EQ(shared.join(QStringLiteral("; ")).toStdString(), expected);
+    const QString runReport = f.at(QStringLiteral("run.jsonl"));
+    EXPECT_EQ(f.run(common + QStringList{QStringLiteral("--report"), runReport}), 1);
+    EXPECT_EQ(outcomes(runReport), expected);
+    EXPECT_TRUE(
+        f.summary().startsWith(QStringLiteral("3 converted, 1 up to date, 1 failed, 5 skipped")))
+        << f.summary().toStdString();
+    // The progress counts what the summary counts.
+    EXPECT_EQ(f.lines.filter(QStringLiteral("/5] ")).size(), 5)
+        << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(f.at(QStringLiteral("tree/hard link.odp"))));
+    EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("tree/back.odp"))));
 }

@@ -108,7 +108,7 @@ leftovers="$(find "$work/srv" -name '.tallowmere-*' -o -name '.~lock.*' | wc -l)
 # Every result complete and made from its source: a dry run finds all of them up to date.
 plan="$(tallowmere --convert --dry-run --null --files-from "$work/srv/list.txt" \
     --out "$work/srv/odp" --tree "$work/srv/talks" 2>&1 | tail -1)"
-[ "$plan" = "dry run: 0 to convert, $count up to date, 0 skipped" ] ||
+[ "$plan" = "dry run: 0 to convert, $count up to date, 0 failed, 0 skipped" ] ||
     { echo "FAIL: $plan"; fail=1; }
 lines="$(wc -l <"$work/srv/reports/all.jsonl")"
 sources="$(jq -r .source "$work/srv/reports/all.jsonl" | sort -u | wc -l)"

@@ -10,6 +10,19 @@
 
 namespace tallowmere {
 
+namespace {
+
+// Why the path given to an option that wants a folder is no folder.
+QString missingFolder(const QString& option, const QString& path)
+{
+    return (QFileInfo::exists(path) ? QStringLiteral("the path given to %1 is not a folder: ")
+                                    : QStringLiteral("the folder given to %1 does not exist: "))
+               .arg(option) +
+           path;
+}
+
+} // namespace
+
 int defaultJobs()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
@@ -200,16 +213,14 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
     if (parser.isSet(options.out)) {
         request.outFolder = QFileInfo(parser.value(options.out)).absoluteFilePath();
         if (!FolderExists(request.outFolder))
-            return usage(QStringLiteral("the folder given to --out does not exist: ") +
-                         request.outFolder);
+            return usage(missingFolder(QStringLiteral("--out"), request.outFolder));
     }
     if (parser.isSet(options.tree)) {
         if (request.outFolder.isEmpty())
             return usage(QStringLiteral("--tree goes with --out"));
         request.treeRoot = QFileInfo(parser.value(options.tree)).absoluteFilePath();
         if (!FolderExists(request.treeRoot))
-            return usage(QStringLiteral("the folder given to --tree does not exist: ") +
-                         request.treeRoot);
+            return usage(missingFolder(QStringLiteral("--tree"), request.treeRoot));
     }
     request.dryRun = parser.isSet(options.dryRun);
     request.force = parser.isSet(options.force);

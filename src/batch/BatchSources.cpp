@@ -93,6 +93,12 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
         if (stop.stop_requested())
             break;
         const QString path = QFileInfo(item).absoluteFilePath();
+        // A name whose bytes the system's encoding cannot read (it arrived with stand-ins for
+        // them) cannot be opened by that name: said as the folder walk says it.
+        if (path.contains(QChar(0xFFFD))) {
+            skipped(path, QString::fromLatin1(NameNotInEncoding));
+            continue;
+        }
         struct stat info
         {
         };

@@ -75,7 +75,7 @@ void tellSkipped(const WalkContext::Skipped& skipped, const QString& path, const
 QString unusableName(const QString& path, const QString& name)
 {
     if (name.contains(QChar(0xFFFD)))
-        return QStringLiteral("the name is not valid in the system's encoding");
+        return QString::fromLatin1(NameNotInEncoding);
     if (HasBadNameChar(name))
         return QStringLiteral("the name holds a control character");
     if (path.size() >= PathLengthLimit || name.size() >= PathLengthLimit)

@@ -38,6 +38,8 @@ inline constexpr int PathLengthLimit = 4096;
 // Why a folder search leaves out an OpenDocument presentation it finds: a result (perhaps one
 // of ours), never a source. Told to the walk's skipped as a note, not as a failure.
 inline constexpr const char* AlreadyOpenDocument = "already an OpenDocument presentation";
+// Why a name that the system's encoding cannot read is left out.
+inline constexpr const char* NameNotInEncoding = "the name is not valid in the system's encoding";
 
 // Extends the list of folders (each ending in a separator) with every folder below them, level
 // by level; protected folders, links to folders and the program's own private folders are left

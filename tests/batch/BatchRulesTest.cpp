@@ -591,10 +591,11 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
         f.run({f.at(QStringLiteral("tree/back.ppt")), f.at(QStringLiteral("tree/back.pptx"))}), 0);
     QFile::remove(f.at(QStringLiteral("tree/back.odp")));
     QFile::remove(f.at(QStringLiteral("tree/back.ppt")));
-    // The list: the tree, and a name that is not there.
+    // The list: the tree, a name that is not there, and one the system's encoding cannot read.
     const QString list = f.at(QStringLiteral("list"));
-    test::writeFile(list,
-                    native + '\n' + QFile::encodeName(f.at(QStringLiteral("gone.pptx"))) + '\n');
+    test::writeFile(list, native + '\n' + QFile::encodeName(f.at(QStringLiteral("gone.pptx"))) +
+                              '\n' + QFile::encodeName(f.at(QStringLiteral("named"))) +
+                              "\xE9.pptx\n");
 
     // What each name comes to, read from the report: the same in every kind of run.
     const auto outcomes = [&](const QString& report) {
@@ -636,6 +637,7 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
         {QString::fromUtf8("caf\xEF\xBF\xBD.pptx"), QStringLiteral("skipped")},
         {QString(200, QLatin1Char('d')).left(20), QStringLiteral("skipped")},
         {QStringLiteral("gone.pptx"), QStringLiteral("failed")},
+        {QString::fromUtf8("named\xEF\xBF\xBD.pptx"), QStringLiteral("skipped")},
     };
     QStringList shownExpected;
     for (auto [name, status] : expectedByName.asKeyValueRange())
@@ -648,7 +650,7 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
               1);
     EXPECT_EQ(outcomes(dryReport), expected);
     EXPECT_EQ(f.lines.last(),
-              QStringLiteral("dry run: 3 to convert, 1 up to date, 1 failed, 5 skipped"));
+              QStringLiteral("dry run: 3 to convert, 1 up to date, 1 failed, 6 skipped"));
     // Every share of 2: each name in exactly one share, with the same outcome.
     QStringList shared;
     for (int share = 1; share <= 2; ++share) {
@@ -666,7 +668,7 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
     EXPECT_EQ(f.run(common + QStringList{QStringLiteral("--report"), runReport}), 1);
     EXPECT_EQ(outcomes(runReport), expected);
     EXPECT_TRUE(
-        f.summary().startsWith(QStringLiteral("3 converted, 1 up to date, 1 failed, 5 skipped")))
+        f.summary().startsWith(QStringLiteral("3 converted, 1 up to date, 1 failed, 6 skipped")))
         << f.summary().toStdString();
     // The progress counts what the summary counts.
     EXPECT_EQ(f.lines.filter(QStringLiteral("/5] ")).size(), 5)

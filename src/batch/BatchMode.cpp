@@ -10,6 +10,7 @@
 #include "FileConversion.h"
 #include "FolderWalk.h"
 #include "InterruptWatch.h"
+#include "LiveLine.h"
 #include "UnoOffice.h"
 
 #include <QDir>
@@ -287,6 +288,22 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
 
     const int total = static_cast<int>(jobs.size());
     int ended = 0;
+    // On a terminal, one line kept current, with the failures above it; elsewhere (a pipe, a
+    // file, a cluster job's log) a plain line for every file.
+    std::unique_ptr<LiveLine> live;
+    if (request.progress == BatchRequest::Progress::Always ||
+        (request.progress == BatchRequest::Progress::Auto && !options.report &&
+         LiveLine::terminalWanted())) {
+        QStringList names;
+        for (const BatchJob& job : jobs)
+            names.append(job.source);
+        live = std::make_unique<LiveLine>(
+            [](const QByteArray& text) {
+                std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+                std::fflush(stderr);
+            },
+            names, request.jobs, LiveLine::terminalColumns());
+    }
     const std::vector<FileOutcome> outcomes = converter->run(
         jobs,
         [&](std::size_t index, const FileOutcome& outcome) {
@@ -294,22 +311,32 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
             report->addFile(job.source, job.output, outcome);
             if (outcome.notDone())
                 return; // left by the stop: counted at the end
+            if (live)
+                live->ended(index, outcome.status);
             const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
             switch (outcome.status) {
             case FileOutcome::Status::Converted:
-                say(number + printable(job.source) + QStringLiteral(" -> ") +
-                    printable(job.output));
+                if (!live)
+                    say(number + printable(job.source) + QStringLiteral(" -> ") +
+                        printable(job.output));
                 break;
             case FileOutcome::Status::UpToDate:
-                say(number + QStringLiteral("up to date: ") + printable(job.output));
+                if (!live)
+                    say(number + QStringLiteral("up to date: ") + printable(job.output));
                 break;
-            default:
-                say(number + QStringLiteral("failed: ") + printable(job.source) +
-                    QStringLiteral(": ") + outcome.error);
+            default: {
+                const QString line = number + QStringLiteral("failed: ") + printable(job.source) +
+                                     QStringLiteral(": ") + outcome.error;
+                if (live)
+                    live->print(line);
+                else
+                    say(line);
                 break;
+            }
             }
         },
         stop.get_token());
+    live.reset(); // the line cleared before the summary
     const int signal = interrupts.signal();
     for (const FileOutcome& outcome : outcomes) {
         if (outcome.status == FileOutcome::Status::Converted)

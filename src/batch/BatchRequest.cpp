@@ -98,10 +98,15 @@ struct Options
                                              "it ends, and a summary, to FILE."),
                               QStringLiteral("FILE")};
 
+    QCommandLineOption progress{QStringLiteral("progress"),
+                                QStringLiteral("One line kept current on a terminal: auto (when "
+                                               "standard error is a terminal), always or never."),
+                                QStringLiteral("WHEN"), QStringLiteral("auto")};
+
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({convert, out, tree, dryRun, ext, jobs, timeout, officeMemory, force,
-                           noPreview, filesFrom, nullSeparated, shard, report});
+                           noPreview, filesFrom, nullSeparated, shard, report, progress});
     }
 };
 
@@ -226,6 +231,13 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
     request.force = parser.isSet(options.force);
     request.preview = !parser.isSet(options.noPreview);
     request.reportFile = parser.value(options.report);
+    const QString progress = parser.value(options.progress);
+    if (progress == QLatin1String("always"))
+        request.progress = BatchRequest::Progress::Always;
+    else if (progress == QLatin1String("never"))
+        request.progress = BatchRequest::Progress::Never;
+    else if (progress != QLatin1String("auto"))
+        return usage(QStringLiteral("--progress needs auto, always or never"));
     parsed.request = request;
     return parsed;
 }

@@ -27,6 +27,9 @@ struct BatchRequest
     int shard = 1;  // this run takes share K ...
     int shards = 1; // ... of N
     QString reportFile;
+    // A line kept current on a terminal while files convert.
+    enum class Progress { Auto, Always, Never };
+    Progress progress = Progress::Auto;
 };
 
 inline constexpr int MaxTimeoutSeconds = 86400;

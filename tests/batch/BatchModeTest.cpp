@@ -26,6 +26,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -547,4 +548,55 @@ TEST(Batch, ASecondSignalEndsTheProgramAtOnce)
     EXPECT_EQ(program.exitCode(), 130) << output.toStdString();
     EXPECT_TRUE(output.contains("ended at once by a second signal")) << output.toStdString();
     EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("decks/deck.odp"))));
+}
+
+TEST(Batch, ATerminalShowsOneLiveLineAndAPipeThePlainLines)
+{
+    BatchFixture f;
+    f.deck(QStringLiteral("decks/a.pptx"), 1);
+    f.deck(QStringLiteral("decks/b.pptx"), 1);
+    f.junk(QStringLiteral("decks/c.pptx"));
+    // The program's standard error on a pseudo-terminal, then on a pipe.
+    const auto runOn = [&](bool terminal) {
+        int master = -1;
+        int slave = -1;
+        if (terminal) {
+            EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        }
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"));
+        program.setArguments({QStringLiteral("--convert"), QStringLiteral("--force"),
+                              QStringLiteral("--jobs"), QStringLiteral("1"),
+                              f.at(QStringLiteral("decks"))});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        program.setProcessEnvironment(environment);
+        if (terminal)
+            program.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+        program.start();
+        EXPECT_TRUE(program.waitForStarted());
+        QByteArray output;
+        if (terminal) {
+            ::close(slave);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+                output.append(buffer, n); // until the program has closed the terminal
+            ::close(master);
+        }
+        EXPECT_TRUE(program.waitForFinished(120000));
+        return terminal ? output : program.readAllStandardError();
+    };
+    const QByteArray live = runOn(true);
+    EXPECT_TRUE(live.contains("\r\033[K[0/3] 0 converted")) << live.toStdString();
+    EXPECT_TRUE(live.contains("[3/3] 2 converted, 0 up to date, 1 failed")) << live.toStdString();
+    // A failure stands on a line of its own above the live line; conversions do not.
+    EXPECT_TRUE(live.contains("failed: " + QFile::encodeName(f.at(QStringLiteral("decks/c.pptx")))))
+        << live.toStdString();
+    EXPECT_FALSE(live.contains(" -> ")) << live.toStdString();
+    EXPECT_TRUE(live.contains("\r\033[K2 converted, 0 up to date, 1 failed")) << live.toStdString();
+
+    const QByteArray plain = runOn(false);
+    EXPECT_FALSE(plain.contains('\r') || plain.contains('\033')) << plain.toStdString();
+    EXPECT_EQ(plain.count(" -> "), 2) << plain.toStdString();
+    EXPECT_TRUE(plain.contains("[3/3] ")) << plain.toStdString();
 }

@@ -1,12 +1,13 @@
 // The program's batch mode, started as a user starts it, on the real presentations of
-// the repository's tests/decks (or the folder given as the first argument; the second is the number
-// of rounds, 5 by default), round by round against LibreOffice's own converter, `soffice --headless
-// --convert-to odp`, started twice each round: with a fresh profile (what a user runs first) and
-// with a profile prepared as ours are (its version recorded, so no start-up self-tests, and our
-// settings). Each round runs the two references and the four variants of ours one after the other,
-// so that every variant has a pair in every round. Then where a file's time goes (load, store, the
-// rest) for ours and for the reference, the office's CPU per file, and what the order of handing
-// out does to the tail.
+// tests/decks (or the folder given as the first argument; the second is the number of rounds,
+// 5 by default, or "memory" for the memory table alone), round by round against LibreOffice's
+// own converter, `soffice --headless --convert-to odp`, started twice each round: with a fresh
+// profile (what a user runs first) and with a profile prepared as ours are (its version
+// recorded, so no start-up self-tests, and our settings). Each round runs the two references and
+// the four variants of ours one after the other, so that every variant has a pair in every
+// round. Then where a file's time goes (load, store, the rest) for ours and for the reference,
+// the office's CPU per file, what the order of handing out does to the tail, and each file's
+// peak memory in an office of its own, ours against the reference's.
 #include "ExpectedWork.h"
 #include "FileConversion.h"
 #include "FileEventClock.h"
@@ -22,13 +23,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <numeric>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace tallowmere;
 
@@ -211,6 +216,85 @@ void printTail(const QStringList& files, const std::vector<double>& times)
     }
 }
 
+// The largest resident size any of the processes had while the work ran, in MiB, looked at
+// every 10 ms.
+long peakResidentMiB(const std::function<QList<qint64>()>& processes,
+                     const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    long peak = 0;
+    std::thread sampler([&] {
+        while (!done) {
+            for (const qint64 pid : processes()) {
+                QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+                if (!status.open(QIODevice::ReadOnly))
+                    continue;
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:"))
+                        peak = std::max(peak,
+                                        line.mid(6).trimmed().split(' ').value(0).toLong() / 1024);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return peak;
+}
+
+// The office processes running with this profile (the reference's soffice.bin).
+QList<qint64> officesWithProfile(const QString& profile)
+{
+    const QByteArray wanted = QUrl::fromLocalFile(profile).toEncoded();
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(wanted))
+            found.append(pid);
+    }
+    return found;
+}
+
+// Each file's peak memory in an office of its own, ours and the reference's (a prepared
+// profile, one soffice run per file).
+void printPeakMemory(const QStringList& files, const QString& prepared, const QString& out)
+{
+    std::printf("\npeak resident memory per file, each in a fresh office (MiB):\n"
+                "  %-32s %8s %10s %7s\n",
+                "file", "ours", "reference", "ratio");
+    QDir().mkpath(out);
+    long oursMost = 0;
+    long referenceMost = 0;
+    for (const QString& file : files) {
+        UnoOffice office;
+        office.createServiceManager();
+        FileOutcome outcome;
+        const long ours =
+            peakResidentMiB([&] { return QList<qint64>{office.processId()}; },
+                            [&] {
+                                outcome = convertFile(office, file,
+                                                      out + QStringLiteral("/ours-") +
+                                                          QFileInfo(file).completeBaseName() +
+                                                          QStringLiteral(".odp"));
+                            });
+        office.shutdown();
+        const long reference = peakResidentMiB([&] { return officesWithProfile(prepared); },
+                                               [&] { runSofficeConverter(prepared, out, {file}); });
+        oursMost = std::max(oursMost, ours);
+        referenceMost = std::max(referenceMost, reference);
+        std::printf("  %-32s %8ld %10ld %6.2fx%s\n", qPrintable(QFileInfo(file).fileName()), ours,
+                    reference, reference > 0 ? double(ours) / double(reference) : 0.0,
+                    outcome.failed() ? "  (failed)" : "");
+    }
+    std::printf("  %-32s %8ld %10ld %6.2fx\n", "the largest", oursMost, referenceMost,
+                referenceMost > 0 ? double(oursMost) / double(referenceMost) : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,6 +303,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString shared =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
+    // "memory" instead of a number of rounds: the memory table alone.
+    const bool memoryOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("memory");
     const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     QTemporaryDir work;
     const QString decks = work.filePath(QStringLiteral("decks"));
@@ -229,6 +315,10 @@ int main(int argc, char** argv)
 
     const QString prepared = work.filePath(QStringLiteral("prepared-profile"));
     prepareReferenceProfile(prepared, files.first(), work.filePath(QStringLiteral("scratch")));
+    if (memoryOnly) {
+        printPeakMemory(files, prepared, work.filePath(QStringLiteral("memory")));
+        return 0;
+    }
     int round = 0;
     Runner fresh{"soffice, fresh profile", [&](const QString& out) {
                      runSofficeConverter(
@@ -306,6 +396,7 @@ int main(int argc, char** argv)
                 static_cast<int>(files.size()));
 
     printTail(files, engine.whole);
+    printPeakMemory(files, prepared, work.filePath(QStringLiteral("memory")));
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets NOT met");
     return 0;
 }

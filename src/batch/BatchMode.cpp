@@ -178,9 +178,10 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         [&](const QString& path, const QString& why) {
             if (!path.isEmpty() && !inShard(path, request.shard, request.shards))
                 return;
-            const QString line =
-                QStringLiteral("skipped: ") +
-                (path.isEmpty() ? QString() : printable(path) + QStringLiteral(": ")) + why;
+            const QByteArray bytes = nameBytes(path);
+            const QString shown = bytes.isEmpty() ? printable(path) : escapedBytes(bytes);
+            const QString line = QStringLiteral("skipped: ") +
+                                 (path.isEmpty() ? QString() : shown + QStringLiteral(": ")) + why;
             // An OpenDocument presentation is a result, not a source: skipped, no fault.
             if (why != QLatin1String(AlreadyOpenDocument))
                 ++skippedAsFaults;

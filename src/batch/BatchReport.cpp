@@ -1,5 +1,6 @@
 #include "BatchReport.h"
 
+#include "BatchSources.h"
 #include "Failure.h"
 #include "FileConversion.h"
 
@@ -131,10 +132,14 @@ void BatchReport::addFile(const QString& source, const QString& output, const Fi
 
 void BatchReport::addSkipped(const QString& source, const QString& reason)
 {
-    write({{QStringLiteral("source"), source},
-           {QStringLiteral("output"), QString()},
-           {QStringLiteral("status"), QStringLiteral("skipped")},
-           {QStringLiteral("reason"), reason}});
+    QJsonObject line{{QStringLiteral("source"), source},
+                     {QStringLiteral("output"), QString()},
+                     {QStringLiteral("status"), QStringLiteral("skipped")},
+                     {QStringLiteral("reason"), reason}};
+    // A name with bytes the system's encoding cannot read: its bytes as they are, escaped.
+    if (const QByteArray bytes = nameBytes(source); !bytes.isEmpty())
+        line.insert(QStringLiteral("source-bytes"), escapedBytes(bytes));
+    write(line);
 }
 
 void BatchReport::addSummary(const BatchTally& tally)

@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QSet>
 #include <cstdio>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace tallowmere {
@@ -122,6 +123,53 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
         }
     }
     return sources;
+}
+
+QByteArray nameBytes(const QString& path)
+{
+    if (!path.contains(QChar(0xFFFD)))
+        return {};
+    QByteArray resolved;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (i > 0)
+            resolved += '/';
+        if (!part.contains(QChar(0xFFFD))) {
+            resolved += QFile::encodeName(part);
+            continue;
+        }
+        DIR* folder = ::opendir(resolved.isEmpty() ? "/" : resolved.constData());
+        if (folder == nullptr)
+            return {};
+        QByteArray found;
+        while (const dirent* entry = ::readdir(folder))
+            if (QFile::decodeName(entry->d_name) == part) {
+                found = entry->d_name;
+                break;
+            }
+        ::closedir(folder);
+        if (found.isEmpty())
+            return {};
+        resolved += found;
+    }
+    return resolved;
+}
+
+QString escapedBytes(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\')
+            text += QStringLiteral("\\\\");
+        else if (byte >= 0x20 && byte < 0x7F)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x") +
+                    QString::number(byte, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    }
+    return text;
 }
 
 bool inShard(const QString& source, int shard, int shards)

@@ -34,6 +34,14 @@ gatherSources(const QStringList& items, const QString& extension,
               const std::function<void(const QString& path, const QString& reason)>& skipped,
               std::stop_token stop = {});
 
+// The bytes of a name that arrived with stand-ins (U+FFFD) for bytes the system's encoding
+// cannot read: each such part of the path is looked up in its folder, among the names that read
+// the same. Empty when the name holds no stand-in or is not there.
+QByteArray nameBytes(const QString& path);
+// Bytes as a report writes them: printable ASCII as it is (a backslash doubled), every other
+// byte as \xNN.
+QString escapedBytes(const QByteArray& bytes);
+
 // True when the source belongs to share K of N. The choice depends on the path alone, so that N
 // runs over the same sources, in any order and on any machines, take each source exactly once.
 bool inShard(const QString& source, int shard, int shards);

@@ -581,6 +581,7 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
         remove(top, 0);
         ::close(top);
         ::unlink((native + "/caf\xE9.pptx").constData()); // a name the temporary folder cannot
+        ::unlink(QFile::encodeName(f.at(QStringLiteral("named"))).append("\xE9.pptx").constData());
     };
     const std::unique_ptr<void, std::function<void(void*)>> removed(&folder,
                                                                     [&](void*) { removeDeep(); });
@@ -591,6 +592,8 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
         f.run({f.at(QStringLiteral("tree/back.ppt")), f.at(QStringLiteral("tree/back.pptx"))}), 0);
     QFile::remove(f.at(QStringLiteral("tree/back.odp")));
     QFile::remove(f.at(QStringLiteral("tree/back.ppt")));
+    ::close(::open(QFile::encodeName(f.at(QStringLiteral("named"))).append("\xE9.pptx").constData(),
+                   O_CREAT | O_WRONLY, 0644));
     // The list: the tree, a name that is not there, and one the system's encoding cannot read.
     const QString list = f.at(QStringLiteral("list"));
     test::writeFile(list, native + '\n' + QFile::encodeName(f.at(QStringLiteral("gone.pptx"))) +
@@ -613,6 +616,13 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
             while (source.endsWith(QLatin1Char('/'))) // a folder
                 source.chop(1);
             const QString name = QFileInfo(source).fileName().left(20);
+            // A name the system's encoding cannot read keeps its bytes in the report.
+            if (name.contains(QChar(0xFFFD))) {
+                EXPECT_TRUE(object.value(QStringLiteral("source-bytes"))
+                                .toString()
+                                .endsWith(QStringLiteral("\\xE9.pptx")))
+                    << line.toStdString();
+            }
             EXPECT_FALSE(byName.contains(name)) << name.toStdString() << " twice";
             QString status = object.value(QStringLiteral("status")).toString();
             // A plan says what the run will do.

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 namespace tallowmere {
 
@@ -25,12 +24,12 @@ QString missingFolder(const QString& option, const QString& path)
 
 int defaultJobs()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return engine_defaults::offices();
 }
 
 int maxJobs()
 {
-    return 4 * std::max(1, QThread::idealThreadCount());
+    return engine_defaults::mostOffices();
 }
 
 namespace {
@@ -65,16 +64,19 @@ struct Options
                             QStringLiteral("N"), QString::number(defaultJobs())};
     QCommandLineOption timeout{QStringLiteral("timeout"),
                                QStringLiteral("Give up on a file whose opening or storing takes "
-                                              "longer, 1 to %1 seconds (default 120).")
-                                   .arg(MaxTimeoutSeconds),
-                               QStringLiteral("SECONDS"), QStringLiteral("120")};
+                                              "longer, 1 to %1 seconds (default %2).")
+                                   .arg(MaxTimeoutSeconds)
+                                   .arg(engine_defaults::CallTimeoutSeconds),
+                               QStringLiteral("SECONDS"),
+                               QString::number(engine_defaults::CallTimeoutSeconds)};
     QCommandLineOption officeMemory{
         QStringLiteral("office-memory"),
         QStringLiteral("End an office that grows past MIB mebibytes while converting a file (the "
-                       "file fails; %1 to %2, default 2048).")
+                       "file fails; %1 to %2, default %3).")
             .arg(LeastOfficeMemoryMiB)
-            .arg(MostOfficeMemoryMiB),
-        QStringLiteral("MIB"), QStringLiteral("2048")};
+            .arg(MostOfficeMemoryMiB)
+            .arg(engine_defaults::MemoryCeilingMiB),
+        QStringLiteral("MIB"), QString::number(engine_defaults::MemoryCeilingMiB)};
     QCommandLineOption force{QStringLiteral("force"),
                              QStringLiteral("Convert every file again, also where the result is "
                                             "newer than its source.")};

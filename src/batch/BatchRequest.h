@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineDefaults.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,8 +22,8 @@ struct BatchRequest
     QString treeRoot; // absolute, or empty: results straight into outFolder
     bool dryRun = false;
     int jobs = 1;
-    int timeoutSeconds = 120;
-    long officeMemoryMiB = 2048;
+    int timeoutSeconds = engine_defaults::CallTimeoutSeconds;
+    long officeMemoryMiB = engine_defaults::MemoryCeilingMiB;
     bool force = false;
     bool preview = true;
     int shard = 1;  // this run takes share K ...
@@ -34,7 +36,7 @@ struct BatchRequest
 
 inline constexpr int MaxTimeoutSeconds = 86400;
 // The least and most memory an office may be given, in MiB.
-inline constexpr int LeastOfficeMemoryMiB = 256;
+inline constexpr int LeastOfficeMemoryMiB = engine_defaults::LeastMemoryCeilingMiB;
 inline constexpr int MostOfficeMemoryMiB = 1 << 20;
 
 int defaultJobs();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineDefaults.h"
 #include "OfficeLocator.h"
 #include "OfficeSuite.h"
 
@@ -18,7 +19,7 @@ public:
         int startDeadlineMs = 60000;
         // An office call (opening, storing, closing a document) that takes longer than this
         // ends the office; the call fails and the next one starts a fresh office.
-        int callTimeoutMs = 120000;
+        int callTimeoutMs = engine_defaults::CallTimeoutSeconds * 1000;
         // A long-lived office keeps growing as it converts; once its memory passes this many
         // MiB it is replaced by a fresh one before the next file.
         long recycleAboveMiB = 1536;
@@ -27,7 +28,7 @@ public:
         // the next one gets a fresh office. 0: no ceiling.
         long memoryCeilingMiB = DefaultMemoryCeilingMiB;
     };
-    static constexpr long DefaultMemoryCeilingMiB = 2048;
+    static constexpr long DefaultMemoryCeilingMiB = engine_defaults::MemoryCeilingMiB;
 
     UnoOffice();
     explicit UnoOffice(Options options);

@@ -4,6 +4,7 @@
 #include "AssistiveTools.h"
 #include "DesktopOpener.h"
 #include "DialogIntake.h"
+#include "EngineDefaults.h"
 #include "ErrorTrap.h"
 #include "FileListView.h"
 #include "FolderBrowser.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QThread>
 
 namespace tallowmere {
 
@@ -127,14 +127,13 @@ void MainWindow::prepareOffices()
 
 int MainWindow::officesPerRun()
 {
-    // One office per core, at most 4, unless "Jobs" says otherwise (1 to four per core).
-    const int cores = std::max(1, QThread::idealThreadCount());
-    int jobs = std::min(cores, 4);
+    // The engine's default, unless "Jobs" says otherwise (1 to four per core).
+    int jobs = engine_defaults::offices();
     try {
         bool ok = false;
         const int stored = m_services.settings.get(settings_key::Jobs).toInt(&ok);
         if (ok && stored >= 1)
-            jobs = std::min(stored, 4 * cores);
+            jobs = std::min(stored, engine_defaults::mostOffices());
     } catch (const std::exception&) {
         // An unreadable setting keeps the default.
     }

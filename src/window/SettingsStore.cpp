@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "EngineDefaults.h"
 #include "Failure.h"
 #include "LegacyReport.h"
 
@@ -78,7 +79,7 @@ QString textFromTruth(bool value)
 
 long officeMemoryCeiling(const SettingsStore& settings)
 {
-    constexpr long Least = 256;
+    constexpr long Least = engine_defaults::LeastMemoryCeilingMiB;
     bool ok = false;
     long mebibytes = 0;
     try {
@@ -86,9 +87,7 @@ long officeMemoryCeiling(const SettingsStore& settings)
     } catch (const std::exception&) {
         ok = false; // an unreadable settings file keeps the default
     }
-    return ok && mebibytes >= Least
-               ? mebibytes
-               : QString::fromLatin1(settings_key::OfficeMemory.fallback).toLong();
+    return ok && mebibytes >= Least ? mebibytes : engine_defaults::MemoryCeilingMiB;
 }
 
 } // namespace tallowmere

@@ -12,6 +12,7 @@
 #include "FileConversion.h"
 #include "FileEventClock.h"
 #include "OfficeSuite.h"
+#include "ProcessTable.h"
 #include "SofficeReference.h"
 #include "UnoOffice.h"
 
@@ -88,9 +89,8 @@ void runOurs(const QString& decks, const QString& out, int jobs, bool preview)
     QProcess program;
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(QProcess::nullDevice());
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"),
-                  arguments << decks);
-    program.waitForFinished(-1);
+    runToTheEnd(program, QCoreApplication::applicationDirPath() + QStringLiteral("/tallowmere"),
+                arguments << decks);
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         std::fprintf(stderr, "tallowmere with %d jobs ended with status %d\n", jobs,
                      program.exitCode());
@@ -218,22 +218,16 @@ void printTail(const QStringList& files, const std::vector<double>& times)
 
 // The largest resident size any of the processes had while the work ran, in MiB, looked at
 // every 10 ms.
-long peakResidentMiB(const std::function<QList<qint64>()>& processes,
+long peakResidentMiB(const std::function<QList<pid_t>()>& processes,
                      const std::function<void()>& work)
 {
     std::atomic<bool> done = false;
     long peak = 0;
     std::thread sampler([&] {
         while (!done) {
-            for (const qint64 pid : processes()) {
-                QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-                if (!status.open(QIODevice::ReadOnly))
-                    continue;
-                for (const QByteArray& line : status.readAll().split('\n'))
-                    if (line.startsWith("VmRSS:"))
-                        peak = std::max(peak,
-                                        line.mid(6).trimmed().split(' ').value(0).toLong() / 1024);
-            }
+            for (const pid_t pid : processes()) // "123456 kB"
+                peak = std::max(peak, test::statusField(pid, "VmRSS").split(' ').value(0).toLong() /
+                                          1024);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
@@ -244,19 +238,13 @@ long peakResidentMiB(const std::function<QList<qint64>()>& processes,
 }
 
 // The office processes running with this profile (the reference's soffice.bin).
-QList<qint64> officesWithProfile(const QString& profile)
+QList<pid_t> officesWithProfile(const QString& profile)
 {
     const QByteArray wanted = QUrl::fromLocalFile(profile).toEncoded();
-    QList<qint64> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(wanted))
+    QList<pid_t> found;
+    for (const pid_t pid : test::allProcesses())
+        if (test::commandLine(pid).contains(wanted))
             found.append(pid);
-    }
     return found;
 }
 
@@ -275,7 +263,7 @@ void printPeakMemory(const QStringList& files, const QString& prepared, const QS
         office.createServiceManager();
         FileOutcome outcome;
         const long ours =
-            peakResidentMiB([&] { return QList<qint64>{office.processId()}; },
+            peakResidentMiB([&] { return QList<pid_t>{static_cast<pid_t>(office.processId())}; },
                             [&] {
                                 outcome = convertFile(office, file,
                                                       out + QStringLiteral("/ours-") +
@@ -300,6 +288,7 @@ void printPeakMemory(const QStringList& files, const QString& prepared, const QS
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN); // as the program does: a dead office's pipe ends nothing
+    endChildOnInterrupt();
     QCoreApplication app(argc, argv);
     const QString shared =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);

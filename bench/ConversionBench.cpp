@@ -92,6 +92,7 @@ double batchSeconds(const QString& decks, const QString& out, int jobs)
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN); // as the program does: a dead office's pipe ends nothing
+    endChildOnInterrupt();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files,
                            const QString& temporaryFolder)
@@ -31,9 +35,44 @@ qint64 runSofficeConverter(const QString& profile, const QString& outDir, const 
     }
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(tallowmere::OfficeLocator().find(), arguments);
-    process.waitForFinished(-1);
+    runToTheEnd(process, tallowmere::OfficeLocator().find(), arguments);
     return timer.nsecsElapsed();
+}
+
+namespace {
+
+// The process group of the child that runs now (0: none).
+std::atomic<pid_t> runningGroup = 0;
+
+void endGroupAndProgram(int signal)
+{
+    if (const pid_t group = runningGroup.load(); group > 0)
+        ::kill(-group, SIGKILL);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void runToTheEnd(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    process.start(program, arguments);
+    const auto group = static_cast<pid_t>(process.processId());
+    runningGroup = group;
+    process.waitForFinished(-1);
+    if (group > 0)
+        ::kill(-group, SIGKILL);
+    runningGroup = 0;
+}
+
+void endChildOnInterrupt()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, endGroupAndProgram);
 }
 
 void prepareReferenceProfile(const QString& profile, const QString& deck, const QString& scratch)

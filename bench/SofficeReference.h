@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,15 @@
 // folder (TMPDIR) when one is given.
 qint64 runSofficeConverter(const QString& profile, const QString& outDir, const QStringList& files,
                            const QString& temporaryFolder = {});
+
+// Runs the program to its end as a child that never outlives the benchmark: in a process group
+// of its own, killed with the benchmark (parent-death signal), its group killed when it ends
+// (what it left running, as LibreOffice's launcher can leave its office) and when the benchmark
+// is interrupted (see endChildOnInterrupt).
+void runToTheEnd(QProcess& process, const QString& program, const QStringList& arguments);
+// From now on SIGINT, SIGTERM or SIGHUP first end the group of the child that runs, then the
+// benchmark.
+void endChildOnInterrupt();
 
 // Makes the profile folder a reference profile prepared as the program prepares its own: the
 // office makes it on a first conversion of the deck (into the scratch folder), then it gets

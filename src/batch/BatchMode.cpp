@@ -172,7 +172,13 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
 
     BatchTally tally;
     int skippedAsFaults = 0;
-    QList<QPair<QString, QString>> skipped;
+    struct Skipped
+    {
+        QString path;
+        QString why;
+        QByteArray bytes; // the name's bytes, where it arrived with stand-ins for some
+    };
+    QList<Skipped> skipped;
     const QList<BatchSource> found = gatherSources(
         items, request.extension,
         [&](const QString& path, const QString& why) {
@@ -187,7 +193,7 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
                 ++skippedAsFaults;
             ++tally.skipped;
             say(line);
-            skipped.append({path, why});
+            skipped.append({path, why, bytes});
         },
         stop.get_token());
 
@@ -215,8 +221,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     } catch (const Failure& failure) {
         return usage(say, failure.description());
     }
-    for (const auto& [path, why] : std::as_const(skipped))
-        report->addSkipped(path, why);
+    for (const Skipped& name : std::as_const(skipped))
+        report->addSkipped(name.path, name.why, name.bytes);
 
     QStringList sources;
     QHash<QString, qint64> sizes;

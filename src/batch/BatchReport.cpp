@@ -130,15 +130,15 @@ void BatchReport::addFile(const QString& source, const QString& output, const Fi
     write(line);
 }
 
-void BatchReport::addSkipped(const QString& source, const QString& reason)
+void BatchReport::addSkipped(const QString& source, const QString& reason,
+                             const QByteArray& nameBytes)
 {
     QJsonObject line{{QStringLiteral("source"), source},
                      {QStringLiteral("output"), QString()},
                      {QStringLiteral("status"), QStringLiteral("skipped")},
                      {QStringLiteral("reason"), reason}};
-    // A name with bytes the system's encoding cannot read: its bytes as they are, escaped.
-    if (const QByteArray bytes = nameBytes(source); !bytes.isEmpty())
-        line.insert(QStringLiteral("source-bytes"), escapedBytes(bytes));
+    if (!nameBytes.isEmpty())
+        line.insert(QStringLiteral("source-bytes"), escapedBytes(nameBytes));
     write(line);
 }
 

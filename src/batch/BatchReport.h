@@ -54,7 +54,9 @@ public:
 
     void addFile(const QString& source, const QString& output, const FileOutcome& outcome);
     // A name given or found that is no source (left out by the folder walk, say), and why.
-    void addSkipped(const QString& source, const QString& reason);
+    // With the name's bytes (see nameBytes) where it arrived with stand-ins for some of them.
+    void addSkipped(const QString& source, const QString& reason,
+                    const QByteArray& nameBytes = {});
     void addSummary(const BatchTally& tally);
     // A dry run's plan: what would happen to the source ("to-convert" or "up-to-date"), and
     // its totals.

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 
 namespace tallowmere {
 
@@ -27,6 +28,7 @@ public:
 
     bool sane() const { return m_sectorSize == 512 || m_sectorSize == 4096; }
     qint64 sectorSize() const { return m_sectorSize; }
+    const QByteArray& header() const { return m_header; }
 
     std::optional<QByteArray> sector(quint32 number) const
     {
@@ -41,6 +43,37 @@ public:
         return bytes;
     }
 
+    // The sectors of the chain that starts at the sector, at most this many (a longer or
+    // looping chain is damaged).
+    std::optional<QList<quint32>> chain(quint32 first, qint64 most)
+    {
+        QList<quint32> sectors;
+        for (quint32 number = first; number != EndOfChain;) {
+            if (sectors.size() == most || number > LargestSector)
+                return std::nullopt;
+            sectors.append(number);
+            const std::optional<quint32> following = next(number);
+            if (!following)
+                return std::nullopt;
+            number = *following;
+        }
+        return sectors;
+    }
+
+    // The content of these sectors, one after the other.
+    std::optional<QByteArray> read(const QList<quint32>& sectors) const
+    {
+        QByteArray bytes;
+        for (const quint32 number : sectors) {
+            const std::optional<QByteArray> one = sector(number);
+            if (!one)
+                return std::nullopt;
+            bytes += *one;
+        }
+        return bytes;
+    }
+
+private:
     // The sector that follows this one in its chain.
     std::optional<quint32> next(quint32 number)
     {
@@ -54,7 +87,6 @@ public:
         return longWord(*fat, (number % perSector) * 4);
     }
 
-private:
     // Where the index-th sector of the allocation table is: the header lists the first 109,
     // a chain of further sectors the rest.
     std::optional<quint32> fatSectorNumber(qint64 index)
@@ -82,10 +114,6 @@ private:
     qint64 m_sectorSize;
 };
 
-} // namespace
-
-namespace {
-
 struct Entry
 {
     QString name;
@@ -94,30 +122,21 @@ struct Entry
     qint64 size = 0;
 };
 
+constexpr quint8 StreamType = 2;
 constexpr quint8 RootType = 5;
-
-// The sectors of the chain that starts at the sector, at most this many (a longer or looping
-// chain is damaged).
-std::optional<QList<quint32>> chainOf(CompoundReader& reader, quint32 first, qint64 most)
-{
-    QList<quint32> chain;
-    for (quint32 number = first; number != EndOfChain;) {
-        if (chain.size() == most || number > LargestSector)
-            return std::nullopt;
-        chain.append(number);
-        const std::optional<quint32> following = reader.next(number);
-        if (!following)
-            return std::nullopt;
-        number = *following;
-    }
-    return chain;
-}
 
 struct Directory
 {
-    QByteArray header;
     CompoundReader reader;
     QList<Entry> entries;
+
+    const Entry* find(const std::function<bool(const Entry&)>& matches) const
+    {
+        for (const Entry& entry : entries)
+            if (matches(entry))
+                return &entry;
+        return nullptr;
+    }
 };
 
 std::optional<Directory> readDirectory(int descriptor, qint64 size)
@@ -126,33 +145,28 @@ std::optional<Directory> readDirectory(int descriptor, qint64 size)
     if (header.size() != HeaderSize ||
         !header.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
         return std::nullopt;
-    Directory directory{header, CompoundReader(descriptor, size, header), {}};
-    CompoundReader* reader = &directory.reader;
-    if (!reader->sane())
+    Directory directory{CompoundReader(descriptor, size, header), {}};
+    if (!directory.reader.sane())
         return std::nullopt;
-    const std::optional<QList<quint32>> sectors =
-        chainOf(*reader, longWord(header, 0x30), LongestDirectory);
-    if (!sectors)
+    const auto sectors = directory.reader.chain(longWord(header, 0x30), LongestDirectory);
+    const std::optional<QByteArray> bytes =
+        sectors ? directory.reader.read(*sectors) : std::nullopt;
+    if (!bytes)
         return std::nullopt;
-    for (const quint32 number : *sectors) {
-        const std::optional<QByteArray> bytes = reader->sector(number);
-        if (!bytes)
-            return std::nullopt;
-        for (qint64 at = 0; at + DirectoryEntrySize <= bytes->size(); at += DirectoryEntrySize) {
-            const auto nameBytes = word(*bytes, at + 0x40);
-            Entry entry;
-            entry.type = static_cast<quint8>(bytes->at(at + 0x42));
-            if (entry.type == 0 || nameBytes < 2 || nameBytes > 64)
-                continue; // an unused entry
-            char16_t name[32];
-            std::memcpy(name, bytes->constData() + at, nameBytes - 2);
-            for (int i = 0; i < (nameBytes - 2) / 2; ++i)
-                name[i] = qFromLittleEndian(name[i]);
-            entry.name = QString::fromUtf16(name, (nameBytes - 2) / 2);
-            entry.start = longWord(*bytes, at + 0x74);
-            entry.size = longWord(*bytes, at + 0x78);
-            directory.entries.append(entry);
-        }
+    for (qint64 at = 0; at + DirectoryEntrySize <= bytes->size(); at += DirectoryEntrySize) {
+        const auto nameBytes = word(*bytes, at + 0x40);
+        Entry entry;
+        entry.type = static_cast<quint8>(bytes->at(at + 0x42));
+        if (entry.type == 0 || nameBytes < 2 || nameBytes > 64)
+            continue; // an unused entry
+        char16_t name[32];
+        std::memcpy(name, bytes->constData() + at, nameBytes - 2);
+        for (int i = 0; i < (nameBytes - 2) / 2; ++i)
+            name[i] = qFromLittleEndian(name[i]);
+        entry.name = QString::fromUtf16(name, (nameBytes - 2) / 2);
+        entry.start = longWord(*bytes, at + 0x74);
+        entry.size = longWord(*bytes, at + 0x78);
+        directory.entries.append(entry);
     }
     return directory;
 }
@@ -176,64 +190,47 @@ std::optional<QByteArray> compoundStream(int descriptor, qint64 size, const QStr
     std::optional<Directory> directory = readDirectory(descriptor, size);
     if (!directory)
         return std::nullopt;
-    CompoundReader* reader = &directory->reader;
-    const auto find = [&](auto matches) -> const Entry* {
-        for (const Entry& entry : directory->entries)
-            if (matches(entry))
-                return &entry;
-        return nullptr;
-    };
-    const Entry* stream =
-        find([&](const Entry& entry) { return entry.type == 2 && entry.name == name; });
-    const Entry* root = find([](const Entry& entry) { return entry.type == RootType; });
+    CompoundReader& reader = directory->reader;
+    const QByteArray& header = reader.header();
+    const Entry* stream = directory->find(
+        [&](const Entry& entry) { return entry.type == StreamType && entry.name == name; });
+    const Entry* root = directory->find([](const Entry& entry) { return entry.type == RootType; });
     if (stream == nullptr || root == nullptr || stream->size > most || stream->size > size)
         return std::nullopt;
-    const qint64 sectorSize = reader->sectorSize();
-    const qint64 cutoff = longWord(directory->header, 0x38);
-    QByteArray bytes;
-    if (stream->size >= cutoff) {
+    const qint64 sectorSize = reader.sectorSize();
+    std::optional<QByteArray> bytes;
+    if (stream->size >= longWord(header, 0x38)) {
         // In sectors of its own.
-        const auto sectors = chainOf(*reader, stream->start, stream->size / sectorSize + 1);
-        if (!sectors)
-            return std::nullopt;
-        for (const quint32 number : *sectors) {
-            const std::optional<QByteArray> sector = reader->sector(number);
-            if (!sector)
-                return std::nullopt;
-            bytes += *sector;
-        }
+        const auto sectors = reader.chain(stream->start, stream->size / sectorSize + 1);
+        bytes = sectors ? reader.read(*sectors) : std::nullopt;
     } else {
         // A small stream lives in the mini stream (the root entry's chain), in mini sectors
-        // chained by the mini allocation table.
-        const qint64 miniSize = qint64(1) << word(directory->header, 0x20);
-        const qint64 perSector = sectorSize / 4;
-        const auto miniTable = chainOf(*reader, longWord(directory->header, 0x3C),
-                                       longWord(directory->header, 0x40) + 1);
-        const auto miniStream = chainOf(*reader, root->start, root->size / sectorSize + 1);
-        if (!miniTable || !miniStream || miniSize <= 0 || miniSize > sectorSize)
+        // chained by the mini allocation table (read once).
+        const qint64 miniSize = qint64(1) << word(header, 0x20);
+        const auto tableSectors = reader.chain(longWord(header, 0x3C), longWord(header, 0x40) + 1);
+        const std::optional<QByteArray> table =
+            tableSectors ? reader.read(*tableSectors) : std::nullopt;
+        const auto miniStream = reader.chain(root->start, root->size / sectorSize + 1);
+        if (!table || !miniStream || miniSize <= 0 || miniSize > sectorSize)
             return std::nullopt;
+        bytes.emplace();
         quint32 mini = stream->start;
         for (qint64 taken = 0; taken < stream->size; taken += miniSize) {
             const qint64 offset = qint64(mini) * miniSize;
             const qint64 index = offset / sectorSize;
-            if (mini > LargestSector || index >= miniStream->size())
+            if (mini > LargestSector || index >= miniStream->size() ||
+                (qint64(mini) + 1) * 4 > table->size())
                 return std::nullopt;
-            const std::optional<QByteArray> sector = reader->sector((*miniStream)[index]);
+            const std::optional<QByteArray> sector = reader.sector((*miniStream)[index]);
             if (!sector)
                 return std::nullopt;
-            bytes += sector->mid(offset % sectorSize, miniSize);
-            const qint64 tableIndex = mini / perSector;
-            if (tableIndex >= miniTable->size())
-                return std::nullopt;
-            const std::optional<QByteArray> table = reader->sector((*miniTable)[tableIndex]);
-            if (!table)
-                return std::nullopt;
-            mini = longWord(*table, (mini % perSector) * 4);
+            *bytes += sector->mid(offset % sectorSize, miniSize);
+            mini = longWord(*table, qint64(mini) * 4);
         }
     }
-    if (bytes.size() < stream->size)
+    if (!bytes || bytes->size() < stream->size)
         return std::nullopt;
-    bytes.truncate(stream->size);
+    bytes->truncate(stream->size);
     return bytes;
 }
 

@@ -175,6 +175,20 @@ void removeAbandonedAt(int parent)
         removeTreeAt(parent, entry.constData());
 }
 
+// The sweep of abandoned folders, once per folder and process, through the open folder.
+void removeAbandonedOnce(const QString& folder, int parent)
+{
+    static QMutex guard;
+    static QSet<QString> cleaned;
+    {
+        const QMutexLocker lock(&guard);
+        if (cleaned.contains(folder))
+            return;
+        cleaned.insert(folder);
+    }
+    removeAbandonedAt(parent);
+}
+
 // The output folder, opened once: every later step works relative to this very folder.
 int openOutputFolder(const QString& folder)
 {
@@ -199,29 +213,11 @@ void StagedOutput::setRivalForTests(std::function<void(Moment, const QString&)> 
     rival() = std::move(placed);
 }
 
-void StagedOutput::removeAbandoned(const QString& folder)
-{
-    static QMutex guard;
-    static QSet<QString> cleaned;
-    {
-        const QMutexLocker lock(&guard);
-        if (cleaned.contains(folder))
-            return;
-        cleaned.insert(folder);
-    }
-    const int parent =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
-        return;
-    removeAbandonedAt(parent);
-    ::close(parent);
-}
-
 StagedOutput::StagedOutput(const QString& finalPath) : m_finalPath(finalPath)
 {
     const QString folder = QFileInfo(finalPath).absolutePath();
     m_folderDescriptor = openOutputFolder(folder);
-    removeAbandoned(folder);
+    removeAbandonedOnce(folder, m_folderDescriptor);
     // A name of our own (the process's, then random letters), made and then opened without
     // following anything: a folder that is not the one just made is refused.
     const QByteArray start =

@@ -22,6 +22,10 @@ class StagedOutput
 {
 public:
     // Throws Failure (in the user's words) when the output folder cannot take the result.
+    // Once per folder and process, it first removes private folders that earlier runs on this
+    // machine left there when they were killed (their process is gone): only real folders of
+    // the user's own, through descriptors; an entry that is a link, or someone else's, is never
+    // entered or emptied.
     explicit StagedOutput(const QString& finalPath);
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
@@ -34,11 +38,6 @@ public:
     // stands under the final name by now is kept, and Failure says so.
     void commit(const QString& keepOthersThan = QString());
 
-    // Removes private folders that earlier runs on this machine left in the folder when they
-    // were killed (their process is gone). Done once per folder and process by the constructor.
-    // Only real folders of the user's own are removed, through descriptors: an entry that is a
-    // link, or someone else's, is never entered or emptied.
-    static void removeAbandoned(const QString& folder);
     // ".tallowmere-HOST-": how this machine's private folders begin (the process id follows).
     static QString folderPrefix();
 

@@ -15,14 +15,22 @@ QByteArray procFile(pid_t pid, const char* name)
 
 } // namespace
 
-QList<pid_t> childrenOf(pid_t parent)
+QList<pid_t> allProcesses()
 {
-    QList<pid_t> children;
+    QList<pid_t> processes;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
+        if (number)
+            processes.append(pid);
+    }
+    return processes;
+}
+
+QList<pid_t> childrenOf(pid_t parent)
+{
+    QList<pid_t> children;
+    for (const pid_t pid : allProcesses()) {
         // "PID (COMMAND) STATE PPID …": the command may hold spaces and parentheses.
         const QByteArray stat = procFile(pid, "stat");
         const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
@@ -32,13 +40,18 @@ QList<pid_t> childrenOf(pid_t parent)
     return children;
 }
 
-quint64 signalSet(pid_t pid, const char* field)
+QByteArray statusField(pid_t pid, const char* field)
 {
     const QByteArray prefix = QByteArray(field) + ':';
     for (const QByteArray& line : procFile(pid, "status").split('\n'))
         if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().toULongLong(nullptr, 16);
-    return 0;
+            return line.mid(prefix.size()).trimmed();
+    return {};
+}
+
+quint64 signalSet(pid_t pid, const char* field)
+{
+    return statusField(pid, field).toULongLong(nullptr, 16);
 }
 
 QByteArray commandLine(pid_t pid)

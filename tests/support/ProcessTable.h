@@ -9,8 +9,13 @@ namespace tallowmere::test {
 // What /proc tells of processes, for tests that wait for a process to reach a state rather
 // than for a fixed time.
 
+// Every process there is now.
+QList<pid_t> allProcesses();
 // The processes whose parent is this one.
 QList<pid_t> childrenOf(pid_t parent);
+// A field of /proc/PID/status ("VmRSS", "SigBlk", …) as it stands there, trimmed; empty when
+// the process is gone.
+QByteArray statusField(pid_t pid, const char* field);
 // A signal set of /proc/PID/status ("SigBlk", "SigIgn", "ShdPnd", …) as a mask: bit N-1 is
 // signal N. 0 when the process is gone.
 quint64 signalSet(pid_t pid, const char* field);

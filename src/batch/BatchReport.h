@@ -55,8 +55,7 @@ public:
     void addFile(const QString& source, const QString& output, const FileOutcome& outcome);
     // A name given or found that is no source (left out by the folder walk, say), and why.
     // With the name's bytes (see nameBytes) where it arrived with stand-ins for some of them.
-    void addSkipped(const QString& source, const QString& reason,
-                    const QByteArray& nameBytes = {});
+    void addSkipped(const QString& source, const QString& reason, const QByteArray& nameBytes = {});
     void addSummary(const BatchTally& tally);
     // A dry run's plan: what would happen to the source ("to-convert" or "up-to-date"), and
     // its totals.

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
@@ -64,6 +65,18 @@ QString notPowerPoint(const QString& what)
 {
     return QStringLiteral("Not a PowerPoint presentation: the file is %1. Nothing was written.")
         .arg(what);
+}
+
+QString linksIntoOwnFolders(const QStringList& links)
+{
+    QStringList files;
+    for (const QString& link : links)
+        files.append(QUrl(link).isLocalFile() ? QUrl(link).toLocalFile() : link);
+    files.removeDuplicates();
+    return QStringLiteral("The result would not hold all of the deck: it would refer to %1 in "
+                          "the office's private folders, which other machines do not have and "
+                          "which are cleared. Nothing was written.")
+        .arg(files.join(QStringLiteral(", ")));
 }
 
 QString outputFolderMissing(const QString& folder)

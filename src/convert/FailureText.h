@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tallowmere {
 
@@ -18,6 +19,9 @@ QString damaged(const QString& officeDetail);
 QString notAPresentation(const QString& kind);
 // Told from the file's own bytes, before an office is asked: "what" names what it is.
 QString notPowerPoint(const QString& what);
+// The stored result would refer to files inside the program's own folders (the links, as
+// written) rather than hold them.
+QString linksIntoOwnFolders(const QStringList& links);
 QString outputFolderMissing(const QString& folder);
 QString outputFolderNotWritable(const QString& folder);
 QString diskFull(const QString& folder);

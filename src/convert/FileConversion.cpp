@@ -1,6 +1,10 @@
 #include "FileConversion.h"
 
+#include "DeckFeatures.h"
 #include "FailureText.h"
+#include "FileBytes.h"
+#include "OfficeProfile.h"
+#include "ResultContent.h"
 #include "OfficeSuite.h"
 #include "OutputPath.h"
 #include "PresentationPackage.h"
@@ -43,6 +47,13 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
     if (!settings.preview)
         arguments.append(MakePropertyValue(QStringLiteral("NoThumbnail"), true));
     return arguments;
+}
+
+ResultContent readStagedResult(const QString& path, const QStringList& ownFolders)
+{
+    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+        return readResultContent(descriptor, size, ownFolders);
+    });
 }
 
 void refuseResultOfAnotherSource(const QString& source, const QString& output)
@@ -154,6 +165,7 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     // From here on the document is open and is closed whatever happens; the first failure is
     // the one that counts.
     QString firstError;
+    ResultContent result;
     try {
         const QString kind = document->documentKind();
         if (kind != QLatin1String(PresentationKind)) {
@@ -164,8 +176,21 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
             document->setCustomProperties(sourceRecordProperties(*record));
             QElapsedTimer storing;
             storing.start();
-            document->storeToURL(fileUrl(staged->stagingPath()), storeArguments(settings));
+            const QString url = fileUrl(staged->stagingPath());
+            document->storeToURL(url, storeArguments(settings));
+            // The result must hold all it shows: a file the office put into its own profile
+            // while loading (the sound of an old deck) is taken into the document and the
+            // result stored again; what cannot be taken in fails the file.
+            const QStringList ownFolders = {officeProfilesRoot(),
+                                            QFileInfo(staged->stagingPath()).absolutePath()};
+            result = readStagedResult(staged->stagingPath(), ownFolders);
+            if (!result.linksIntoOwnFolders.isEmpty() && document->embedMediaFrom(ownFolders) > 0) {
+                document->storeToURL(url, storeArguments(settings));
+                result = readStagedResult(staged->stagingPath(), ownFolders);
+            }
             outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
+            if (!result.linksIntoOwnFolders.isEmpty())
+                firstError = failure_text::linksIntoOwnFolders(result.linksIntoOwnFolders);
         }
     } catch (const Failure& failure) {
         noteOfficeCause(failure);
@@ -187,6 +212,7 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     } catch (const Failure& failure) {
         return fail(failure.description());
     }
+    outcome.warnings = lookIntoFile(source, sourceWarnings) + result.warnings;
     return finish(FileOutcome::Status::Converted);
 }
 

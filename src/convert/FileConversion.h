@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MigrationWarning.h"
 #include "OfficeSuite.h"
 
 #include <QString>
@@ -41,6 +42,8 @@ struct FileOutcome
     double storeSeconds = 0;
     // How many times the office was given the file: a second time after a crash or a hang.
     int attempts = 1;
+    // What the result does not keep as the deck had it (when Converted).
+    QList<MigrationWarning> warnings;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeFailure::Cause> officeCause;
 

@@ -5,9 +5,16 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <mutex>
 
 namespace tallowmere {
+
+QString officeProfilesRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/Tallowmere");
+}
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 namespace tallowmere {
 
+// The folder that holds the offices' private profiles (office-profile-N), in the user's cache.
+QString officeProfilesRoot();
+
 // The office's own version ("7.4"), read from its installation (the folder that holds
 // program/ and share/); empty when it cannot be read.
 QString installedOfficeVersion(const QString& installFolder);

@@ -31,6 +31,14 @@ public:
     // Sets custom (user-defined) document properties, kept in the stored result's meta.xml.
     virtual void setCustomProperties(const QList<PropertyValue>& properties) = 0;
     virtual void storeToURL(const QString& url, const QList<PropertyValue>& arguments) = 0;
+    // Takes media that the document links to inside the folders (the office puts the sounds it
+    // finds in an old deck into its profile) into the document itself, so that the next store
+    // keeps it in the package. Returns how many it took in.
+    virtual int embedMediaFrom(const QStringList& folders)
+    {
+        (void)folders;
+        return 0;
+    }
     virtual void close(bool deliverOwnership) = 0;
 };
 

@@ -238,6 +238,24 @@ QByteArray readPackageMeta(int descriptor, qint64 size)
     return QByteArray();
 }
 
+QMap<QByteArray, QByteArray>
+packageMembers(int descriptor, qint64 size,
+               const std::function<bool(const QByteArray& name)>& wanted)
+{
+    QList<Member> members;
+    QMap<QByteArray, QByteArray> found;
+    if (!readDirectory(descriptor, size, members))
+        return found;
+    for (const Member& member : std::as_const(members)) {
+        if (!wanted(member.name))
+            continue;
+        QByteArray content;
+        if (unpack(descriptor, member, dataOffset(descriptor, member), size, &content))
+            found.insert(member.name, content);
+    }
+    return found;
+}
+
 QByteArray readPackageMeta(const QString& path)
 {
     return lookIntoFile(

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <functional>
 #include <QString>
 
 namespace tallowmere {
@@ -35,6 +37,11 @@ QByteArray readPackageMeta(int descriptor, qint64 size);
 // empty when the file is no zip archive or its directory is missing, cut or malformed. Reads
 // the directory only.
 QList<QByteArray> packageMemberNames(const QString& path);
+// The unpacked content of the members the test wants, by name; a member that is damaged or
+// larger than 64 MiB unpacked is left out.
+QMap<QByteArray, QByteArray>
+packageMembers(int descriptor, qint64 size,
+               const std::function<bool(const QByteArray& name)>& wanted);
 QList<QByteArray> packageMemberNames(int descriptor, qint64 size);
 
 } // namespace tallowmere

@@ -1,7 +1,11 @@
 #include "UnoBridge.h"
 
+#include "ResultContent.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QUrl>
 #include <algorithm>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
@@ -14,9 +18,14 @@
 #include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
@@ -110,12 +119,98 @@ css::uno::Sequence<css::beans::PropertyValue> toArguments(const QList<PropertyVa
     return sequence;
 }
 
+// Media shapes that play a file inside the given folders take the file in.
+class MediaEmbedding
+{
+public:
+    MediaEmbedding(const Reference<css::uno::XComponentContext>& context, QStringList folders)
+        : m_files(css::ucb::SimpleFileAccess::create(context)), m_folders(std::move(folders))
+    {}
+
+    void embedIn(const Reference<css::drawing::XDrawPages>& pages)
+    {
+        for (sal_Int32 i = 0; i < pages->getCount(); ++i)
+            embedIn(Reference<css::drawing::XShapes>(pages->getByIndex(i), UNO_QUERY));
+    }
+
+    int embedded() const { return m_embedded; }
+
+private:
+    void embedIn(const Reference<css::drawing::XShapes>& shapes)
+    {
+        if (!shapes.is())
+            return;
+        for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
+            const Reference<css::lang::XServiceInfo> shape(shapes->getByIndex(i), UNO_QUERY);
+            if (!shape.is())
+                continue;
+            if (shape->supportsService("com.sun.star.drawing.GroupShape"))
+                embedIn(Reference<css::drawing::XShapes>(shape, UNO_QUERY));
+            else if (shape->supportsService("com.sun.star.drawing.MediaShape"))
+                embed(Reference<css::beans::XPropertySet>(shape, UNO_QUERY));
+        }
+    }
+
+    void embed(const Reference<css::beans::XPropertySet>& media)
+    {
+        OUString address;
+        if (!media.is() || !(media->getPropertyValue("MediaURL") >>= address))
+            return;
+        const QUrl url(fromUno(address));
+        if (!url.isLocalFile() || !isInsideFolders(url.toLocalFile(), m_folders))
+            return;
+        // Named after its file; another file of the same name gets a number.
+        QString name = QFileInfo(url.toLocalFile()).fileName();
+        for (int n = 2; m_names.contains(name) && m_names.value(name) != address; ++n)
+            name = QString::number(n) + QLatin1Char('-') + QFileInfo(url.toLocalFile()).fileName();
+        m_names.insert(name, address);
+        const Reference<css::io::XInputStream> content = m_files->openFileRead(address);
+        // A package address that the document does not hold yet, then the content for it: the
+        // shape keeps the content and a store writes it into the package under that name.
+        media->setPropertyValue("MediaURL",
+                                css::uno::Any(toOUString(QStringLiteral("vnd.sun.star.Package:Media/") +
+                                                         name)));
+        try {
+            media->setPropertyValue("PrivateStream", css::uno::Any(content));
+        } catch (const css::lang::IllegalArgumentException&) {
+            // The office takes the content and then reports the value as not accepted (7.4);
+            // whether the result holds it is checked after the store.
+        }
+        content->closeInput();
+        ++m_embedded;
+    }
+
+    Reference<css::ucb::XSimpleFileAccess3> m_files;
+    QStringList m_folders;
+    QMap<QString, OUString> m_names;
+    int m_embedded = 0;
+};
+
 class UnoDocument : public OfficeDocument
 {
 public:
-    UnoDocument(std::shared_ptr<OfficeCalls> calls, Reference<css::lang::XComponent> component)
-        : m_calls(std::move(calls)), m_component(std::move(component))
+    UnoDocument(std::shared_ptr<OfficeCalls> calls, Reference<css::uno::XComponentContext> context,
+                Reference<css::lang::XComponent> component)
+        : m_calls(std::move(calls)), m_context(std::move(context)),
+          m_component(std::move(component))
     {}
+
+    int embedMediaFrom(const QStringList& folders) override
+    {
+        int embedded = 0;
+        m_calls->run([&] {
+            MediaEmbedding embedding(m_context, folders);
+            if (const Reference<css::drawing::XDrawPagesSupplier> pages{m_component, UNO_QUERY};
+                pages.is())
+                embedding.embedIn(pages->getDrawPages());
+            if (const Reference<css::drawing::XMasterPagesSupplier> masters{m_component,
+                                                                             UNO_QUERY};
+                masters.is())
+                embedding.embedIn(masters->getMasterPages());
+            embedded = embedding.embedded();
+        });
+        return embedded;
+    }
 
     void storeToURL(const QString& url, const QList<PropertyValue>& arguments) override
     {
@@ -196,6 +291,7 @@ public:
 
 private:
     std::shared_ptr<OfficeCalls> m_calls;
+    Reference<css::uno::XComponentContext> m_context;
     Reference<css::lang::XComponent> m_component;
 };
 
@@ -305,7 +401,7 @@ public:
         });
         if (!component.is())
             return nullptr;
-        return std::make_shared<UnoDocument>(m_calls, component);
+        return std::make_shared<UnoDocument>(m_calls, m_context, component);
     }
 
 private:

@@ -78,8 +78,7 @@ void UnoOffice::Impl::claimProfile()
 {
     if (profileLock)
         return;
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                         QStringLiteral("/Tallowmere");
+    const QString root = officeProfilesRoot();
     // Each running office needs a profile of its own; take the first one nobody holds.
     for (int slot = 1;; ++slot) {
         const QString folder = root + QStringLiteral("/office-profile-") + QString::number(slot);

@@ -1,0 +1,239 @@
+#include "DeckFeatures.h"
+
+#include "CompoundFile.h"
+#include "FileBytes.h"
+#include "FontCheck.h"
+#include "PresentationPackage.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+namespace tallowmere {
+
+QString counted(qsizetype count, const QString& one, const QString& many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+}
+
+namespace {
+
+MigrationWarning signatureRemoved()
+{
+    return {QString::fromLatin1(warning_kind::Signature),
+            QStringLiteral("The digital signature is removed: a converted file cannot keep it.")};
+}
+
+MigrationWarning activeXReplaced(qsizetype controls)
+{
+    return {QString::fromLatin1(warning_kind::ActiveX),
+            counted(controls, QStringLiteral("ActiveX control is"),
+                    QStringLiteral("ActiveX controls are")) +
+                QStringLiteral(" replaced by pictures of themselves.")};
+}
+
+MigrationWarning linkedObjectsFrozen(qsizetype links)
+{
+    return {QString::fromLatin1(warning_kind::LinkedObjects),
+            counted(links, QStringLiteral("linked object is"),
+                    QStringLiteral("linked objects are")) +
+                QStringLiteral(" frozen into pictures: the link to the file is gone.")};
+}
+
+qsizetype countMembers(const QList<QByteArray>& names, const char* prefix, const char* suffix)
+{
+    return std::count_if(names.begin(), names.end(), [&](const QByteArray& name) {
+        const QByteArray lower = name.toLower();
+        return lower.startsWith(prefix) && lower.endsWith(suffix);
+    });
+}
+
+// Objects that slides link to from outside the package, by their relationships.
+qsizetype linkedObjects(int descriptor, qint64 size)
+{
+    const QMap<QByteArray, QByteArray> relationships =
+        packageMembers(descriptor, size, [](const QByteArray& name) {
+            return name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels");
+        });
+    qsizetype count = 0;
+    for (const QByteArray& content : relationships) {
+        QXmlStreamReader xml(content);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement ||
+                xml.name() != QLatin1String("Relationship"))
+                continue;
+            const auto attributes = xml.attributes();
+            if (attributes.value(QLatin1String("Type")).endsWith(QLatin1String("/oleObject")) &&
+                attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+                ++count;
+        }
+    }
+    return count;
+}
+
+void addFont(QStringList& fonts, const QString& family)
+{
+    const QString name = family.trimmed();
+    if (!name.isEmpty() && !fonts.contains(name, Qt::CaseInsensitive))
+        fonts.append(name);
+}
+
+// The typefaces the slides, their layouts and masters and the theme set text in.
+QStringList packageFonts(int descriptor, qint64 size)
+{
+    const QMap<QByteArray, QByteArray> parts =
+        packageMembers(descriptor, size, [](const QByteArray& name) {
+            return name.endsWith(".xml") &&
+                   (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
+                    name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/"));
+        });
+    QStringList fonts;
+    static const QByteArray Attribute("typeface=\"");
+    for (const QByteArray& part : parts) {
+        for (qsizetype at = part.indexOf(Attribute); at >= 0;
+             at = part.indexOf(Attribute, at + 1)) {
+            const qsizetype start = at + Attribute.size();
+            const qsizetype end = part.indexOf('"', start);
+            if (end < 0)
+                break;
+            QString family = QString::fromUtf8(part.mid(start, end - start));
+            family.replace(QLatin1String("&amp;"), QLatin1String("&"))
+                .replace(QLatin1String("&apos;"), QLatin1String("'"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""));
+            // "+mn-lt" and the like name the theme's fonts, which are read from the theme.
+            if (!family.startsWith(QLatin1Char('+')))
+                addFont(fonts, family);
+        }
+    }
+    return fonts;
+}
+
+QList<MigrationWarning> packageWarnings(int descriptor, qint64 size)
+{
+    QList<MigrationWarning> found;
+    const QList<QByteArray> names = packageMemberNames(descriptor, size);
+    if (countMembers(names, "ppt/", "") == 0)
+        return found;
+    if (countMembers(names, "ppt/", "vbaproject.bin") > 0)
+        found.append({QString::fromLatin1(warning_kind::Macros),
+                      QStringLiteral("Macros are kept as text only: the result holds their code "
+                                     "as comments in a Basic module, and it cannot run.")});
+    if (countMembers(names, "_xmlsignatures/", ".xml") > 0)
+        found.append(signatureRemoved());
+    if (countMembers(names, "ppt/ink/", "") > 0)
+        found.append({QString::fromLatin1(warning_kind::Ink),
+                      QStringLiteral("Ink (pen strokes drawn on the slides) is removed.")});
+    if (const qsizetype controls = countMembers(names, "ppt/activex/activex", ".xml"))
+        found.append(activeXReplaced(controls));
+    if (const qsizetype links = linkedObjects(descriptor, size))
+        found.append(linkedObjectsFrozen(links));
+    if (const qsizetype diagrams = countMembers(names, "ppt/diagrams/data", ".xml"))
+        found.append({QString::fromLatin1(warning_kind::SmartArt),
+                      counted(diagrams, QStringLiteral("SmartArt diagram is"),
+                              QStringLiteral("SmartArt diagrams are")) +
+                          QStringLiteral(" flattened into plain shapes: they can no longer be "
+                                         "edited as diagrams.")});
+    if (std::optional<MigrationWarning> fonts = fontWarning(packageFonts(descriptor, size)))
+        found.append(*fonts);
+    return found;
+}
+
+// What the records of a PowerPoint 97 document stream say.
+struct DocumentRecords
+{
+    bool macros = false;
+    // Objects by their ids (a deck saved more than once repeats its records).
+    QSet<quint32> linked;
+    QSet<quint32> controls;
+    QStringList fonts;
+};
+
+constexpr quint16 VbaInfoAtom = 0x0400;
+constexpr quint16 ExternalObjectAtom = 0x0FC3;
+constexpr quint16 FontEntityAtom = 0x0FB7;
+
+constexpr int DeepestContainer = 32;
+
+void walkRecords(const QByteArray& stream, qint64 from, qint64 to, int depth,
+                 DocumentRecords& found)
+{
+    constexpr qint64 HeaderSize = 8;
+    qint64 at = from;
+    while (at + HeaderSize <= to) {
+        const bool container = (word(stream, at) & 0xF) == 0xF;
+        const quint16 type = word(stream, at + 2);
+        const qint64 length = longWord(stream, at + 4);
+        const qint64 body = at + HeaderSize;
+        if (length > to - body)
+            return;
+        if (container && depth < DeepestContainer) {
+            walkRecords(stream, body, body + length, depth + 1, found);
+        } else if (type == VbaInfoAtom && length >= 12) {
+            found.macros = found.macros || longWord(stream, body + 4) == 1;
+        } else if (type == FontEntityAtom && length >= 64) {
+            // The face's name: up to 32 UTF-16 characters, ended by a zero when shorter.
+            QString name = QString::fromUtf16(
+                reinterpret_cast<const char16_t*>(stream.constData() + body), 32);
+            addFont(found.fonts, name.left(name.indexOf(QChar(0))));
+        } else if (type == ExternalObjectAtom && length >= 16) {
+            const quint32 kind = longWord(stream, body + 4);
+            const quint32 id = longWord(stream, body + 8);
+            if (kind == 1)
+                found.linked.insert(id);
+            else if (kind == 2)
+                found.controls.insert(id);
+        }
+        at = body + length;
+    }
+}
+
+QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
+{
+    QList<MigrationWarning> found;
+    const std::optional<QStringList> names = compoundEntryNames(descriptor, size);
+    if (!names)
+        return found;
+    const auto has = [&](const QString& name) { return names->contains(name); };
+    if (has(QStringLiteral("PP40")))
+        found.append({QString::fromLatin1(warning_kind::OldFormat),
+                      QStringLiteral("An old PowerPoint format (PowerPoint 4.0): the office reads "
+                                     "its text and shapes, but compare the result with the "
+                                     "original.")});
+    if (has(QStringLiteral("_signatures")) || has(QStringLiteral("_xmlsignatures")) ||
+        has(QStringLiteral("\x05"
+                           "DigitalSignature")))
+        found.append(signatureRemoved());
+    if (!has(QStringLiteral("PowerPoint Document")))
+        return found;
+    constexpr qint64 LargestDocumentStream = qint64(512) << 20;
+    const std::optional<QByteArray> stream = compoundStream(
+        descriptor, size, QStringLiteral("PowerPoint Document"), LargestDocumentStream);
+    if (!stream)
+        return found;
+    DocumentRecords records;
+    walkRecords(*stream, 0, stream->size(), 0, records);
+    if (records.macros)
+        found.prepend({QString::fromLatin1(warning_kind::Macros),
+                       QStringLiteral("Macros are not kept: the result holds none of their code.")});
+    if (!records.controls.isEmpty())
+        found.append(activeXReplaced(records.controls.size()));
+    if (!records.linked.isEmpty())
+        found.append(linkedObjectsFrozen(records.linked.size()));
+    if (std::optional<MigrationWarning> fonts = fontWarning(records.fonts))
+        found.append(*fonts);
+    return found;
+}
+
+} // namespace
+
+QList<MigrationWarning> sourceWarnings(int descriptor, qint64 size)
+{
+    const QByteArray head = readBytesAt(descriptor, 0, 8);
+    if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
+        return compoundWarnings(descriptor, size);
+    if (head.startsWith("PK\x03\x04"))
+        return packageWarnings(descriptor, size);
+    return {};
+}
+
+} // namespace tallowmere

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tallowmere {
+
+// Something of a deck that its result does not keep as it was, known for sure from the source,
+// the loaded document or the stored result.
+struct MigrationWarning
+{
+    // A short fixed word that programs reading the report can rely on (see warning_kind).
+    QString kind;
+    // What was lost, in the user's words.
+    QString text;
+
+    bool operator==(const MigrationWarning&) const = default;
+};
+
+namespace warning_kind {
+inline constexpr const char* Macros = "macros";
+inline constexpr const char* Signature = "signature";
+inline constexpr const char* Ink = "ink";
+inline constexpr const char* ActiveX = "activex";
+inline constexpr const char* EmbeddedObjects = "embedded-objects";
+inline constexpr const char* Charts = "charts";
+inline constexpr const char* LinkedObjects = "linked-objects";
+inline constexpr const char* SmartArt = "smartart";
+inline constexpr const char* LinkedMedia = "linked-media";
+inline constexpr const char* OldFormat = "old-format";
+inline constexpr const char* Fonts = "fonts";
+} // namespace warning_kind
+
+} // namespace tallowmere

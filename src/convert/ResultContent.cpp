@@ -1,0 +1,199 @@
+#include "ResultContent.h"
+
+#include "CompoundFile.h"
+#include "DeckFeatures.h"
+#include "FileBytes.h"
+#include "PresentationPackage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <sys/mman.h>
+
+namespace tallowmere {
+
+namespace {
+
+constexpr QLatin1String XlinkNamespace("http://www.w3.org/1999/xlink");
+constexpr QLatin1String DrawNamespace("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
+
+struct References
+{
+    QStringList ownLinks;
+    QStringList linkedMedia;
+    QStringList opaqueObjects; // member names
+};
+
+// A package member's name from a reference inside the package ("./Object 1", "Media/a.wav").
+QString memberName(const QString& reference)
+{
+    return reference.startsWith(QLatin1String("./")) ? reference.mid(2) : reference;
+}
+
+} // namespace
+
+bool isInsideFolders(const QString& path, const QStringList& folders)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : folders) {
+        const QString root = QDir::cleanPath(folder);
+        if (clean == root || clean.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+void readReferences(const QByteArray& xml, const QList<QByteArray>& members,
+                    const QStringList& ownFolders, References& found)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString href = attributes.value(XlinkNamespace, QLatin1String("href")).toString();
+        if (href.isEmpty())
+            continue;
+        const QUrl url(href);
+        const bool inPackage = url.isRelative() && !href.startsWith(QLatin1Char('#')) &&
+                               members.contains(memberName(url.path()).toUtf8());
+        if (url.isLocalFile() && isInsideFolders(url.toLocalFile(), ownFolders)) {
+            found.ownLinks.append(href);
+            continue;
+        }
+        if (reader.namespaceUri() != DrawNamespace)
+            continue;
+        if (reader.name() == QLatin1String("plugin") && !inPackage)
+            found.linkedMedia.append(url.isLocalFile() ? url.toLocalFile() : href);
+        else if (reader.name() == QLatin1String("object-ole") && inPackage)
+            found.opaqueObjects.append(memberName(url.path()));
+    }
+}
+
+// The bytes as an open file, for the readers that work on one.
+template <class Look> auto lookIntoBytes(const QByteArray& bytes, Look look)
+{
+    decltype(look(0, 0)) found{};
+    const int descriptor = ::memfd_create("embedded-object", MFD_CLOEXEC);
+    if (descriptor < 0)
+        return found;
+    if (::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size())
+        found = look(descriptor, bytes.size());
+    ::close(descriptor);
+    return found;
+}
+
+// The user's name for the kind of an object the office keeps as it came, and whether it is a
+// chart made with Microsoft Graph.
+QString objectKind(const QByteArray& bytes, bool& chart)
+{
+    chart = false;
+    if (bytes.startsWith("PK\x03\x04")) {
+        const QList<QByteArray> names = lookIntoBytes(bytes, [](int descriptor, qint64 size) {
+            return packageMemberNames(descriptor, size);
+        });
+        const auto has = [&](const char* prefix) {
+            return std::any_of(names.begin(), names.end(),
+                               [&](const QByteArray& name) { return name.startsWith(prefix); });
+        };
+        if (has("xl/"))
+            return QStringLiteral("Excel workbook");
+        if (has("word/"))
+            return QStringLiteral("Word document");
+        if (has("ppt/"))
+            return QStringLiteral("PowerPoint presentation");
+        return QStringLiteral("object of another kind");
+    }
+    // A compound file says what made it in its "\1CompObj" stream: a header of 28 bytes, then
+    // the length of the type's name and the name.
+    const std::optional<QByteArray> description =
+        lookIntoBytes(bytes, [](int descriptor, qint64 size) {
+            return compoundStream(descriptor, size,
+                                  QStringLiteral("\x01"
+                                                 "CompObj"),
+                                  64 * 1024);
+        });
+    if (description && description->size() >= 32) {
+        const qint64 length = longWord(*description, 28);
+        if (length > 1 && 32 + length <= description->size()) {
+            const QString name =
+                QString::fromLatin1(description->mid(32, length - 1)).trimmed();
+            chart = name.contains(QLatin1String("Graph"), Qt::CaseInsensitive) ||
+                    description->contains("MSGraph.Chart");
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return QStringLiteral("object of another kind");
+}
+
+void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
+                       QList<MigrationWarning>& warnings)
+{
+    if (objects.isEmpty())
+        return;
+    const QMap<QByteArray, QByteArray> contents =
+        packageMembers(descriptor, size, [&](const QByteArray& name) {
+            return objects.contains(QString::fromUtf8(name));
+        });
+    QMap<QString, int> kinds;
+    int charts = 0;
+    for (const QString& object : objects) {
+        bool chart = false;
+        const QString kind = objectKind(contents.value(object.toUtf8()), chart);
+        if (chart)
+            ++charts;
+        else
+            ++kinds[kind];
+    }
+    if (charts > 0)
+        warnings.append({QString::fromLatin1(warning_kind::Charts),
+                         counted(charts, QStringLiteral("chart made with Microsoft Graph is"),
+                                 QStringLiteral("charts made with Microsoft Graph are")) +
+                             QStringLiteral(" kept as pictures only: they show as before but "
+                                            "cannot be edited.")});
+    if (kinds.isEmpty())
+        return;
+    QStringList listed;
+    int total = 0;
+    for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind) {
+        listed.append(QString::number(kind.value()) + QLatin1Char(' ') + kind.key());
+        total += kind.value();
+    }
+    warnings.append({QString::fromLatin1(warning_kind::EmbeddedObjects),
+                     counted(total, QStringLiteral("embedded object"),
+                             QStringLiteral("embedded objects")) +
+                         QStringLiteral(" cannot be edited here: kept as they came, shown as "
+                                        "pictures (") +
+                         listed.join(QStringLiteral(", ")) + QStringLiteral(").")});
+}
+
+} // namespace
+
+ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders)
+{
+    ResultContent content;
+    const QList<QByteArray> members = packageMemberNames(descriptor, size);
+    const QMap<QByteArray, QByteArray> parts =
+        packageMembers(descriptor, size, [](const QByteArray& name) {
+            return name == "content.xml" || name == "styles.xml";
+        });
+    References found;
+    for (const QByteArray& part : parts)
+        readReferences(part, members, ownFolders, found);
+    content.linksIntoOwnFolders = found.ownLinks;
+    addObjectWarnings(descriptor, size, found.opaqueObjects, content.warnings);
+    if (!found.linkedMedia.isEmpty())
+        content.warnings.append(
+            {QString::fromLatin1(warning_kind::LinkedMedia),
+             QStringLiteral("Media is linked from outside the deck and plays only where that "
+                            "file is: ") +
+                 found.linkedMedia.join(QStringLiteral(", ")) + QLatin1Char('.')});
+    return content;
+}
+
+} // namespace tallowmere

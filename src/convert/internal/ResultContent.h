@@ -1,0 +1,24 @@
+#pragma once
+
+#include "MigrationWarning.h"
+
+#include <QStringList>
+
+namespace tallowmere {
+
+// What a stored result refers to and holds, read from its content, styles and members.
+struct ResultContent
+{
+    // Links (as written) to files inside the given folders of the program's own.
+    QStringList linksIntoOwnFolders;
+    // Media the result links to outside the package, objects the office could not make
+    // editable and charts it keeps as pictures.
+    QList<MigrationWarning> warnings;
+};
+
+// True for a path inside one of the folders (or one of them itself), compared as written.
+bool isInsideFolders(const QString& path, const QStringList& folders);
+
+ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders);
+
+} // namespace tallowmere

@@ -10,7 +10,8 @@ packages=(
     libgtest-dev libgmock-dev
     libreoffice-impress libreoffice-dev
     xvfb xauth fonts-dejavu-core fonts-liberation2
-    zlib1g-dev dpkg-dev appstream clang-format
+    fonts-crosextra-carlito fonts-crosextra-caladea
+    zlib1g-dev libfontconfig-dev dpkg-dev appstream clang-format
     slurm-wlm munge parallel jq
     dbus-daemon at-spi2-core python3-pyatspi
     "$@"

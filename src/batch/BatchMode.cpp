@@ -72,8 +72,11 @@ QString signalName(int signal)
 
 QString summaryLine(const BatchTally& tally, int signal)
 {
+    QString converted = QString::number(tally.converted);
+    if (tally.withWarnings > 0)
+        converted += QStringLiteral(" (%1 with warnings)").arg(tally.withWarnings);
     QString line = QStringLiteral("%1 converted, %2 up to date, %3 failed, %4 skipped")
-                       .arg(tally.converted)
+                       .arg(converted)
                        .arg(tally.upToDate)
                        .arg(tally.failed)
                        .arg(tally.skipped);
@@ -326,6 +329,14 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
                 if (!live)
                     say(number + printable(job.source) + QStringLiteral(" -> ") +
                         printable(job.output));
+                for (const MigrationWarning& warning : outcome.warnings) {
+                    const QString line = QStringLiteral("warning: ") + printable(job.source) +
+                                         QStringLiteral(": ") + warning.text;
+                    if (live)
+                        live->print(line);
+                    else
+                        say(line);
+                }
                 break;
             case FileOutcome::Status::UpToDate:
                 if (!live)
@@ -346,14 +357,17 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     live.reset(); // the line cleared before the summary
     const int signal = interrupts.signal();
     for (const FileOutcome& outcome : outcomes) {
-        if (outcome.status == FileOutcome::Status::Converted)
+        if (outcome.status == FileOutcome::Status::Converted) {
             ++tally.converted;
-        else if (outcome.status == FileOutcome::Status::UpToDate)
+            if (!outcome.warnings.isEmpty())
+                ++tally.withWarnings;
+        } else if (outcome.status == FileOutcome::Status::UpToDate) {
             ++tally.upToDate;
-        else if (outcome.failed())
+        } else if (outcome.failed()) {
             ++tally.failed;
-        else
+        } else {
             ++tally.notDone;
+        }
     }
     tally.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
     say(summaryLine(tally, signal));

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "FileConversion.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
@@ -127,6 +128,13 @@ void BatchReport::addFile(const QString& source, const QString& output, const Fi
         line.insert(QStringLiteral("error"), outcome.error);
     if (!outcome.notDone() && outcome.status != FileOutcome::Status::UpToDate)
         line.insert(QStringLiteral("attempts"), outcome.attempts);
+    if (!outcome.warnings.isEmpty()) {
+        QJsonArray warnings;
+        for (const MigrationWarning& warning : outcome.warnings)
+            warnings.append(QJsonObject{{QStringLiteral("kind"), warning.kind},
+                                        {QStringLiteral("text"), warning.text}});
+        line.insert(QStringLiteral("warnings"), warnings);
+    }
     write(line);
 }
 
@@ -146,6 +154,7 @@ void BatchReport::addSummary(const BatchTally& tally)
 {
     write({{QStringLiteral("summary"), true},
            {QStringLiteral("converted"), tally.converted},
+           {QStringLiteral("with-warnings"), tally.withWarnings},
            {QStringLiteral("up-to-date"), tally.upToDate},
            {QStringLiteral("failed"), tally.failed},
            {QStringLiteral("not-done"), tally.notDone},

@@ -13,6 +13,8 @@ struct FileOutcome;
 struct BatchTally
 {
     int converted = 0;
+    // Of those, the decks whose results do not keep everything (see MigrationWarning).
+    int withWarnings = 0;
     int upToDate = 0;
     int failed = 0;
     int notDone = 0; // left when the batch was interrupted
@@ -35,8 +37,9 @@ struct BatchPlanTally
 
 // The machine-readable report of a batch: one JSON object a line for every source, written and
 // flushed as the source ends (a killed run keeps what it finished), and a summary object last:
-//   {"source":…,"output":…,"status":"converted"|"up-to-date"|"failed","error":…,"seconds":…,"slides":…}
-//   {"summary":true,"converted":…,"up-to-date":…,"failed":…,"not-done":…,"seconds":…}
+//   {"source":…,"output":…,"status":"converted"|"up-to-date"|"failed","error":…,"seconds":…,"slides":…,
+//    "warnings":[{"kind":…,"text":…},…]}   (warnings only when there are any)
+//   {"summary":true,"converted":…,"with-warnings":…,"up-to-date":…,"failed":…,"not-done":…,"seconds":…}
 class BatchReport
 {
 public:

@@ -5,15 +5,16 @@
 #include "FontCheck.h"
 #include "PresentationPackage.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
 
 namespace tallowmere {
 
-QString counted(qsizetype count, const QString& one, const QString& many)
+QString counted(qsizetype count, const char* one, const char* many)
 {
-    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+    return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
 }
 
 namespace {
@@ -27,17 +28,17 @@ MigrationWarning signatureRemoved()
 MigrationWarning activeXReplaced(qsizetype controls)
 {
     return {QString::fromLatin1(warning_kind::ActiveX),
-            counted(controls, QStringLiteral("ActiveX control is"),
-                    QStringLiteral("ActiveX controls are")) +
-                QStringLiteral(" replaced by pictures of themselves.")};
+            counted(controls, "1 ActiveX control is replaced by a picture of itself.",
+                    "%1 ActiveX controls are replaced by pictures of themselves.")};
 }
 
 MigrationWarning linkedObjectsFrozen(qsizetype links)
 {
     return {QString::fromLatin1(warning_kind::LinkedObjects),
-            counted(links, QStringLiteral("linked object is"),
-                    QStringLiteral("linked objects are")) +
-                QStringLiteral(" frozen into pictures: the link to the file is gone.")};
+            counted(links,
+                    "1 linked object is frozen into a picture: its link to the file is gone.",
+                    "%1 linked objects are frozen into pictures: their links to the files are "
+                    "gone.")};
 }
 
 qsizetype countMembers(const QList<QByteArray>& names, const char* prefix, const char* suffix)
@@ -87,16 +88,15 @@ QStringList packageFonts(int descriptor, qint64 size)
                    (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
                     name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/"));
         });
+    // The typeface of a run's or a style's Latin, East Asian, complex-script and symbol text
+    // (not the theme's table of fonts for each script, used only for text in those scripts).
+    static const QRegularExpression typeface(
+        QStringLiteral(R"re(<(?:\w+:)?(?:latin|ea|cs|sym)\b[^>]*?\btypeface="([^"]*)")re"));
     QStringList fonts;
-    static const QByteArray Attribute("typeface=\"");
     for (const QByteArray& part : parts) {
-        for (qsizetype at = part.indexOf(Attribute); at >= 0;
-             at = part.indexOf(Attribute, at + 1)) {
-            const qsizetype start = at + Attribute.size();
-            const qsizetype end = part.indexOf('"', start);
-            if (end < 0)
-                break;
-            QString family = QString::fromUtf8(part.mid(start, end - start));
+        const QString text = QString::fromUtf8(part);
+        for (auto match = typeface.globalMatch(text); match.hasNext();) {
+            QString family = match.next().captured(1);
             family.replace(QLatin1String("&amp;"), QLatin1String("&"))
                 .replace(QLatin1String("&apos;"), QLatin1String("'"))
                 .replace(QLatin1String("&quot;"), QLatin1String("\""));
@@ -129,10 +129,11 @@ QList<MigrationWarning> packageWarnings(int descriptor, qint64 size)
         found.append(linkedObjectsFrozen(links));
     if (const qsizetype diagrams = countMembers(names, "ppt/diagrams/data", ".xml"))
         found.append({QString::fromLatin1(warning_kind::SmartArt),
-                      counted(diagrams, QStringLiteral("SmartArt diagram is"),
-                              QStringLiteral("SmartArt diagrams are")) +
-                          QStringLiteral(" flattened into plain shapes: they can no longer be "
-                                         "edited as diagrams.")});
+                      counted(diagrams,
+                              "1 SmartArt diagram is flattened into plain shapes: it can no "
+                              "longer be edited as a diagram.",
+                              "%1 SmartArt diagrams are flattened into plain shapes: they can no "
+                              "longer be edited as diagrams.")});
     if (std::optional<MigrationWarning> fonts = fontWarning(packageFonts(descriptor, size)))
         found.append(*fonts);
     return found;
@@ -213,8 +214,9 @@ QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
     DocumentRecords records;
     walkRecords(*stream, 0, stream->size(), 0, records);
     if (records.macros)
-        found.prepend({QString::fromLatin1(warning_kind::Macros),
-                       QStringLiteral("Macros are not kept: the result holds none of their code.")});
+        found.prepend(
+            {QString::fromLatin1(warning_kind::Macros),
+             QStringLiteral("Macros are not kept: the result holds none of their code.")});
     if (!records.controls.isEmpty())
         found.append(activeXReplaced(records.controls.size()));
     if (!records.linked.isEmpty())

@@ -4,10 +4,10 @@
 #include "FailureText.h"
 #include "FileBytes.h"
 #include "OfficeProfile.h"
-#include "ResultContent.h"
 #include "OfficeSuite.h"
 #include "OutputPath.h"
 #include "PresentationPackage.h"
+#include "ResultContent.h"
 #include "SourceRecord.h"
 #include "StagedOutput.h"
 

@@ -26,6 +26,8 @@ constexpr SameWidths SameWidthFonts[] = {
     {"Arial Narrow", "Liberation Sans Narrow", "fonts-liberation"},
     {"Calibri", "Carlito", "fonts-crosextra-carlito"},
     {"Cambria", "Caladea", "fonts-crosextra-caladea"},
+    // The office draws text in Symbol with its own font, its characters mapped.
+    {"Symbol", "OpenSymbol", "libreoffice-core"},
 };
 
 const SameWidths* sameWidthsOf(const QString& family)

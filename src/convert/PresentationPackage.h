@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <functional>
 #include <QString>
+#include <functional>
 
 namespace tallowmere {
 

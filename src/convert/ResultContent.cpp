@@ -120,8 +120,7 @@ QString objectKind(const QByteArray& bytes, bool& chart)
     if (description && description->size() >= 32) {
         const qint64 length = longWord(*description, 28);
         if (length > 1 && 32 + length <= description->size()) {
-            const QString name =
-                QString::fromLatin1(description->mid(32, length - 1)).trimmed();
+            const QString name = QString::fromLatin1(description->mid(32, length - 1)).trimmed();
             chart = name.contains(QLatin1String("Graph"), Qt::CaseInsensitive) ||
                     description->contains("MSGraph.Chart");
             if (!name.isEmpty())
@@ -152,10 +151,11 @@ void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
     }
     if (charts > 0)
         warnings.append({QString::fromLatin1(warning_kind::Charts),
-                         counted(charts, QStringLiteral("chart made with Microsoft Graph is"),
-                                 QStringLiteral("charts made with Microsoft Graph are")) +
-                             QStringLiteral(" kept as pictures only: they show as before but "
-                                            "cannot be edited.")});
+                         counted(charts,
+                                 "1 chart made with Microsoft Graph is kept as a picture only: "
+                                 "it looks as before but cannot be edited.",
+                                 "%1 charts made with Microsoft Graph are kept as pictures only: "
+                                 "they look as before but cannot be edited.")});
     if (kinds.isEmpty())
         return;
     QStringList listed;
@@ -165,10 +165,11 @@ void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
         total += kind.value();
     }
     warnings.append({QString::fromLatin1(warning_kind::EmbeddedObjects),
-                     counted(total, QStringLiteral("embedded object"),
-                             QStringLiteral("embedded objects")) +
-                         QStringLiteral(" cannot be edited here: kept as they came, shown as "
-                                        "pictures (") +
+                     counted(total,
+                             "1 embedded object cannot be edited here: it is kept as it came "
+                             "and shown as a picture (",
+                             "%1 embedded objects cannot be edited here: they are kept as they "
+                             "came and shown as pictures (") +
                          listed.join(QStringLiteral(", ")) + QStringLiteral(").")});
 }
 

@@ -20,15 +20,15 @@
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
-#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
-#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
@@ -167,9 +167,9 @@ private:
         const Reference<css::io::XInputStream> content = m_files->openFileRead(address);
         // A package address that the document does not hold yet, then the content for it: the
         // shape keeps the content and a store writes it into the package under that name.
-        media->setPropertyValue("MediaURL",
-                                css::uno::Any(toOUString(QStringLiteral("vnd.sun.star.Package:Media/") +
-                                                         name)));
+        media->setPropertyValue(
+            "MediaURL",
+            css::uno::Any(toOUString(QStringLiteral("vnd.sun.star.Package:Media/") + name)));
         try {
             media->setPropertyValue("PrivateStream", css::uno::Any(content));
         } catch (const css::lang::IllegalArgumentException&) {
@@ -203,8 +203,7 @@ public:
             if (const Reference<css::drawing::XDrawPagesSupplier> pages{m_component, UNO_QUERY};
                 pages.is())
                 embedding.embedIn(pages->getDrawPages());
-            if (const Reference<css::drawing::XMasterPagesSupplier> masters{m_component,
-                                                                             UNO_QUERY};
+            if (const Reference<css::drawing::XMasterPagesSupplier> masters{m_component, UNO_QUERY};
                 masters.is())
                 embedding.embedIn(masters->getMasterPages());
             embedded = embedding.embedded();

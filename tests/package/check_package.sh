@@ -15,6 +15,10 @@ for needed in libreoffice-impress libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 count=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -c .)
 [ "$count" -eq 4 ] || fail "Depends holds more than Impress and the Qt libraries: $depends"
+recommends=$(printf '%s\n' "$info" | sed -n 's/^ Recommends: //p')
+for font in fonts-crosextra-carlito fonts-crosextra-caladea; do
+    [[ $recommends == *"$font"* ]] || fail "Recommends lacks $font: $recommends"
+done
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for wanted in ./usr/bin/tallowmere ./usr/lib/tallowmere/tallowmere \

@@ -9,7 +9,7 @@ namespace tallowmere {
 // without an office. Nothing for a deck without such parts, or one too damaged to read.
 QList<MigrationWarning> sourceWarnings(int descriptor, qint64 size);
 
-// "1 SmartArt diagram", "3 SmartArt diagrams".
-QString counted(qsizetype count, const QString& one, const QString& many);
+// The sentence for one, or the one for many with the count in place of %1.
+QString counted(qsizetype count, const char* one, const char* many);
 
 } // namespace tallowmere

@@ -161,7 +161,9 @@ void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
     QStringList listed;
     int total = 0;
     for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind) {
-        listed.append(QString::number(kind.value()) + QLatin1Char(' ') + kind.key());
+        listed.append(kind.value() == 1
+                          ? kind.key()
+                          : kind.key() + QStringLiteral(" ×") + QString::number(kind.value()));
         total += kind.value();
     }
     warnings.append({QString::fromLatin1(warning_kind::EmbeddedObjects),

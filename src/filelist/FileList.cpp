@@ -100,6 +100,8 @@ QString FileList::rowStateText(int index) const
         return QStringLiteral("Converting");
     case RowState::Converted:
         return QStringLiteral("Converted");
+    case RowState::ConvertedWithWarnings:
+        return QStringLiteral("Converted with warnings:\n") + standing.cause;
     case RowState::Failed:
         return QStringLiteral("Failed: ") + standing.cause;
     case RowState::NotConverted:
@@ -134,6 +136,8 @@ QVariant FileList::data(const QModelIndex& index, int role) const
             return QColor(Qt::blue);
         case RowState::Converted:
             return QColor(Qt::darkGreen);
+        case RowState::ConvertedWithWarnings:
+            return QColor(Qt::darkYellow);
         case RowState::Failed:
             return QColor(Qt::red);
         case RowState::NotConverted:

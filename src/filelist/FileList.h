@@ -23,8 +23,17 @@ public:
     void clear();
 
     // Where a row stands in the last run, shown beside it (a coloured mark), in its tooltip and
-    // in its description for assistive tools. None: never in a run.
-    enum class RowState { None, Waiting, Converting, Converted, Failed, NotConverted };
+    // in its description for assistive tools. None: never in a run. ConvertedWithWarnings: the
+    // result does not keep everything the deck had (the cause lists what, one line each).
+    enum class RowState {
+        None,
+        Waiting,
+        Converting,
+        Converted,
+        ConvertedWithWarnings,
+        Failed,
+        NotConverted
+    };
     void setRowState(int index, RowState state, const QString& cause = {});
     RowState rowState(int index) const;
     // What the row's state says in words ("Failed: the cause").

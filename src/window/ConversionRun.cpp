@@ -31,6 +31,23 @@ int lineOf(ConversionStep step)
     return 0;
 }
 
+FileList::RowState rowState(const FileOutcome& outcome)
+{
+    if (outcome.status != FileOutcome::Status::Converted)
+        return FileList::RowState::Failed;
+    return outcome.warnings.isEmpty() ? FileList::RowState::Converted
+                                      : FileList::RowState::ConvertedWithWarnings;
+}
+
+// What the row's result does not keep, a line for each.
+QString warningLines(const FileOutcome& outcome)
+{
+    QStringList lines;
+    for (const MigrationWarning& warning : outcome.warnings)
+        lines.append(warning.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
@@ -103,7 +120,8 @@ void ConversionRun::start()
     m_outputs.assign(static_cast<std::size_t>(n), QString());
     m_outputsInProgress.clear();
     m_stop = std::stop_source();
-    m_handedOut = m_endedCount = m_reported = m_converted = m_failed = m_filesEnded = 0;
+    m_handedOut = m_endedCount = m_reported = m_converted = m_withWarnings = m_failed =
+        m_filesEnded = 0;
     m_inProgress.clear();
     m_named = -1;
     for (int i = 1; i <= n; ++i)
@@ -168,21 +186,20 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
             m_host.setProgressText(QStringLiteral("Processing: ") +
                                    GetFileName(m_sources[m_named]));
     }
-    m_host.setRowState(index + 1,
-                       leftByStop ? FileList::RowState::NotConverted
-                       : outcome.status == FileOutcome::Status::Converted
-                           ? FileList::RowState::Converted
-                           : FileList::RowState::Failed,
-                       outcome.failed() ? outcome.error : QString());
+    m_host.setRowState(index + 1, leftByStop ? FileList::RowState::NotConverted : rowState(outcome),
+                       outcome.failed() ? outcome.error : warningLines(outcome));
     if (leftByStop) {
         // Ended by the stop: not a failure of the file, and nothing of it is left.
         m_ended[static_cast<std::size_t>(index)] = FileOutcome{};
     } else {
         m_ended[static_cast<std::size_t>(index)] = outcome;
-        if (outcome.status == FileOutcome::Status::Converted)
+        if (outcome.status == FileOutcome::Status::Converted) {
             ++m_converted;
-        else if (outcome.failed())
+            if (!outcome.warnings.isEmpty())
+                ++m_withWarnings;
+        } else if (outcome.failed()) {
             ++m_failed;
+        }
     }
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     trap.at(112, [&] {
@@ -290,7 +307,10 @@ void ConversionRun::finishIfDone()
     trap.at(150, [&] { m_host.setProgressValue(0); });
     trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
     // Beside it, what the run achieved, until the list changes.
-    QString outcome = QStringLiteral("%1 converted, %2 failed").arg(m_converted).arg(m_failed);
+    QString converted = QString::number(m_converted);
+    if (m_withWarnings > 0)
+        converted += QStringLiteral(" (%1 with warnings)").arg(m_withWarnings);
+    QString outcome = QStringLiteral("%1 converted, %2 failed").arg(converted).arg(m_failed);
     if (m_stopping)
         outcome +=
             QStringLiteral(", %1 not converted").arg(m_sources.size() - m_converted - m_failed);

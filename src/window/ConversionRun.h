@@ -81,6 +81,7 @@ private:
     int m_endedCount = 0;
     int m_reported = 0; // rows whose failures have been reported, in order
     int m_converted = 0;
+    int m_withWarnings = 0; // of those converted
     int m_failed = 0;
     int m_filesEnded = 0;       // files that really ended (not those a stop left)
     std::set<int> m_inProgress; // rows handed out and not ended

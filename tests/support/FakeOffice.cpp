@@ -46,8 +46,8 @@ public:
         shown.replace(staging, QStringLiteral("/<staged>"));
         const QString target = shown;
         m_office.record(QStringLiteral("store ") + shown + QLatin1Char(' ') + describe(arguments));
-        const QByteArray package =
-            presentationPackage(PresentationMimeType, metaWithCustomProperties(m_properties));
+        const QByteArray package = presentationPackage(
+            PresentationMimeType, metaWithCustomProperties(m_properties), m_office.storedContent);
         if (m_office.storeThrows.contains(target) || m_office.storeThrows.contains(url)) {
             writeFile(local, package.left(package.size() / 2));
             throw Failure(QStringLiteral("Fake store failure"));

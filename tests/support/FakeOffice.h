@@ -22,6 +22,8 @@ public:
     QStringList storeThrows;      // output URLs whose store throws (after writing half a package)
     QStringList storeWritesJunk;  // output URLs whose store "succeeds" with a cut package
     QStringList notPresentations; // source URLs that open as a drawing
+    // The content.xml of every stored result (an empty document when empty).
+    QByteArray storedContent;
     int slides = 1;
     // Called at every load, before anything else happens to it.
     std::function<void()> onLoad;

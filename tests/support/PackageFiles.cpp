@@ -158,15 +158,19 @@ QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
     return file + directory + (hasMini ? miniTable : QByteArray()) + miniStream;
 }
 
-QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& meta)
+QByteArray presentationPackage(const QByteArray& mimeType, const QByteArray& meta,
+                               const QByteArray& content,
+                               const QList<std::pair<QByteArray, QByteArray>>& others)
 {
     QList<std::pair<QByteArray, QByteArray>> entries = {
         {"mimetype", mimeType},
-        {"content.xml", "<?xml version=\"1.0\"?><office:document-content/>"},
+        {"content.xml", content.isEmpty()
+                            ? QByteArray("<?xml version=\"1.0\"?><office:document-content/>")
+                            : content},
     };
     if (!meta.isEmpty())
         entries.append({"meta.xml", meta});
-    return zipArchive(entries);
+    return zipArchive(entries + others);
 }
 
 QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries)

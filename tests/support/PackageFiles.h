@@ -8,11 +8,12 @@
 
 namespace tallowmere::test {
 
-// A small but complete zip package: a stored "mimetype" entry first, then "content.xml", then
-// "meta.xml" when one is given.
+// A small but complete zip package: a stored "mimetype" entry first, then "content.xml" (an
+// empty document unless given), then "meta.xml" when one is given, then any other members.
 QByteArray
 presentationPackage(const QByteArray& mimeType = "application/vnd.oasis.opendocument.presentation",
-                    const QByteArray& meta = {});
+                    const QByteArray& meta = {}, const QByteArray& content = {},
+                    const QList<std::pair<QByteArray, QByteArray>>& others = {});
 // What a fake office takes for a deck: the smallest Office Open XML package with a presentation
 // part, so that the engine's look at a source's content hands it to the office. The tag goes
 // into the part, so that decks can differ in content and size.

@@ -1,0 +1,357 @@
+// What a converted deck loses, told from small decks and results the tests make: one for each
+// kind of warning, and clean ones that get none.
+#include "DeckFeatures.h"
+#include "FakeOffice.h"
+#include "FileBytes.h"
+#include "FileConversion.h"
+#include "FontCheck.h"
+#include "OfficeProfile.h"
+#include "PackageFiles.h"
+#include "ResultContent.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+// A name no machine has a font for.
+const QString MissingFont = QStringLiteral("Tallowmere Missing Face 4b1e9");
+
+QStringList kindsOf(const QList<MigrationWarning>& warnings)
+{
+    QStringList kinds;
+    for (const MigrationWarning& warning : warnings)
+        kinds.append(warning.kind);
+    kinds.sort();
+    return kinds;
+}
+
+QString textsOf(const QList<MigrationWarning>& warnings)
+{
+    QStringList texts;
+    for (const MigrationWarning& warning : warnings)
+        texts.append(warning.text);
+    return texts.join(QLatin1Char('\n'));
+}
+
+QByteArray littleEndian32(quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+// A record of a PowerPoint 97 document stream: version and instance, type, length, body.
+QByteArray record(quint16 type, const QByteArray& body, bool container = false)
+{
+    char header[4];
+    qToLittleEndian<quint16>(container ? 0xF : 0x0, header);
+    qToLittleEndian<quint16>(type, header + 2);
+    return QByteArray(header, 4) + littleEndian32(static_cast<quint32>(body.size())) + body;
+}
+
+QByteArray fontEntity(const QString& face)
+{
+    QByteArray name(64, '\0');
+    for (qsizetype i = 0; i < std::min<qsizetype>(face.size(), 31); ++i)
+        qToLittleEndian<char16_t>(face[i].unicode(), name.data() + 2 * i);
+    return record(0x0FB7, name + littleEndian32(0));
+}
+
+// An ExOleObjAtom: aspect, kind (0 embedded, 1 linked, 2 ActiveX control), id, sub-type,
+// persist reference, unused.
+QByteArray externalObject(quint32 kind, quint32 id)
+{
+    return record(0x0FC3, littleEndian32(1) + littleEndian32(kind) + littleEndian32(id) +
+                              littleEndian32(0) + littleEndian32(5) + littleEndian32(0));
+}
+
+struct PowerPoint97
+{
+    QString font = QStringLiteral("DejaVu Sans");
+    bool macros = false;
+    QList<quint32> linked;
+    QList<quint32> controls;
+    QStringList moreStreams;
+
+    QByteArray file() const
+    {
+        QByteArray objects;
+        for (const quint32 id : linked)
+            objects += record(0x0FCE, externalObject(1, id), true);
+        for (const quint32 id : controls)
+            objects += record(0x0FEE, externalObject(2, id), true);
+        QByteArray document =
+            record(0x07D5, fontEntity(font), true) + record(0x0409, objects, true);
+        if (macros)
+            document += record(
+                0x07D0,
+                record(0x03FF,
+                       record(0x0400, littleEndian32(7) + littleEndian32(1) + littleEndian32(2)),
+                       true),
+                true);
+        // A deck saved twice repeats its document: nothing is counted twice.
+        const QByteArray stream = record(0x03E8, document, true) + record(0x03E8, document, true);
+        QList<std::pair<QString, QByteArray>> streams = {
+            {QStringLiteral("Current User"), QByteArray(20, '\0')},
+            {QStringLiteral("PowerPoint Document"), stream}};
+        for (const QString& name : moreStreams)
+            streams.append({name, QByteArray()});
+        return test::compoundFile(streams);
+    }
+};
+
+// An Office Open XML deck of these parts beside its presentation and one slide.
+QByteArray openXmlDeck(const QList<std::pair<QByteArray, QByteArray>>& parts,
+                       const QByteArray& face = "DejaVu Sans")
+{
+    QList<std::pair<QByteArray, QByteArray>> entries = {
+        {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+        {"ppt/presentation.xml", "<?xml version=\"1.0\"?><p:presentation/>"},
+        {"ppt/slides/slide1.xml", "<p:sld><a:r><a:rPr><a:latin typeface=\"" + face +
+                                      "\"/><a:ea typeface=\"+mn-ea\"/></a:rPr></a:r></p:sld>"},
+        // The theme's fonts for other scripts are used only for text in them.
+        {"ppt/theme/theme1.xml", "<a:theme><a:minorFont><a:latin typeface=\"DejaVu Sans\"/>"
+                                 "<a:font script=\"Jpan\" typeface=\"" +
+                                     MissingFont.toUtf8() + "\"/></a:minorFont></a:theme>"},
+    };
+    return test::zipArchive(entries + parts);
+}
+
+QByteArray externalObjectRelationship()
+{
+    return "<Relationships><Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/"
+           "officeDocument/2006/relationships/oleObject\" Target=\"file:///C:/book.xlsx\" "
+           "TargetMode=\"External\"/><Relationship Id=\"rId4\" Type=\"http://schemas."
+           "openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+           "Target=\"http://example.org/\" TargetMode=\"External\"/></Relationships>";
+}
+
+QList<MigrationWarning> warningsOf(const QByteArray& deck)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck"));
+    test::writeFile(path, deck);
+    return lookIntoFile(path, sourceWarnings);
+}
+
+} // namespace
+
+TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
+{
+    PowerPoint97 macros;
+    macros.macros = true;
+    PowerPoint97 objects;
+    objects.linked = {1, 4};
+    objects.controls = {2};
+    PowerPoint97 signedDeck;
+    signedDeck.moreStreams = {QStringLiteral("\x05"
+                                             "DigitalSignature")};
+    PowerPoint97 missingFont;
+    missingFont.font = MissingFont;
+    const struct
+    {
+        const char* name;
+        QByteArray deck;
+        QStringList kinds;
+        const char* says; // in the text of the deck's warnings
+    } cases[] = {
+        {"clean .pptx", openXmlDeck({}), {}, ""},
+        {"clean .ppt", PowerPoint97{}.file(), {}, ""},
+        {".pptm with macros",
+         openXmlDeck({{"ppt/vbaProject.bin", "VBA"}}),
+         {QStringLiteral("macros")},
+         "kept as text only"},
+        {".ppt with macros", macros.file(), {QStringLiteral("macros")}, "not kept"},
+        {"signed .pptx",
+         openXmlDeck({{"_xmlsignatures/sig1.xml", "<Signature/>"}}),
+         {QStringLiteral("signature")},
+         "signature is removed"},
+        {"signed .ppt", signedDeck.file(), {QStringLiteral("signature")}, "signature is removed"},
+        {"ink",
+         openXmlDeck({{"ppt/ink/ink1.xml", "<inkml:ink/>"}}),
+         {QStringLiteral("ink")},
+         "Ink"},
+        {"ActiveX in .pptx",
+         openXmlDeck({{"ppt/activeX/activeX1.xml", "<ax/>"},
+                      {"ppt/activeX/activeX1.bin", "bin"},
+                      {"ppt/activeX/activeX2.xml", "<ax/>"}}),
+         {QStringLiteral("activex")},
+         "2 ActiveX controls"},
+        {"linked object in .pptx",
+         openXmlDeck({{"ppt/slides/_rels/slide1.xml.rels", externalObjectRelationship()}}),
+         {QStringLiteral("linked-objects")},
+         "1 linked object is frozen"},
+        {"linked objects and a control in .ppt",
+         objects.file(),
+         {QStringLiteral("activex"), QStringLiteral("linked-objects")},
+         "2 linked objects are frozen"},
+        {"SmartArt",
+         openXmlDeck({{"ppt/diagrams/data1.xml", "<dgm/>"}, {"ppt/diagrams/layout1.xml", "<l/>"}}),
+         {QStringLiteral("smartart")},
+         "1 SmartArt diagram"},
+        {"PowerPoint 4.0",
+         test::compoundFile(QStringList{QStringLiteral("PP40")}),
+         {QStringLiteral("old-format")},
+         "PowerPoint 4.0"},
+        {"missing font in .pptx",
+         openXmlDeck({}, MissingFont.toUtf8()),
+         {QStringLiteral("fonts")},
+         "Tallowmere Missing Face 4b1e9 (shown as "},
+        {"missing font in .ppt",
+         missingFont.file(),
+         {QStringLiteral("fonts")},
+         "Tallowmere Missing Face 4b1e9 (shown as "},
+    };
+    for (const auto& c : cases) {
+        const QList<MigrationWarning> warnings = warningsOf(c.deck);
+        EXPECT_EQ(kindsOf(warnings), c.kinds) << c.name;
+        EXPECT_TRUE(textsOf(warnings).contains(QString::fromUtf8(c.says)))
+            << c.name << ": " << textsOf(warnings).toStdString();
+    }
+}
+
+TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?><office:document-content "
+                            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                            "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body>";
+    const QByteArray tail = "</office:body></office:document-content>";
+    const auto result = [&](const QByteArray& body,
+                            const QList<std::pair<QByteArray, QByteArray>>& members = {}) {
+        return test::presentationPackage("application/vnd.oasis.opendocument.presentation", {},
+                                         head + body + tail, members);
+    };
+    // What Microsoft Graph writes into its "\1CompObj" stream: a header, then its type's name.
+    const QByteArray graphName = "Microsoft Graph Chart";
+    const QByteArray compObj = QByteArray(28, '\0') +
+                               littleEndian32(static_cast<quint32>(graphName.size() + 1)) +
+                               graphName + '\0' + QByteArray(16, '\0');
+    const QByteArray graph =
+        test::compoundFile(QList<std::pair<QString, QByteArray>>{{QStringLiteral("\x01"
+                                                                                 "CompObj"),
+                                                                  compObj}});
+    const QByteArray workbook = test::zipArchive({{"xl/workbook.xml", "<workbook/>"}});
+    const QString own = QStringLiteral("/home/someone/.cache/Tallowmere");
+    const struct
+    {
+        const char* name;
+        QByteArray package;
+        QStringList kinds;
+        const char* says;
+        bool linksIntoOwnFolders;
+    } cases[] = {
+        {"media in the package",
+         result("<draw:plugin xlink:href=\"Media/ring.wav\"/>", {{"Media/ring.wav", "RIFF"}}),
+         {},
+         "",
+         false},
+        {"media in the office's profile",
+         result("<draw:plugin xlink:href=\"file:///home/someone/.cache/Tallowmere/"
+                "office-profile-1/user/gallery/ring.wav\"/>"),
+         {},
+         "",
+         true},
+        {"media elsewhere",
+         result("<draw:plugin xlink:href=\"file:///talks/clip%20one.mp4\"/>"),
+         {QStringLiteral("linked-media")},
+         "/talks/clip one.mp4",
+         false},
+        {"an editable object", result("<draw:object xlink:href=\"./Object 1\"/>"), {}, "", false},
+        {"a Microsoft Graph chart",
+         result("<draw:object-ole xlink:href=\"./Object 1\"/>", {{"Object 1", graph}}),
+         {QStringLiteral("charts")},
+         "1 chart made with Microsoft Graph",
+         false},
+        {"an embedded workbook",
+         result("<draw:object-ole xlink:href=\"./Object 2\"/>"
+                "<draw:object-ole xlink:href=\"./Object 3\"/>",
+                {{"Object 2", workbook}, {"Object 3", workbook}}),
+         {QStringLiteral("embedded-objects")},
+         "2 embedded objects cannot be edited here: they are kept as they came and shown as "
+         "pictures (Excel workbook ×2)",
+         false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("result.odp"));
+        test::writeFile(path, c.package);
+        const ResultContent content = lookIntoFile(path, [&](int descriptor, qint64 size) {
+            return readResultContent(descriptor, size, {own});
+        });
+        EXPECT_EQ(kindsOf(content.warnings), c.kinds) << c.name;
+        EXPECT_EQ(!content.linksIntoOwnFolders.isEmpty(), c.linksIntoOwnFolders) << c.name;
+        EXPECT_TRUE(textsOf(content.warnings).contains(QString::fromUtf8(c.says)))
+            << c.name << ": " << textsOf(content.warnings).toStdString();
+    }
+}
+
+TEST(MigrationWarnings, FontsAreAskedOfFontconfigWhateverTheMachineHas)
+{
+    const FontOnThisMachine missing = fontOnThisMachine(MissingFont);
+    EXPECT_FALSE(missing.installed);
+    EXPECT_FALSE(missing.shownAs.isEmpty());
+    EXPECT_FALSE(missing.sameWidths);
+    // Installed by the set-up with the office (and asked under another case).
+    EXPECT_TRUE(fontOnThisMachine(QStringLiteral("dejavu sans")).installed);
+    EXPECT_FALSE(fontWarning({QStringLiteral("DejaVu Sans"), QStringLiteral("+mn-lt")}));
+
+    const std::optional<MigrationWarning> warning =
+        fontWarning({QStringLiteral("DejaVu Sans"), MissingFont});
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->kind, QStringLiteral("fonts"));
+    EXPECT_TRUE(warning->text.contains(MissingFont + QStringLiteral(" (shown as ") +
+                                       missing.shownAs + QLatin1Char(')')))
+        << warning->text.toStdString();
+    EXPECT_FALSE(warning->text.contains(QStringLiteral("DejaVu Sans (")));
+
+    // Calibri is shown with Carlito where that is installed (no warning), and otherwise the
+    // warning names the package that has it.
+    const bool carlito = fontOnThisMachine(QStringLiteral("Carlito")).installed;
+    const std::optional<MigrationWarning> calibri = fontWarning({QStringLiteral("Calibri")});
+    if (carlito) {
+        EXPECT_FALSE(calibri) << calibri->text.toStdString();
+    } else {
+        ASSERT_TRUE(calibri);
+        EXPECT_TRUE(calibri->text.contains(QStringLiteral("fonts-crosextra-carlito")));
+    }
+}
+
+TEST(MigrationWarnings, AResultThatWouldLinkIntoTheOfficesProfileFailsAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("sound.pptx"));
+    const QString output = dir.filePath(QStringLiteral("sound.odp"));
+    test::writeFile(source, openXmlDeck({{"ppt/vbaProject.bin", "VBA"}}));
+    test::FakeOffice office;
+    const QString sound =
+        QUrl::fromLocalFile(officeProfilesRoot() +
+                            QStringLiteral("/office-profile-1/user/gallery/r.wav"))
+            .toString(QUrl::FullyEncoded);
+    office.storedContent =
+        "<?xml version=\"1.0\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><draw:plugin xlink:href=\"" +
+        sound.toUtf8() + "\"/></office:body></office:document-content>";
+    const FileOutcome failed = convertFile(office, source, output);
+    EXPECT_TRUE(failed.failed());
+    EXPECT_TRUE(failed.error.contains(officeProfilesRoot() +
+                                      QStringLiteral("/office-profile-1/user/gallery/r.wav")))
+        << failed.error.toStdString();
+    EXPECT_TRUE(failed.warnings.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("sound.pptx")});
+
+    // The same deck with a result that holds all it shows converts, with its warning.
+    office.storedContent.clear();
+    const FileOutcome converted = convertFile(office, source, output);
+    EXPECT_EQ(converted.status, FileOutcome::Status::Converted) << converted.error.toStdString();
+    EXPECT_EQ(kindsOf(converted.warnings), QStringList{QStringLiteral("macros")});
+}

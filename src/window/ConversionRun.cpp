@@ -307,10 +307,10 @@ void ConversionRun::finishIfDone()
     trap.at(150, [&] { m_host.setProgressValue(0); });
     trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
     // Beside it, what the run achieved, until the list changes.
-    QString converted = QString::number(m_converted);
+    QString outcome = QStringLiteral("%1 converted").arg(m_converted);
     if (m_withWarnings > 0)
-        converted += QStringLiteral(" (%1 with warnings)").arg(m_withWarnings);
-    QString outcome = QStringLiteral("%1 converted, %2 failed").arg(converted).arg(m_failed);
+        outcome += QStringLiteral(" (%1 with warnings)").arg(m_withWarnings);
+    outcome += QStringLiteral(", %1 failed").arg(m_failed);
     if (m_stopping)
         outcome +=
             QStringLiteral(", %1 not converted").arg(m_sources.size() - m_converted - m_failed);

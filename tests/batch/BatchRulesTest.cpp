@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -685,4 +686,57 @@ TEST(BatchAccounting, EveryNameGivenOrFoundIsAccountedForOnceInEveryKindOfRun)
         << f.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(f.at(QStringLiteral("tree/hard link.odp"))));
     EXPECT_FALSE(QFile::exists(f.at(QStringLiteral("tree/back.odp"))));
+}
+
+TEST(BatchWarnings, EachDeckSaysWhatItLosesOnItsLinesInTheReportAndInTheSummary)
+{
+    RulesFixture f;
+    const QString macros = f.source(QStringLiteral("talks/macros.pptm"),
+                                    test::zipArchive({{"ppt/presentation.xml", "<p/>"},
+                                                      {"ppt/vbaProject.bin", "VBA"},
+                                                      {"ppt/diagrams/data1.xml", "<d/>"}}));
+    const QString clean = f.deck(QStringLiteral("talks/clean.pptx"), "clean");
+    const QString report = f.at(QStringLiteral("run.jsonl"));
+    // Warnings tell; they do not fail the run.
+    EXPECT_EQ(f.run({QStringLiteral("--report"), report, macros, clean}), 0);
+    const QStringList warnings = f.lines.filter(QStringLiteral("warning: "));
+    ASSERT_EQ(warnings.size(), 2) << f.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("warning: ") + macros +
+                                       QStringLiteral(": Macros are kept as text only")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("warning: ") + macros +
+                                       QStringLiteral(": 1 SmartArt diagram")))
+        << warnings[1].toStdString();
+    EXPECT_TRUE(f.summary().startsWith(
+        QStringLiteral("2 converted (1 with warnings), 0 up to date, 0 failed, 0 skipped")))
+        << f.summary().toStdString();
+
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : test::readFile(report).split('\n'))
+        if (!line.isEmpty())
+            objects.append(QJsonDocument::fromJson(line).object());
+    ASSERT_EQ(objects.size(), 3);
+    for (const QJsonObject& object : objects.mid(0, 2)) {
+        const bool warned = object.value(QStringLiteral("source")).toString() == macros;
+        // An empty list stays out of the line.
+        EXPECT_EQ(object.contains(QStringLiteral("warnings")), warned);
+        if (warned) {
+            const QJsonArray list = object.value(QStringLiteral("warnings")).toArray();
+            ASSERT_EQ(list.size(), 2);
+            EXPECT_EQ(list[0].toObject().value(QStringLiteral("kind")).toString(),
+                      QStringLiteral("macros"));
+            EXPECT_EQ(list[1].toObject().value(QStringLiteral("kind")).toString(),
+                      QStringLiteral("smartart"));
+            EXPECT_TRUE(list[1]
+                            .toObject()
+                            .value(QStringLiteral("text"))
+                            .toString()
+                            .contains(QStringLiteral("SmartArt")));
+        }
+    }
+    EXPECT_EQ(objects[2].value(QStringLiteral("with-warnings")).toInt(-1), 1);
+
+    // A result that is up to date is not converted again, and says nothing.
+    EXPECT_EQ(f.run({macros}), 0);
+    EXPECT_TRUE(f.lines.filter(QStringLiteral("warning: ")).isEmpty());
 }

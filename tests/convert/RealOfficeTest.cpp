@@ -1,10 +1,12 @@
 // Conversions through the real LibreOffice, on presentations the tests make themselves.
 #include "Failure.h"
+#include "FileConversion.h"
 #include "FileListView.h"
 #include "HangingOffice.h"
 #include "OfficeCheck.h"
 #include "OfficeDecks.h"
 #include "OfficePool.h"
+#include "OfficeProfile.h"
 #include "PackageFiles.h"
 #include "ProcessTable.h"
 #include "SharedOffice.h"
@@ -19,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <csignal>
@@ -135,6 +139,67 @@ TEST(RealOffice, ConvertsBesideTheSourcesAndIntoTheChosenFolder)
     f.convert({ppt}, true);
     f.expectPresentation(f.out() + QStringLiteral("/a.b.odp"), 2);
     EXPECT_EQ(QDir(f.out()).entryList(QDir::Files), QStringList{QStringLiteral("a.b.odp")});
+}
+
+TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
+{
+    // The repository's real decks and the kinds of warning each must get; which fonts a machine
+    // has differs, so fonts are left to the tests that ask fontconfig.
+    const struct
+    {
+        const char* deck;
+        QStringList kinds;
+    } decks[] = {
+        {"sound.ppt", {}}, // its sound, put into the office's profile on loading, is embedded
+        {"42520.ppt", {QStringLiteral("charts")}},
+        {"shp-shapes.pptx", {QStringLiteral("smartart")}},
+        {"cht-legend.pptx", {}},
+        {"prs-notes.pptx", {}},
+        {"shp-picture.pptx", {}},
+        {"test_slides.pptx", {}},
+    };
+    QTemporaryDir dir;
+    static const QRegularExpression reference(QStringLiteral("xlink:href=\"([^\"]*)\""));
+    const QString profiles = QUrl::fromLocalFile(officeProfilesRoot()).toString();
+    for (const auto& d : decks) {
+        const QString name = QString::fromLatin1(d.deck);
+        const QString source = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TALLOWMERE_TEST_DECKS "/") + name, source));
+        const QString output = source + QStringLiteral(".odp");
+        ConversionSettings settings;
+        settings.preview = false; // the office draws a preview of a sound's slide for seconds
+        const FileOutcome outcome = convertFile(sharedOffice(), source, output, settings);
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Converted)
+            << d.deck << outcome.error.toStdString();
+        QStringList kinds;
+        for (const MigrationWarning& warning : outcome.warnings)
+            if (warning.kind != QLatin1String("fonts"))
+                kinds.append(warning.kind);
+        EXPECT_EQ(kinds, d.kinds) << d.deck;
+
+        // Every media file and object the result refers to is inside it.
+        QMap<QByteArray, QByteArray> members;
+        for (const auto& [member, content] : test::unzip(test::readFile(output)))
+            members.insert(member, content);
+        const QString content = QString::fromUtf8(members.value("content.xml"));
+        EXPECT_FALSE(content.contains(profiles)) << d.deck;
+        const auto holds = [&](QString member) {
+            member.remove(QRegularExpression(QStringLiteral("^\\./")));
+            return std::any_of(members.keyBegin(), members.keyEnd(), [&](const QByteArray& held) {
+                return held == member.toUtf8() || held.startsWith(member.toUtf8() + '/');
+            });
+        };
+        for (auto match = reference.globalMatch(content); match.hasNext();) {
+            const QString href = QUrl(match.next().captured(1)).path();
+            if (href.startsWith(QLatin1String("Media/")) || href.startsWith(QLatin1String("./"))) {
+                EXPECT_TRUE(holds(href)) << d.deck << " " << href.toStdString();
+            }
+        }
+        if (name == QLatin1String("sound.ppt")) {
+            EXPECT_TRUE(content.contains(QStringLiteral("<draw:plugin xlink:href=\"Media/")))
+                << content.toStdString();
+        }
+    }
 }
 
 TEST(RealOffice, NamesWithReservedAndNonAsciiCharacters)

@@ -468,3 +468,34 @@ TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
     EXPECT_EQ(w.listView().model()->data(w.listView().model()->index(0, 0), Qt::ToolTipRole),
               QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
 }
+
+TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)
+{
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    const QString macros = f.path(QStringLiteral("macros.pptm"));
+    test::writeFile(macros, test::zipArchive(
+                                {{"ppt/presentation.xml", "<p/>"}, {"ppt/vbaProject.bin", "VBA"}}));
+    const QString clean = f.path(QStringLiteral("clean.pptx"));
+    test::writeFile(clean, test::fakeDeck());
+    w.fileList().addRows({macros, clean});
+    ASSERT_TRUE(f.convert());
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+
+    const auto* model = w.listView().model();
+    const auto data = [&](int row, int role) { return model->data(model->index(row, 0), role); };
+    const QString lost = QStringLiteral("Converted with warnings:\nMacros are kept as text only");
+    EXPECT_TRUE(data(0, Qt::AccessibleDescriptionRole).toString().startsWith(lost))
+        << data(0, Qt::AccessibleDescriptionRole).toString().toStdString();
+    EXPECT_TRUE(data(0, Qt::ToolTipRole).toString().startsWith(macros + QLatin1Char('\n') + lost));
+    EXPECT_EQ(data(1, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Converted"));
+    // A mark of its own, unlike a deck converted whole or one that failed.
+    EXPECT_NE(data(0, Qt::DecorationRole).value<QColor>(),
+              data(1, Qt::DecorationRole).value<QColor>());
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text().toStdString(),
+              "2 converted (1 with warnings), 0 failed");
+    w.fileList().setRowState(2, FileList::RowState::Failed, QStringLiteral("damaged"));
+    EXPECT_NE(data(0, Qt::DecorationRole).value<QColor>(),
+              data(1, Qt::DecorationRole).value<QColor>());
+}

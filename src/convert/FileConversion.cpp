@@ -212,7 +212,8 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     } catch (const Failure& failure) {
         return fail(failure.description());
     }
-    outcome.warnings = lookIntoFile(source, sourceWarnings) + result.warnings;
+    if (settings.warnings)
+        outcome.warnings = lookIntoFile(source, sourceWarnings) + result.warnings;
     return finish(FileOutcome::Status::Converted);
 }
 

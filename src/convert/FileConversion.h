@@ -20,6 +20,9 @@ struct ConversionSettings
     // Never write over a result that records another source (batch mode decides names so
     // that this does not happen; this keeps a share that runs at the same time from doing it).
     bool keepResultsOfOtherSources = false;
+    // Tell what the result does not keep (FileOutcome::warnings). Off only to measure what
+    // looking costs; the check that a result holds all it shows is made either way.
+    bool warnings = true;
 };
 
 struct FileOutcome

@@ -9,15 +9,11 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QUrl>
-#include <QXmlStreamReader>
 #include <sys/mman.h>
 
 namespace tallowmere {
 
 namespace {
-
-constexpr QLatin1String XlinkNamespace("http://www.w3.org/1999/xlink");
-constexpr QLatin1String DrawNamespace("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
 
 struct References
 {
@@ -47,29 +43,52 @@ bool isInsideFolders(const QString& path, const QStringList& folders)
 
 namespace {
 
+// XML text's escapes in an attribute's value.
+QString unescaped(const QByteArray& value)
+{
+    QString text = QString::fromUtf8(value);
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+// The office writes the usual prefixes ("xlink:", "draw:"), so references are found by their
+// bytes: reading the whole document as XML took longer than all the rest of the looks.
 void readReferences(const QByteArray& xml, const QList<QByteArray>& members,
                     const QStringList& ownFolders, References& found)
 {
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = reader.attributes();
-        const QString href = attributes.value(XlinkNamespace, QLatin1String("href")).toString();
+    static const QByteArray Attribute("xlink:href=\"");
+    for (qsizetype at = xml.indexOf(Attribute); at >= 0; at = xml.indexOf(Attribute, at + 1)) {
+        const qsizetype start = at + Attribute.size();
+        const qsizetype end = xml.indexOf('"', start);
+        const qsizetype open = xml.lastIndexOf('<', at);
+        if (end < 0 || open < 0)
+            break;
+        const QString href = unescaped(xml.mid(start, end - start));
         if (href.isEmpty())
             continue;
         const QUrl url(href);
-        const bool inPackage = url.isRelative() && !href.startsWith(QLatin1Char('#')) &&
-                               members.contains(memberName(url.path()).toUtf8());
         if (url.isLocalFile() && isInsideFolders(url.toLocalFile(), ownFolders)) {
             found.ownLinks.append(href);
             continue;
         }
-        if (reader.namespaceUri() != DrawNamespace)
-            continue;
-        if (reader.name() == QLatin1String("plugin") && !inPackage)
+        const bool inPackage = url.isRelative() && !href.startsWith(QLatin1Char('#')) &&
+                               members.contains(memberName(url.path()).toUtf8());
+        // The element's name: from its "<" to the first white space (or the attribute).
+        QByteArrayView element = QByteArrayView(xml).sliced(open + 1, at - open - 1);
+        for (qsizetype i = 0; i < element.size(); ++i)
+            if (element[i] == ' ' || element[i] == '\n' || element[i] == '\t' ||
+                element[i] == '\r') {
+                element.truncate(i);
+                break;
+            }
+        if (element == "draw:plugin" && !inPackage)
             found.linkedMedia.append(url.isLocalFile() ? url.toLocalFile() : href);
-        else if (reader.name() == QLatin1String("object-ole") && inPackage)
+        else if (element == "draw:object-ole" && inPackage)
             found.opaqueObjects.append(memberName(url.path()));
     }
 }

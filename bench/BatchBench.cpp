@@ -40,11 +40,6 @@ using namespace tallowmere;
 
 namespace {
 
-double seconds(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 double cpuSeconds(int who)
 {
     rusage usage{};

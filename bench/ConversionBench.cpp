@@ -26,11 +26,6 @@ using namespace tallowmere;
 
 namespace {
 
-double seconds(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 struct WindowRun
 {
     double seconds = 0;

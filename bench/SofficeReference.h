@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,12 @@ void endChildOnInterrupt();
 // the program's settings and the office's version recorded (so no start-up self-tests run),
 // and a second conversion settles it.
 void prepareReferenceProfile(const QString& profile, const QString& deck, const QString& scratch);
+
+// The time a timer has run, in seconds.
+inline double seconds(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
 
 // How many .odp files a folder holds.
 int odpCount(const QString& folder);

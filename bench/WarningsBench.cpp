@@ -21,11 +21,6 @@ using namespace tallowmere;
 
 namespace {
 
-double secondsOf(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 struct Totals
 {
     double with = 0;
@@ -72,18 +67,18 @@ int main(int argc, char** argv)
                 timer.start();
                 const FileOutcome outcome =
                     convertFile(office, deck, output, warned ? with : without);
-                (warned ? one.with : one.without) += secondsOf(timer);
+                (warned ? one.with : one.without) += seconds(timer);
                 if (outcome.failed())
                     std::fprintf(stderr, "%s: %s\n", qPrintable(deck), qPrintable(outcome.error));
             }
             QElapsedTimer looking;
             looking.start();
             (void)lookIntoFile(deck, sourceWarnings);
-            one.deckLooks += secondsOf(looking);
+            one.deckLooks += seconds(looking);
             (void)lookIntoFile(output, [](int descriptor, qint64 size) {
                 return readResultContent(descriptor, size, {});
             });
-            one.looks += secondsOf(looking);
+            one.looks += seconds(looking);
         }
         std::printf("%-32s %10.3f %10.3f %7.3fx %10.1f %10.1f %7.2f%%\n",
                     qPrintable(QFileInfo(deck).fileName()), one.with / rounds, one.without / rounds,

@@ -1,8 +1,8 @@
 #include "FontCheck.h"
 
-#include <QHash>
+#include "KeptAnswers.h"
+
 #include <fontconfig/fontconfig.h>
-#include <mutex>
 
 namespace tallowmere {
 
@@ -77,15 +77,10 @@ FontOnThisMachine ask(const QString& family)
 
 FontOnThisMachine fontOnThisMachine(const QString& family)
 {
-    // Asked for every result: the answers are kept for the life of the program (fonts installed
+    // Asked for every deck: the answers are kept for the life of the program (fonts installed
     // while it runs count from its next start).
-    static std::mutex guard;
-    static QHash<QString, FontOnThisMachine> answers;
-    const std::lock_guard lock(guard);
-    const auto known = answers.constFind(family);
-    if (known != answers.cend())
-        return *known;
-    return *answers.insert(family, ask(family));
+    static KeptAnswers<FontOnThisMachine> answers;
+    return answers.get(family, [&] { return ask(family); });
 }
 
 std::optional<MigrationWarning> fontWarning(const QStringList& families)

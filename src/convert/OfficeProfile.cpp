@@ -1,12 +1,12 @@
 #include "OfficeProfile.h"
 
+#include "KeptAnswers.h"
+
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <mutex>
 
 namespace tallowmere {
 
@@ -38,28 +38,24 @@ QString settingItem(const ProfileSetting& setting)
 QString installedOfficeVersion(const QString& installFolder)
 {
     // Read once per installation: the file is two megabytes and every office start asks.
-    static std::mutex guard;
-    static QHash<QString, QString> known;
-    const std::lock_guard lock(guard);
-    const auto found = known.constFind(installFolder);
-    if (found != known.constEnd())
-        return *found;
-    QFile main(QDir(installFolder).filePath(QStringLiteral("share/registry/main.xcd")));
-    if (!main.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = main.readAll();
-    const QByteArray property = "<prop oor:name=\"ooSetupVersion\">";
-    const qsizetype at = text.indexOf(property);
-    QString version;
-    if (at >= 0) {
-        static const QRegularExpression value(QStringLiteral(R"(^\s*<value>([^<]+)</value>)"));
-        const QRegularExpressionMatch match =
-            value.match(QString::fromUtf8(text.mid(at + property.size(), 200)));
-        if (match.hasMatch())
-            version = match.captured(1).trimmed();
-    }
-    known.insert(installFolder, version);
-    return version;
+    static KeptAnswers<QString> versions;
+    return versions.get(installFolder, [&] {
+        QFile main(QDir(installFolder).filePath(QStringLiteral("share/registry/main.xcd")));
+        if (!main.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray text = main.readAll();
+        const QByteArray property = "<prop oor:name=\"ooSetupVersion\">";
+        const qsizetype at = text.indexOf(property);
+        QString version;
+        if (at >= 0) {
+            static const QRegularExpression value(QStringLiteral(R"(^\s*<value>([^<]+)</value>)"));
+            const QRegularExpressionMatch match =
+                value.match(QString::fromUtf8(text.mid(at + property.size(), 200)));
+            if (match.hasMatch())
+                version = match.captured(1).trimmed();
+        }
+        return version;
+    });
 }
 
 void prepareOfficeProfile(const QString& profileFolder, const QString& officeVersion)

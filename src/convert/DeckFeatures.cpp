@@ -188,6 +188,16 @@ void walkRecords(const QByteArray& stream, qint64 from, qint64 to, int depth,
     }
 }
 
+// PowerPoint 95 writes a "Current User" stream of its own: its length, then that many bytes,
+// where PowerPoint 97 and later write an atom of 28 bytes or more.
+bool writtenBy95(int descriptor, qint64 size)
+{
+    constexpr qint64 SmallestCurrentUserAtom = 28;
+    const std::optional<QByteArray> user = compoundStream(
+        descriptor, size, QStringLiteral("Current User"), SmallestCurrentUserAtom - 1);
+    return user && user->size() >= 4 && longWord(*user, 0) + 4 == quint64(user->size());
+}
+
 QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
 {
     QList<MigrationWarning> found;
@@ -195,11 +205,11 @@ QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
     if (!names)
         return found;
     const auto has = [&](const QString& name) { return names->contains(name); };
-    if (has(QStringLiteral("PP40")))
+    if (has(QStringLiteral("PP40")) || writtenBy95(descriptor, size))
         found.append({QString::fromLatin1(warning_kind::OldFormat),
-                      QStringLiteral("An old PowerPoint format (PowerPoint 4.0): the office reads "
-                                     "its text and shapes, but compare the result with the "
-                                     "original.")});
+                      QStringLiteral("An old PowerPoint format (PowerPoint 95 or earlier): the "
+                                     "office reads its text and shapes, but compare the result "
+                                     "with the original.")});
     if (has(QStringLiteral("_signatures")) || has(QStringLiteral("_xmlsignatures")) ||
         has(QStringLiteral("\x05"
                            "DigitalSignature")))

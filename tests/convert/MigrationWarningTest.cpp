@@ -78,6 +78,8 @@ struct PowerPoint97
     QList<quint32> linked;
     QList<quint32> controls;
     QStringList moreStreams;
+    // As PowerPoint 97 and later write it: an atom of 28 bytes and the user's name.
+    QByteArray currentUser = QByteArray(28, '\0') + "someone";
 
     QByteArray file() const
     {
@@ -98,7 +100,7 @@ struct PowerPoint97
         // A deck saved twice repeats its document: nothing is counted twice.
         const QByteArray stream = record(0x03E8, document, true) + record(0x03E8, document, true);
         QList<std::pair<QString, QByteArray>> streams = {
-            {QStringLiteral("Current User"), QByteArray(20, '\0')},
+            {QStringLiteral("Current User"), currentUser},
             {QStringLiteral("PowerPoint Document"), stream}};
         for (const QString& name : moreStreams)
             streams.append({name, QByteArray()});
@@ -152,6 +154,8 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
     PowerPoint97 signedDeck;
     signedDeck.moreStreams = {QStringLiteral("\x05"
                                              "DigitalSignature")};
+    PowerPoint97 powerPoint95;
+    powerPoint95.currentUser = littleEndian32(8) + "someone!";
     PowerPoint97 missingFont;
     missingFont.font = MissingFont;
     const struct
@@ -198,7 +202,8 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
         {"PowerPoint 4.0",
          test::compoundFile(QStringList{QStringLiteral("PP40")}),
          {QStringLiteral("old-format")},
-         "PowerPoint 4.0"},
+         "PowerPoint 95 or earlier"},
+        {"PowerPoint 95", powerPoint95.file(), {QStringLiteral("old-format")}, "old PowerPoint"},
         {"missing font in .pptx",
          openXmlDeck({}, MissingFont.toUtf8()),
          {QStringLiteral("fonts")},

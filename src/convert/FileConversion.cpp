@@ -234,9 +234,21 @@ FileOutcome convertGuarded(OfficeSuite& office, const QString& source, const QSt
 } // namespace
 
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
-                        const ConversionSettings& settings)
+                        const ConversionSettings& settings, std::stop_token stop)
 {
+    if (stop.stop_requested())
+        return FileOutcome{};
     FileOutcome outcome = convertGuarded(office, source, output, settings);
+    // What the stop ended is no failure of the file's, and is not tried again.
+    const auto leftByStop = [&](FileOutcome& ended) {
+        if (!ended.failed() || !stop.stop_requested())
+            return false;
+        ended.status = FileOutcome::Status::Stopped;
+        ended.error.clear();
+        return true;
+    };
+    if (leftByStop(outcome))
+        return outcome;
     // A crash or a hang is often the office's state, not the file's: once more, in a fresh
     // office (the one that failed has been ended).
     const auto retried = [](const FileOutcome& ended) {
@@ -252,6 +264,8 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     outcome.seconds += first.seconds;
     outcome.loadSeconds += first.loadSeconds;
     outcome.storeSeconds += first.storeSeconds;
+    if (leftByStop(outcome))
+        return outcome;
     if (retried(outcome) && outcome.officeCause == first.officeCause)
         outcome.error = failure_text::twice(outcome.error);
     return outcome;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 namespace tallowmere {
 
@@ -69,8 +70,11 @@ bool isUpToDate(const QString& source, const QString& output) noexcept;
 // records which source it is made from, stores it in the OpenDocument presentation format
 // through a StagedOutput, and closes it. A file whose office crashed or did not answer is tried
 // once more in a fresh office before it is reported.
+// The stop: stopped before the file begins, it comes back NotStarted; a call that fails once
+// it is stopped (the stop ends the office's call, see OfficePool) leaves the file Stopped, not
+// failed, and it is not tried again.
 // Never throws; never leaves anything but a complete result under the output's name.
 FileOutcome convertFile(OfficeSuite& office, const QString& source, const QString& output,
-                        const ConversionSettings& settings = {});
+                        const ConversionSettings& settings = {}, std::stop_token stop = {});
 
 } // namespace tallowmere

@@ -38,22 +38,43 @@ int OfficePool::idle() const
 void OfficePool::submit(int ticket, const BatchJob& job, const ConversionSettings& settings,
                         std::stop_token stop)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_queue.push_back({ticket, job, settings, std::move(stop)});
-    }
-    m_changed.notify_one();
+    queue({{ticket, job, settings, std::move(stop), nullptr}});
 }
 
 void OfficePool::submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings,
                            std::stop_token stop)
 {
+    std::vector<Task> tasks;
+    tasks.reserve(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        tasks.push_back({static_cast<int>(i), jobs[i], settings, stop, nullptr});
+    queue(std::move(tasks));
+}
+
+void OfficePool::queue(std::vector<Task> tasks)
+{
+    // Outside the lock: a callback for a token already stopped runs at once, here.
+    // One for the tasks queued together (they share their token), gone with the last of them.
+    if (!tasks.empty() && tasks.front().stop.stop_possible()) {
+        const auto whileWaiting = std::make_shared<std::stop_callback<std::function<void()>>>(
+            tasks.front().stop, std::function<void()>([this] { interruptStarting(); }));
+        for (Task& task : tasks)
+            task.whileWaiting = whileWaiting;
+    }
     {
         const std::lock_guard lock(m_mutex);
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            m_queue.push_back({static_cast<int>(i), jobs[i], settings, stop});
+        for (Task& task : tasks)
+            m_queue.push_back(std::move(task));
     }
     m_changed.notify_all();
+}
+
+void OfficePool::interruptStarting()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& worker : m_workers)
+        if (worker->starting && worker->office)
+            worker->office->interrupt();
 }
 
 void OfficePool::interruptAll()
@@ -74,6 +95,7 @@ void OfficePool::work(Worker& worker)
             const std::lock_guard lock(m_mutex);
             worker.office = std::move(office);
             warm = warm && !m_ending;
+            worker.starting = warm;
         }
         try {
             if (warm) // the office starts now, while the user is still choosing files
@@ -81,6 +103,8 @@ void OfficePool::work(Worker& worker)
         } catch (const std::exception&) {
             // Reported with the first file that needs it.
         }
+        const std::lock_guard lock(m_mutex);
+        worker.starting = false;
     }
     while (true) {
         Task task;
@@ -93,6 +117,7 @@ void OfficePool::work(Worker& worker)
             m_queue.pop_front();
             worker.busy = !task.stop.stop_requested();
         }
+        task.whileWaiting.reset(); // outside the lock: its callback takes it
         FileOutcome outcome;
         if (worker.busy) {
             worker.office->clearInterrupt();
@@ -100,9 +125,8 @@ void OfficePool::work(Worker& worker)
             // came before this line).
             const std::stop_callback interruption(task.stop,
                                                   [&worker] { worker.office->interrupt(); });
-            outcome = convertFile(*worker.office, task.job.source, task.job.output, task.settings);
-            if (task.stop.stop_requested() && outcome.failed())
-                outcome.status = FileOutcome::Status::Stopped;
+            outcome = convertFile(*worker.office, task.job.source, task.job.output, task.settings,
+                                  task.stop);
         }
         {
             const std::lock_guard lock(m_mutex);

@@ -25,8 +25,9 @@ class OfficeSuite;
 // Every file handed out comes back exactly once through Finished. Files carry the stop token of
 // their run: once it is stopped, a file still waiting comes back NotStarted and a file being
 // converted has its office ended at once (whatever it is doing, starting included) and comes
-// back Stopped unless it was complete. So a run that counts its files back can never wait for
-// ever, whenever the stop comes.
+// back Stopped unless it was complete; an office that starts ahead of any file is ended too, so
+// that no file waits for it. So a run that counts its files back can never wait for ever,
+// whenever the stop comes.
 class OfficePool
 {
 public:
@@ -61,14 +62,20 @@ private:
         BatchJob job;
         ConversionSettings settings;
         std::stop_token stop;
+        // While the task waits: its stop ends the offices that are starting ahead of any file,
+        // which the task would otherwise wait for.
+        std::shared_ptr<void> whileWaiting;
     };
     struct Worker
     {
         std::thread thread;
         std::unique_ptr<OfficeSuite> office;
         bool busy = false;
+        bool starting = false; // the office starts ahead of any file
     };
     void work(Worker& worker);
+    void queue(std::vector<Task> tasks);
+    void interruptStarting();
 
     OfficeFactory m_factory;
     Finished m_finished;

@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tallowmere;
@@ -463,4 +464,38 @@ TEST(SourceRecord, AResultIsUpToDateToTheNanosecondAndOlderRecordsToTheSecond)
     for (const PropertyValue& property : sourceRecordProperties(*now))
         properties.append({property.name, property.value.toString()});
     EXPECT_EQ(recordInMeta(test::metaWithCustomProperties(properties)), now);
+}
+
+TEST(FileConversion, AFileTheStopEndsIsNotDoneAndNeverTriedAgain)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("deck.pptx"));
+    const QString output = dir.filePath(QStringLiteral("deck.odp"));
+    test::writeFile(source, test::fakeDeck());
+    const QString url = QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded);
+    test::FakeOffice office;
+    office.blockLoadsOf = {url};
+    std::stop_source stop;
+    // The stop comes while the office loads the file, and ends its call (as the pool's does).
+    std::thread user([&] {
+        while (!office.isBlocked(url))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stop.request_stop();
+        office.interrupt();
+    });
+    const FileOutcome stopped = convertFile(office, source, output, {}, stop.get_token());
+    user.join();
+    EXPECT_EQ(stopped.status, FileOutcome::Status::Stopped);
+    EXPECT_TRUE(stopped.notDone());
+    EXPECT_TRUE(stopped.error.isEmpty()) << stopped.error.toStdString();
+    EXPECT_EQ(stopped.attempts, 1);
+    EXPECT_EQ(office.recorded().filter(QStringLiteral("createServiceManager")).size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("deck.pptx")});
+
+    // Stopped before it begins, a file is not begun.
+    const qsizetype calls = office.recorded().size();
+    EXPECT_EQ(convertFile(office, source, output, {}, stop.get_token()).status,
+              FileOutcome::Status::NotStarted);
+    EXPECT_EQ(office.recorded().size(), calls);
 }

@@ -46,6 +46,10 @@ public:
         shown.replace(staging, QStringLiteral("/<staged>"));
         const QString target = shown;
         m_office.record(QStringLiteral("store ") + shown + QLatin1Char(' ') + describe(arguments));
+        if (m_office.onStore)
+            m_office.onStore();
+        if (m_office.interrupted())
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
         const QByteArray package = presentationPackage(
             PresentationMimeType, metaWithCustomProperties(m_properties), m_office.storedContent);
         if (m_office.storeThrows.contains(target) || m_office.storeThrows.contains(url)) {

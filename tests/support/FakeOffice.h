@@ -27,6 +27,9 @@ public:
     int slides = 1;
     // Called at every load, before anything else happens to it.
     std::function<void()> onLoad;
+    // Called at every store, before anything is written; as with the real office, a store
+    // (as every other call) of an office interrupted meanwhile fails.
+    std::function<void()> onStore;
     bool closeThrows = false;
     // Called when an office is asked for (each file's first call), before anything else.
     std::function<void()> onStart;

@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tallowmere;
 
@@ -418,4 +421,98 @@ TEST(ConversionRun, AReportDuringARunHasTheRunsStopBesideIt)
     EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Stopped: 0 of 3 converted."));
     EXPECT_TRUE(f.entries().filter(QStringLiteral(".odp")).isEmpty());
     EXPECT_EQ(f.host.states.value(3), FileList::RowState::NotConverted);
+}
+
+TEST(ConversionRun, AStopAtAnyMomentLeavesNoFailureAndCountsThatAddUp)
+{
+    // Where the stop finds the run: each hook runs on an office's thread and waits there until
+    // the stop has ended the office's call, as the user's Stop would.
+    enum class Moment { BeforeAnyOffice, WhileTheOfficeStarts, MidLoad, MidStore, BetweenFiles };
+    const struct
+    {
+        const char* name;
+        Moment moment;
+    } moments[] = {
+        {"before any office", Moment::BeforeAnyOffice},
+        {"while the office starts", Moment::WhileTheOfficeStarts},
+        {"mid-load", Moment::MidLoad},
+        {"mid-store", Moment::MidStore},
+        {"between files", Moment::BetweenFiles},
+    };
+    for (const auto& m : moments) {
+        RunFixture f;
+        for (const char* name : {"a.ppt", "b.ppt", "c.ppt", "d.ppt"})
+            f.host.rows.append(f.source(QString::fromLatin1(name)));
+        std::atomic<bool> reached = false;
+        const auto waitForTheStop = [&] {
+            reached = true;
+            while (!f.office.interrupted())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        std::atomic<int> stores = 0;
+        switch (m.moment) {
+        case Moment::BeforeAnyOffice:
+            reached = true;
+            break;
+        case Moment::WhileTheOfficeStarts:
+            f.office.onStart = waitForTheStop;
+            break;
+        case Moment::MidLoad:
+            f.office.blockLoadsOf = {f.url(QStringLiteral("b.ppt"))};
+            break;
+        case Moment::MidStore:
+            f.office.onStore = [&] {
+                if (++stores == 2)
+                    waitForTheStop();
+            };
+            break;
+        case Moment::BetweenFiles:
+            break;
+        }
+        f.run.startConverting();
+        switch (m.moment) {
+        case Moment::MidLoad:
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return f.office.isBlocked(f.url(QStringLiteral("b.ppt")));
+            })) << m.name;
+            break;
+        case Moment::BetweenFiles:
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return f.host.states.value(1) == FileList::RowState::Converted;
+            })) << m.name;
+            break;
+        default:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return reached.load(); })) << m.name;
+        }
+        f.run.stop();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 10000))
+            << m.name << ": " << f.dialogs.messageTexts().join(QLatin1Char('|')).toStdString()
+            << " / " << f.office.recorded().join(QLatin1Char('|')).toStdString();
+
+        EXPECT_TRUE(f.reports().isEmpty())
+            << m.name << ": " << f.reports().join(QLatin1Char('|')).toStdString();
+        int converted = 0;
+        int notConverted = 0;
+        for (int row = 1; row <= 4; ++row) {
+            const FileList::RowState state = f.host.states.value(row);
+            const QString result =
+                f.dir.filePath(QStringLiteral("%1.odp").arg(QChar(u'a' + row - 1)));
+            if (state == FileList::RowState::Converted) {
+                ++converted;
+                EXPECT_TRUE(QFile::exists(result)) << m.name << " row " << row;
+            } else {
+                ++notConverted;
+                EXPECT_EQ(state, FileList::RowState::NotConverted) << m.name << " row " << row;
+                EXPECT_FALSE(QFile::exists(result)) << m.name << " row " << row;
+            }
+        }
+        EXPECT_EQ(converted + notConverted, 4) << m.name;
+        EXPECT_EQ(f.dialogs.messageTexts(),
+                  QStringList{QStringLiteral("Stopped: %1 of 4 converted.").arg(converted)})
+            << m.name;
+        EXPECT_TRUE(f.entries().filter(QStringLiteral(".tallowmere")).isEmpty()) << m.name;
+        // A file the stop ended is not tried again.
+        EXPECT_LE(f.office.recorded().filter(QStringLiteral("load ")).size(), converted + 1)
+            << m.name;
+    }
 }

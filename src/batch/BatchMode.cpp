@@ -114,9 +114,306 @@ bool wantsConsole(const QStringList& arguments)
                        });
 }
 
+namespace {
+
+using Say = std::function<void(const QString&)>;
+
+// One batch, read as it goes: plan (the sources, their results, the report), then the dry run
+// or the conversion, then the summary.
+class BatchRun
+{
+public:
+    BatchRun(const BatchRequest& request, const BatchOptions& options, Say say);
+    int run(const QStringList& items);
+
+private:
+    // The sources and their results; an exit status when the request cannot be carried out.
+    std::optional<int> plan(const QStringList& items);
+    void skip(const QString& path, const QString& why);
+    int dryRun();
+    std::vector<FileOutcome> convert();
+    int summarise(const std::vector<FileOutcome>& outcomes);
+
+    const BatchRequest& m_request;
+    Say m_say;
+    bool m_toStandardError; // not to a caller's own reader (a test's)
+    QElapsedTimer m_clock;
+    // One stop for everything: the folder walk, the names, the queue, every worker and office.
+    std::stop_source m_stop;
+    std::mutex m_converterGuard;
+    std::unique_ptr<BatchConverter> m_converter;
+    std::unique_ptr<InterruptWatch> m_interrupts;
+
+    struct Skipped
+    {
+        QString path;
+        QString why;
+        QByteArray bytes; // the name's bytes, where it arrived with stand-ins for some
+    };
+    QList<Skipped> m_skipped;
+    int m_skippedAsFaults = 0;
+    BatchTally m_tally;
+    std::vector<BatchJob> m_jobs;
+    QHash<QString, qint64> m_sizes;
+    std::unique_ptr<BatchReport> m_report;
+};
+
+BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say say)
+    : m_request(request), m_say(std::move(say)), m_toStandardError(!options.report)
+{
+    m_clock.start();
+    auto makeOffice = options.makeOffice ? options.makeOffice : [&request](int limit) {
+        UnoOffice::Options settings;
+        settings.callTimeoutMs = limit * 1000;
+        settings.memoryCeilingMiB = request.officeMemoryMiB;
+        return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(std::move(settings)));
+    };
+    // Before any other thread starts.
+    m_interrupts = std::make_unique<InterruptWatch>([this](int signal, int count) {
+        if (count == 1) {
+            m_stop.request_stop();
+            return;
+        }
+        // A second signal: out at once, the offices ended first.
+        {
+            const std::lock_guard lock(m_converterGuard);
+            if (m_converter)
+                m_converter->interruptAll();
+        }
+        toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
+        std::_Exit(128 + signal);
+    });
+    ConversionSettings settings;
+    settings.preview = request.preview;
+    settings.skipUpToDate = !request.force;
+    settings.keepResultsOfOtherSources = true;
+    const std::lock_guard lock(m_converterGuard);
+    m_converter = std::make_unique<BatchConverter>(
+        [makeOffice, limit = request.timeoutSeconds] { return makeOffice(limit); }, request.jobs,
+        settings);
+}
+
+int BatchRun::run(const QStringList& items)
+{
+    if (const std::optional<int> refused = plan(items))
+        return *refused;
+    if (m_request.dryRun)
+        return dryRun();
+    return summarise(convert());
+}
+
+void BatchRun::skip(const QString& path, const QString& why)
+{
+    if (!path.isEmpty() && !inShard(path, m_request.shard, m_request.shards))
+        return;
+    const QByteArray bytes = nameBytes(path);
+    const QString shown = bytes.isEmpty() ? printable(path) : escapedBytes(bytes);
+    // An OpenDocument presentation is a result, not a source: skipped, no fault.
+    if (why != QLatin1String(AlreadyOpenDocument))
+        ++m_skippedAsFaults;
+    ++m_tally.skipped;
+    m_say(QStringLiteral("skipped: ") +
+          (path.isEmpty() ? QString() : shown + QStringLiteral(": ")) + why);
+    m_skipped.append({path, why, bytes});
+}
+
+std::optional<int> BatchRun::plan(const QStringList& items)
+{
+    const QList<BatchSource> found = gatherSources(
+        items, m_request.extension,
+        [this](const QString& path, const QString& why) { skip(path, why); }, m_stop.get_token());
+
+    // A mirrored tree takes only sources below its root.
+    if (!m_request.treeRoot.isEmpty()) {
+        const QString root = m_request.treeRoot.endsWith(QLatin1Char('/'))
+                                 ? m_request.treeRoot
+                                 : m_request.treeRoot + QLatin1Char('/');
+        for (const BatchSource& source : found)
+            if (!source.path.startsWith(root))
+                return usage(m_say, QStringLiteral("a source is not below the folder given to "
+                                                   "--tree (%1): %2")
+                                        .arg(m_request.treeRoot, printable(source.path)));
+    }
+
+    // The report is opened once the sources are known: it never writes over one of them.
+    try {
+        QSet<QPair<quint64, quint64>> identities;
+        for (const BatchSource& source : found)
+            identities.insert({source.device, source.inode});
+        m_report =
+            std::make_unique<BatchReport>(m_request.reportFile, [&](dev_t device, ino_t inode) {
+                return identities.contains({device, inode});
+            });
+    } catch (const Failure& failure) {
+        return usage(m_say, failure.description());
+    }
+    for (const Skipped& name : std::as_const(m_skipped))
+        m_report->addSkipped(name.path, name.why, name.bytes);
+
+    QStringList sources;
+    for (const BatchSource& source : found) {
+        sources.append(source.path);
+        m_sizes.insert(source.path, source.size);
+    }
+    QStringList notes;
+    OutputAssignment assignment;
+    assignment.decides = [this](const QString& source) {
+        return inShard(source, m_request.shard, m_request.shards);
+    };
+    assignment.treeRoot = m_request.treeRoot;
+    for (BatchJob& job : assignOutputs(sources, m_request.outFolder, &notes, assignment))
+        if (inShard(job.source, m_request.shard, m_request.shards))
+            m_jobs.push_back(std::move(job));
+    if (m_request.shards == 1 || m_request.dryRun)
+        for (const QString& note : notes)
+            m_say(printable(note));
+    return std::nullopt;
+}
+
+int BatchRun::dryRun()
+{
+    // What would happen, in path order; nothing is started or written but the plan.
+    BatchPlanTally plan;
+    plan.skipped = m_tally.skipped;
+    for (const BatchJob& job : m_jobs) {
+        if (m_stop.stop_requested())
+            break;
+        // The run's own checks, which need no office: a file they refuse fails there.
+        try {
+            checkSource(job.source);
+        } catch (const Failure& failure) {
+            m_say(QStringLiteral("would fail: ") + printable(job.source) + QStringLiteral(": ") +
+                  failure.description());
+            m_report->addPlannedFailure(job.source, job.output, failure.description());
+            ++plan.failing;
+            continue;
+        }
+        const bool upToDate = !m_request.force && isUpToDate(job.source, job.output);
+        m_say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
+                       : QStringLiteral("convert: ") + printable(job.source) +
+                             QStringLiteral(" -> ") + printable(job.output));
+        m_report->addPlanned(job.source, job.output, upToDate);
+        ++(upToDate ? plan.upToDate : plan.toConvert);
+    }
+    if (const int signal = m_interrupts->signal(); signal != 0) {
+        m_say(QStringLiteral("dry run interrupted by %1").arg(signalName(signal)));
+        return 128 + signal;
+    }
+    m_say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 failed, %4 skipped")
+              .arg(plan.toConvert)
+              .arg(plan.upToDate)
+              .arg(plan.failing)
+              .arg(plan.skipped));
+    m_report->addPlanSummary(plan);
+    if (!m_report->writeError().isEmpty())
+        m_say(QStringLiteral("tallowmere: ") + m_report->writeError());
+    return m_report->writeError().isEmpty() && m_skippedAsFaults + plan.failing == 0
+               ? ExitConverted
+               : ExitSomeFailed;
+}
+
+std::vector<FileOutcome> BatchRun::convert()
+{
+    if (!m_request.treeRoot.isEmpty()) {
+        QSet<QString> folders;
+        for (const BatchJob& job : m_jobs)
+            folders.insert(QFileInfo(job.output).path());
+        for (const QString& folder : std::as_const(folders))
+            QDir().mkpath(folder);
+    }
+    mostWorkFirst(m_jobs, m_sizes, m_request.jobs);
+
+    const int total = static_cast<int>(m_jobs.size());
+    int ended = 0;
+    // On a terminal, one line kept current, with the failures above it; elsewhere (a pipe, a
+    // file, a cluster job's log) a plain line for every file.
+    std::unique_ptr<LiveLine> live;
+    if (m_request.progress == BatchRequest::Progress::Always ||
+        (m_request.progress == BatchRequest::Progress::Auto && m_toStandardError &&
+         LiveLine::terminalWanted())) {
+        QStringList names;
+        for (const BatchJob& job : m_jobs)
+            names.append(job.source);
+        live = std::make_unique<LiveLine>(
+            [](const QByteArray& text) {
+                std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+                std::fflush(stderr);
+            },
+            names, m_request.jobs, LiveLine::terminalColumns());
+    }
+    std::vector<FileOutcome> outcomes = m_converter->run(
+        m_jobs,
+        [&](std::size_t index, const FileOutcome& outcome) {
+            const BatchJob& job = m_jobs[index];
+            m_report->addFile(job.source, job.output, outcome);
+            if (outcome.notDone())
+                return; // left by the stop: counted at the end
+            if (live)
+                live->ended(index, outcome.status);
+            const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
+            QStringList lines;
+            switch (outcome.status) {
+            case FileOutcome::Status::Converted:
+                if (!live)
+                    lines.append(number + printable(job.source) + QStringLiteral(" -> ") +
+                                 printable(job.output));
+                for (const MigrationWarning& warning : outcome.warnings)
+                    lines.append(QStringLiteral("warning: ") + printable(job.source) +
+                                 QStringLiteral(": ") + warning.text);
+                break;
+            case FileOutcome::Status::UpToDate:
+                if (!live)
+                    lines.append(number + QStringLiteral("up to date: ") + printable(job.output));
+                break;
+            default:
+                lines.append(number + QStringLiteral("failed: ") + printable(job.source) +
+                             QStringLiteral(": ") + outcome.error);
+                break;
+            }
+            for (const QString& text : std::as_const(lines)) {
+                if (live)
+                    live->print(text);
+                else
+                    m_say(text);
+            }
+        },
+        m_stop.get_token());
+    return outcomes;
+}
+
+int BatchRun::summarise(const std::vector<FileOutcome>& outcomes)
+{
+    const int signal = m_interrupts->signal();
+    for (const FileOutcome& outcome : outcomes) {
+        if (outcome.status == FileOutcome::Status::Converted) {
+            ++m_tally.converted;
+            if (!outcome.warnings.isEmpty())
+                ++m_tally.withWarnings;
+        } else if (outcome.status == FileOutcome::Status::UpToDate) {
+            ++m_tally.upToDate;
+        } else if (outcome.failed()) {
+            ++m_tally.failed;
+        } else {
+            ++m_tally.notDone;
+        }
+    }
+    m_tally.seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
+    m_say(summaryLine(m_tally, signal));
+    m_report->addSummary(m_tally);
+    if (!m_report->writeError().isEmpty())
+        m_say(QStringLiteral("tallowmere: ") + m_report->writeError());
+    if (signal != 0)
+        return 128 + signal;
+    return m_tally.failed + m_skippedAsFaults == 0 && m_report->writeError().isEmpty()
+               ? ExitConverted
+               : ExitSomeFailed;
+}
+
+} // namespace
+
 int runBatch(const QStringList& arguments, const BatchOptions& options)
 {
-    const auto say = options.report ? options.report : toStandardError;
+    const Say say = options.report ? options.report : toStandardError;
     const ParsedBatchCommandLine parsed = parseBatchCommandLine(arguments);
     if (!parsed.printed.isEmpty()) {
         std::printf("%s", parsed.printed.toLocal8Bit().constData());
@@ -125,9 +422,6 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     if (!parsed.request)
         return usage(say, parsed.usageError);
     const BatchRequest& request = *parsed.request;
-
-    QElapsedTimer clock;
-    clock.start();
     // A report or progress reader that goes away, or an office that dies while we write to its
     // pipe, must not end the batch: the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);
@@ -138,246 +432,8 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     } catch (const Failure& failure) {
         return usage(say, failure.description());
     }
-
-    auto makeOffice = options.makeOffice ? options.makeOffice : [&request](int limit) {
-        UnoOffice::Options settings;
-        settings.callTimeoutMs = limit * 1000;
-        settings.memoryCeilingMiB = request.officeMemoryMiB;
-        return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(std::move(settings)));
-    };
-    ConversionSettings settings;
-    settings.preview = request.preview;
-    settings.skipUpToDate = !request.force;
-    settings.keepResultsOfOtherSources = true;
-    // One stop for everything: the folder walk, the queue, every worker and office.
-    std::stop_source stop;
-    std::mutex converterGuard;
-    std::unique_ptr<BatchConverter> converter;
-    InterruptWatch interrupts([&](int signal, int count) { // before any other thread starts
-        if (count == 1) {
-            stop.request_stop();
-            return;
-        }
-        // A second signal: out at once, the offices ended first.
-        {
-            const std::lock_guard lock(converterGuard);
-            if (converter)
-                converter->interruptAll();
-        }
-        toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
-        std::_Exit(128 + signal);
-    });
-    {
-        const std::lock_guard lock(converterGuard);
-        converter = std::make_unique<BatchConverter>(
-            [&] { return makeOffice(request.timeoutSeconds); }, request.jobs, settings);
-    }
-
-    BatchTally tally;
-    int skippedAsFaults = 0;
-    struct Skipped
-    {
-        QString path;
-        QString why;
-        QByteArray bytes; // the name's bytes, where it arrived with stand-ins for some
-    };
-    QList<Skipped> skipped;
-    const QList<BatchSource> found = gatherSources(
-        items, request.extension,
-        [&](const QString& path, const QString& why) {
-            if (!path.isEmpty() && !inShard(path, request.shard, request.shards))
-                return;
-            const QByteArray bytes = nameBytes(path);
-            const QString shown = bytes.isEmpty() ? printable(path) : escapedBytes(bytes);
-            const QString line = QStringLiteral("skipped: ") +
-                                 (path.isEmpty() ? QString() : shown + QStringLiteral(": ")) + why;
-            // An OpenDocument presentation is a result, not a source: skipped, no fault.
-            if (why != QLatin1String(AlreadyOpenDocument))
-                ++skippedAsFaults;
-            ++tally.skipped;
-            say(line);
-            skipped.append({path, why, bytes});
-        },
-        stop.get_token());
-
-    // A mirrored tree takes only sources below its root.
-    if (!request.treeRoot.isEmpty()) {
-        const QString root = request.treeRoot.endsWith(QLatin1Char('/'))
-                                 ? request.treeRoot
-                                 : request.treeRoot + QLatin1Char('/');
-        for (const BatchSource& source : found)
-            if (!source.path.startsWith(root))
-                return usage(say, QStringLiteral("a source is not below the folder given to "
-                                                 "--tree (%1): %2")
-                                      .arg(request.treeRoot, printable(source.path)));
-    }
-
-    // The report is opened once the sources are known: it never writes over one of them.
-    std::unique_ptr<BatchReport> report;
-    try {
-        QSet<QPair<quint64, quint64>> identities;
-        for (const BatchSource& source : found)
-            identities.insert({source.device, source.inode});
-        report = std::make_unique<BatchReport>(request.reportFile, [&](dev_t device, ino_t inode) {
-            return identities.contains({device, inode});
-        });
-    } catch (const Failure& failure) {
-        return usage(say, failure.description());
-    }
-    for (const Skipped& name : std::as_const(skipped))
-        report->addSkipped(name.path, name.why, name.bytes);
-
-    QStringList sources;
-    QHash<QString, qint64> sizes;
-    for (const BatchSource& source : found) {
-        sources.append(source.path);
-        sizes.insert(source.path, source.size);
-    }
-    QStringList notes;
-    std::vector<BatchJob> jobs;
-    OutputAssignment assignment;
-    assignment.decides = [&](const QString& source) {
-        return inShard(source, request.shard, request.shards);
-    };
-    assignment.treeRoot = request.treeRoot;
-    for (BatchJob& job : assignOutputs(sources, request.outFolder, &notes, assignment))
-        if (inShard(job.source, request.shard, request.shards))
-            jobs.push_back(std::move(job));
-    if (request.shards == 1 || request.dryRun)
-        for (const QString& note : notes)
-            say(printable(note));
-
-    if (request.dryRun) {
-        // What would happen, in path order; nothing is started or written but the plan.
-        BatchPlanTally plan;
-        plan.skipped = tally.skipped;
-        for (const BatchJob& job : jobs) {
-            if (stop.stop_requested())
-                break;
-            // The run's own checks, which need no office: a file they refuse fails there.
-            try {
-                checkSource(job.source);
-            } catch (const Failure& failure) {
-                say(QStringLiteral("would fail: ") + printable(job.source) + QStringLiteral(": ") +
-                    failure.description());
-                report->addPlannedFailure(job.source, job.output, failure.description());
-                ++plan.failing;
-                continue;
-            }
-            const bool upToDate = !request.force && isUpToDate(job.source, job.output);
-            say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
-                         : QStringLiteral("convert: ") + printable(job.source) +
-                               QStringLiteral(" -> ") + printable(job.output));
-            report->addPlanned(job.source, job.output, upToDate);
-            ++(upToDate ? plan.upToDate : plan.toConvert);
-        }
-        if (const int signal = interrupts.signal(); signal != 0) {
-            say(QStringLiteral("dry run interrupted by %1").arg(signalName(signal)));
-            return 128 + signal;
-        }
-        say(QStringLiteral("dry run: %1 to convert, %2 up to date, %3 failed, %4 skipped")
-                .arg(plan.toConvert)
-                .arg(plan.upToDate)
-                .arg(plan.failing)
-                .arg(plan.skipped));
-        report->addPlanSummary(plan);
-        if (!report->writeError().isEmpty())
-            say(QStringLiteral("tallowmere: ") + report->writeError());
-        return report->writeError().isEmpty() && skippedAsFaults + plan.failing == 0
-                   ? ExitConverted
-                   : ExitSomeFailed;
-    }
-    if (!request.treeRoot.isEmpty()) {
-        QSet<QString> folders;
-        for (const BatchJob& job : jobs)
-            folders.insert(QFileInfo(job.output).path());
-        for (const QString& folder : std::as_const(folders))
-            QDir().mkpath(folder);
-    }
-    mostWorkFirst(jobs, sizes, request.jobs);
-
-    const int total = static_cast<int>(jobs.size());
-    int ended = 0;
-    // On a terminal, one line kept current, with the failures above it; elsewhere (a pipe, a
-    // file, a cluster job's log) a plain line for every file.
-    std::unique_ptr<LiveLine> live;
-    if (request.progress == BatchRequest::Progress::Always ||
-        (request.progress == BatchRequest::Progress::Auto && !options.report &&
-         LiveLine::terminalWanted())) {
-        QStringList names;
-        for (const BatchJob& job : jobs)
-            names.append(job.source);
-        live = std::make_unique<LiveLine>(
-            [](const QByteArray& text) {
-                std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-                std::fflush(stderr);
-            },
-            names, request.jobs, LiveLine::terminalColumns());
-    }
-    const std::vector<FileOutcome> outcomes = converter->run(
-        jobs,
-        [&](std::size_t index, const FileOutcome& outcome) {
-            const BatchJob& job = jobs[index];
-            report->addFile(job.source, job.output, outcome);
-            if (outcome.notDone())
-                return; // left by the stop: counted at the end
-            if (live)
-                live->ended(index, outcome.status);
-            const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
-            switch (outcome.status) {
-            case FileOutcome::Status::Converted:
-                if (!live)
-                    say(number + printable(job.source) + QStringLiteral(" -> ") +
-                        printable(job.output));
-                for (const MigrationWarning& warning : outcome.warnings) {
-                    const QString line = QStringLiteral("warning: ") + printable(job.source) +
-                                         QStringLiteral(": ") + warning.text;
-                    if (live)
-                        live->print(line);
-                    else
-                        say(line);
-                }
-                break;
-            case FileOutcome::Status::UpToDate:
-                if (!live)
-                    say(number + QStringLiteral("up to date: ") + printable(job.output));
-                break;
-            default: {
-                const QString line = number + QStringLiteral("failed: ") + printable(job.source) +
-                                     QStringLiteral(": ") + outcome.error;
-                if (live)
-                    live->print(line);
-                else
-                    say(line);
-                break;
-            }
-            }
-        },
-        stop.get_token());
-    live.reset(); // the line cleared before the summary
-    const int signal = interrupts.signal();
-    for (const FileOutcome& outcome : outcomes) {
-        if (outcome.status == FileOutcome::Status::Converted) {
-            ++tally.converted;
-            if (!outcome.warnings.isEmpty())
-                ++tally.withWarnings;
-        } else if (outcome.status == FileOutcome::Status::UpToDate) {
-            ++tally.upToDate;
-        } else if (outcome.failed()) {
-            ++tally.failed;
-        } else {
-            ++tally.notDone;
-        }
-    }
-    tally.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    say(summaryLine(tally, signal));
-    report->addSummary(tally);
-    if (!report->writeError().isEmpty())
-        say(QStringLiteral("tallowmere: ") + report->writeError());
-    if (signal != 0)
-        return 128 + signal;
-    return tally.failed + skippedAsFaults == 0 && report->writeError().isEmpty() ? ExitConverted
-                                                                                 : ExitSomeFailed;
+    BatchRun batch(request, options, say);
+    return batch.run(items);
 }
 
 } // namespace tallowmere

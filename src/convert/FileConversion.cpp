@@ -239,9 +239,13 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     if (stop.stop_requested())
         return FileOutcome{};
     FileOutcome outcome = convertGuarded(office, source, output, settings);
-    // What the stop ended is no failure of the file's, and is not tried again.
+    // What the stop ended is no failure of the file's, and is not tried again. A result that
+    // was complete stands: that its close failed once the stop ended the office says nothing.
     const auto leftByStop = [&](FileOutcome& ended) {
-        if (!ended.failed() || !stop.stop_requested())
+        if (!stop.stop_requested())
+            return false;
+        ended.closeError.clear();
+        if (!ended.failed())
             return false;
         ended.status = FileOutcome::Status::Stopped;
         ended.error.clear();

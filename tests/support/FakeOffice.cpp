@@ -64,6 +64,10 @@ public:
     {
         m_office.record(QStringLiteral("close ") +
                         (deliverOwnership ? QStringLiteral("true") : QStringLiteral("false")));
+        if (m_office.onClose)
+            m_office.onClose();
+        if (m_office.interrupted())
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
         if (m_office.closeThrows)
             throw Failure(QStringLiteral("Fake close failure"));
     }

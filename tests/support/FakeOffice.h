@@ -30,6 +30,9 @@ public:
     // Called at every store, before anything is written; as with the real office, a store
     // (as every other call) of an office interrupted meanwhile fails.
     std::function<void()> onStore;
+    // Called at every close, before anything else; a close of an office interrupted meanwhile
+    // fails, as with the real office.
+    std::function<void()> onClose;
     bool closeThrows = false;
     // Called when an office is asked for (each file's first call), before anything else.
     std::function<void()> onStart;

@@ -427,7 +427,14 @@ TEST(ConversionRun, AStopAtAnyMomentLeavesNoFailureAndCountsThatAddUp)
 {
     // Where the stop finds the run: each hook runs on an office's thread and waits there until
     // the stop has ended the office's call, as the user's Stop would.
-    enum class Moment { BeforeAnyOffice, WhileTheOfficeStarts, MidLoad, MidStore, BetweenFiles };
+    enum class Moment {
+        BeforeAnyOffice,
+        WhileTheOfficeStarts,
+        MidLoad,
+        MidStore,
+        MidClose,
+        BetweenFiles
+    };
     const struct
     {
         const char* name;
@@ -437,6 +444,7 @@ TEST(ConversionRun, AStopAtAnyMomentLeavesNoFailureAndCountsThatAddUp)
         {"while the office starts", Moment::WhileTheOfficeStarts},
         {"mid-load", Moment::MidLoad},
         {"mid-store", Moment::MidStore},
+        {"mid-close (the result complete)", Moment::MidClose},
         {"between files", Moment::BetweenFiles},
     };
     for (const auto& m : moments) {
@@ -462,6 +470,12 @@ TEST(ConversionRun, AStopAtAnyMomentLeavesNoFailureAndCountsThatAddUp)
             break;
         case Moment::MidStore:
             f.office.onStore = [&] {
+                if (++stores == 2)
+                    waitForTheStop();
+            };
+            break;
+        case Moment::MidClose:
+            f.office.onClose = [&] {
                 if (++stores == 2)
                     waitForTheStop();
             };

@@ -99,7 +99,7 @@ bool isUpToDate(const QString& source, const QString& output) noexcept
 namespace {
 
 FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QString& output,
-                        const ConversionSettings& settings)
+                        const ConversionSettings& settings, const std::stop_token& stop)
 {
     QElapsedTimer clock;
     clock.start();
@@ -143,7 +143,7 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     std::shared_ptr<OfficeDocument> document;
     try {
         step = ConversionStep::ServiceManager;
-        auto manager = office.createServiceManager();
+        auto manager = office.createServiceManager(stop);
         step = ConversionStep::Desktop;
         auto desktop =
             required(manager).createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
@@ -219,10 +219,10 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
 
 // convertOnce, with anything it throws (memory, say) a failure of this file only.
 FileOutcome convertGuarded(OfficeSuite& office, const QString& source, const QString& output,
-                           const ConversionSettings& settings)
+                           const ConversionSettings& settings, const std::stop_token& stop)
 {
     try {
-        return convertOnce(office, source, output, settings);
+        return convertOnce(office, source, output, settings, stop);
     } catch (const std::exception& error) {
         FileOutcome outcome;
         outcome.status = FileOutcome::Status::Failed;
@@ -238,7 +238,7 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
 {
     if (stop.stop_requested())
         return FileOutcome{};
-    FileOutcome outcome = convertGuarded(office, source, output, settings);
+    FileOutcome outcome = convertGuarded(office, source, output, settings, stop);
     // What the stop ended is no failure of the file's, and is not tried again. A result that
     // was complete stands: that its close failed once the stop ended the office says nothing.
     const auto leftByStop = [&](FileOutcome& ended) {
@@ -263,7 +263,7 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     if (!retried(outcome))
         return outcome;
     const FileOutcome first = outcome;
-    outcome = convertGuarded(office, source, output, settings);
+    outcome = convertGuarded(office, source, output, settings, stop);
     outcome.attempts = 2;
     outcome.seconds += first.seconds;
     outcome.loadSeconds += first.loadSeconds;

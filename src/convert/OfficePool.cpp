@@ -72,17 +72,21 @@ void OfficePool::queue(std::vector<Task> tasks)
 void OfficePool::interruptStarting()
 {
     const std::lock_guard lock(m_mutex);
-    for (const auto& worker : m_workers)
+    for (const auto& worker : m_workers) {
+        worker->start.request_stop();
         if (worker->starting && worker->office)
             worker->office->interrupt();
+    }
 }
 
 void OfficePool::interruptAll()
 {
     const std::lock_guard lock(m_mutex);
-    for (const auto& worker : m_workers)
+    for (const auto& worker : m_workers) {
+        worker->start.request_stop();
         if (worker->office)
             worker->office->interrupt();
+    }
 }
 
 void OfficePool::work(Worker& worker)
@@ -99,7 +103,7 @@ void OfficePool::work(Worker& worker)
         }
         try {
             if (warm) // the office starts now, while the user is still choosing files
-                worker.office->createServiceManager();
+                worker.office->createServiceManager(worker.start.get_token());
         } catch (const std::exception&) {
             // Reported with the first file that needs it.
         }
@@ -120,7 +124,6 @@ void OfficePool::work(Worker& worker)
         task.whileWaiting.reset(); // outside the lock: its callback takes it
         FileOutcome outcome;
         if (worker.busy) {
-            worker.office->clearInterrupt();
             // A stop from now on ends this file's office call at once (at once, too, when it
             // came before this line).
             const std::stop_callback interruption(task.stop,

@@ -71,7 +71,9 @@ private:
         std::thread thread;
         std::unique_ptr<OfficeSuite> office;
         bool busy = false;
-        bool starting = false; // the office starts ahead of any file
+        // The office's start ahead of any file; stopped when the pool ends or a run is stopped.
+        std::stop_source start;
+        bool starting = false;
     };
     void work(Worker& worker);
     void queue(std::vector<Task> tasks);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <stop_token>
 
 namespace tallowmere {
 
@@ -61,18 +62,18 @@ public:
 };
 
 // The office suite: creating its service manager makes sure a connected office is running,
-// starting a fresh one when the last one died.
+// starting a fresh one when the last one died or was ended. A stop of the token ends a start in
+// progress, and no start begins once it is stopped (both throw OfficeFailure, Stopped).
 class OfficeSuite
 {
 public:
     virtual ~OfficeSuite() = default;
-    virtual std::shared_ptr<OfficeServiceManager> createServiceManager() = 0;
-    // Ends the call in progress at once (it fails), also an office that is starting; the next
-    // call starts afresh. Safe from any thread.
+    virtual std::shared_ptr<OfficeServiceManager>
+    createServiceManager(std::stop_token stop = {}) = 0;
+    // Ends the office at once: the call in progress fails, and so does every later call on what
+    // it gave; the next createServiceManager starts a fresh office. Keeps nothing to clear.
+    // Safe from any thread.
     virtual void interrupt() {}
-    // Forgets an interruption that came between calls, before a new file is begun (an office
-    // that was starting when it came does not start again until then).
-    virtual void clearInterrupt() {}
 };
 
 // A failed office call whose cause matters to the caller: the office overran its time limit

@@ -47,11 +47,9 @@ struct UnoOffice::Impl
     QString profileFolder;
     QString pipeName;
     Reference<css::uno::XComponentContext> remote;
-    // Set by interrupt(): a start in progress gives up, and none begins until it is cleared.
-    std::atomic<bool> interrupted = false;
 
     bool alive();
-    void start();
+    void start(const std::stop_token& halt);
     void launch(const QString& program);
     void claimProfile();
     void stop();
@@ -155,7 +153,7 @@ void UnoOffice::Impl::launch(const QString& program)
     calls->watch.setProcess(&process);
 }
 
-void UnoOffice::Impl::start()
+void UnoOffice::Impl::start(const std::stop_token& halt)
 {
     stop();
     const QString soffice = options.locator.find();
@@ -187,7 +185,7 @@ void UnoOffice::Impl::start()
     clock.start();
     bool restarted = false;
     while (true) {
-        if (interrupted) {
+        if (halt.stop_requested()) {
             stop();
             throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
         }
@@ -273,24 +271,18 @@ UnoOffice::~UnoOffice()
     d->calls->watch.setProcess(nullptr); // documents may keep the calls a little longer
 }
 
-std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager()
+std::shared_ptr<OfficeServiceManager> UnoOffice::createServiceManager(std::stop_token stop)
 {
-    if (d->interrupted)
+    if (stop.stop_requested())
         throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
     if (!d->alive() || d->process.residentMiB() > d->options.recycleAboveMiB)
-        d->start();
+        d->start(stop);
     return makeServiceManager(d->calls, d->remote);
 }
 
 void UnoOffice::interrupt()
 {
-    d->interrupted = true;
     d->process.kill();
-}
-
-void UnoOffice::clearInterrupt()
-{
-    d->interrupted = false;
 }
 
 void UnoOffice::shutdown()

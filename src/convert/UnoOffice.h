@@ -34,9 +34,8 @@ public:
     explicit UnoOffice(Options options);
     ~UnoOffice() override;
 
-    std::shared_ptr<OfficeServiceManager> createServiceManager() override;
+    std::shared_ptr<OfficeServiceManager> createServiceManager(std::stop_token stop = {}) override;
     void interrupt() override;
-    void clearInterrupt() override;
 
     // Ends the office process, if one is running.
     void shutdown();

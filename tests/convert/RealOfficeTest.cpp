@@ -58,7 +58,7 @@ class OfficeKilledBefore : public OfficeSuite
 {
 public:
     OfficeKilledBefore(UnoOffice& office, int call) : m_office(office), m_call(call) {}
-    std::shared_ptr<OfficeServiceManager> createServiceManager() override
+    std::shared_ptr<OfficeServiceManager> createServiceManager(std::stop_token stop = {}) override
     {
         if (++m_calls == m_call) {
             killedPid = m_office.processId();
@@ -66,7 +66,7 @@ public:
             if (!QTest::qWaitFor([&] { return !processRuns(killedPid); }, 10000))
                 ADD_FAILURE() << "the office did not end";
         }
-        return m_office.createServiceManager();
+        return m_office.createServiceManager(std::move(stop));
     }
     qint64 killedPid = 0;
 

@@ -124,16 +124,17 @@ private:
 
 } // namespace
 
-std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager()
+std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager(std::stop_token stop)
 {
     record(QStringLiteral("createServiceManager"));
     if (onStart)
         onStart();
     {
-        // As the real office: once interrupted, nothing starts until the next file clears it.
+        // As the real office: a stopped start fails; any other starts an ended office afresh.
         const std::lock_guard lock(m_mutex);
-        if (m_interrupted)
+        if (stop.stop_requested())
             throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
+        m_interrupted = false;
     }
     if (unreachable)
         throw OfficeNotFound(QStringLiteral("Fake office unreachable"));
@@ -180,12 +181,6 @@ bool FakeOffice::interrupted() const
 {
     const std::lock_guard lock(m_mutex);
     return m_interrupted;
-}
-
-void FakeOffice::clearInterrupt()
-{
-    const std::lock_guard lock(m_mutex);
-    m_interrupted = false;
 }
 
 void FakeOffice::waitIfBlocked(const QString& url)

@@ -37,13 +37,14 @@ public:
     // Called when an office is asked for (each file's first call), before anything else.
     std::function<void()> onStart;
     // Loads of these URLs wait until release() lets them go, or interrupt() makes them fail as
-    // an office that was ended. As with the real office, an interruption ends the call in
-    // progress and every call until clearInterrupt() (the next file) starts afresh.
+    // an office that was ended. As with the real office, an interruption ends the office: the
+    // call in progress fails and so does every later call on what it gave, until the next
+    // createServiceManager starts it afresh (unless its token is stopped).
     QStringList blockLoadsOf;
     void release(const QString& url);
     bool isBlocked(const QString& url) const; // a load of the URL is waiting now
     void interrupt() override;
-    void clearInterrupt() override;
+    // Ended by interrupt() and not started again since.
     bool interrupted() const;
     void record(const QString& call);
     QStringList recorded() const;
@@ -52,7 +53,7 @@ public:
     // (the URL of a staged result reads "<folder>/<staged>"), "close false".
     QStringList calls;
 
-    std::shared_ptr<OfficeServiceManager> createServiceManager() override;
+    std::shared_ptr<OfficeServiceManager> createServiceManager(std::stop_token stop = {}) override;
 
     // Waits while the URL's load is blocked; throws when the office is interrupted meanwhile.
     void waitIfBlocked(const QString& url);
@@ -71,12 +72,11 @@ class ForwardingOffice : public OfficeSuite
 {
 public:
     explicit ForwardingOffice(OfficeSuite& target) : m_target(target) {}
-    std::shared_ptr<OfficeServiceManager> createServiceManager() override
+    std::shared_ptr<OfficeServiceManager> createServiceManager(std::stop_token stop = {}) override
     {
-        return m_target.createServiceManager();
+        return m_target.createServiceManager(std::move(stop));
     }
     void interrupt() override { m_target.interrupt(); }
-    void clearInterrupt() override { m_target.clearInterrupt(); }
 
 private:
     OfficeSuite& m_target;

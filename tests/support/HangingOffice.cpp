@@ -85,9 +85,9 @@ HangingOffice::HangingOffice(int timeoutSeconds, QString hangOn, During during, 
     m_real = std::make_unique<UnoOffice>(std::move(options));
 }
 
-std::shared_ptr<OfficeServiceManager> HangingOffice::createServiceManager()
+std::shared_ptr<OfficeServiceManager> HangingOffice::createServiceManager(std::stop_token stop)
 {
-    return std::make_shared<HangingManager>(*this, m_real->createServiceManager());
+    return std::make_shared<HangingManager>(*this, m_real->createServiceManager(std::move(stop)));
 }
 
 void HangingOffice::interfere()

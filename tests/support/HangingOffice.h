@@ -17,7 +17,7 @@ public:
 
     HangingOffice(int timeoutSeconds, QString hangOn, During during = During::Load,
                   int signal = SIGSTOP, int delayMs = 0);
-    std::shared_ptr<OfficeServiceManager> createServiceManager() override;
+    std::shared_ptr<OfficeServiceManager> createServiceManager(std::stop_token stop = {}) override;
 
     UnoOffice& real() { return *m_real; }
     const QString& hangOn() const { return m_hangOn; }

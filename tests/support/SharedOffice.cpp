@@ -26,9 +26,6 @@ UnoOffice& sharedOffice()
     (void)environment;
     if (!shared)
         shared = std::make_unique<UnoOffice>();
-    // A pool that used it (through a forwarding office) may have ended its last call; whoever
-    // takes it now begins anew, as a pool's worker does before each file.
-    shared->clearInterrupt();
     return *shared;
 }
 

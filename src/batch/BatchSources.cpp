@@ -55,11 +55,7 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
         skipped(QString(), text.simplified());
     };
-    const auto yield = [&stop] {
-        if (stop.stop_requested())
-            throw WalkStopped{};
-    };
-    WalkContext context{model, stepFailed, yield, skipped};
+    WalkContext context{model, stepFailed, [] {}, skipped, stop};
     QStringList patterns;
     for (const QString& kind : extension.split(QLatin1Char(','), Qt::SkipEmptyParts))
         patterns.append(QStringLiteral("*.") + kind.trimmed());
@@ -109,13 +105,11 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
                 for (const QString& file : files)
                     add(file, nullptr);
             };
-            try {
-                addFolderTree(path, pattern, found, context, [&](const std::exception& failure) {
-                    skipped(QString(), QString::fromLocal8Bit(failure.what()));
-                });
-            } catch (const WalkStopped&) {
+            addFolderTree(path, pattern, found, context, [&](const std::exception& failure) {
+                skipped(QString(), QString::fromLocal8Bit(failure.what()));
+            });
+            if (stop.stop_requested())
                 break;
-            }
         } else if (IsOpenDocumentPresentationName(path)) {
             skipped(path, QString::fromLatin1(AlreadyOpenDocument));
         } else {
@@ -226,6 +220,8 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         return folder->value(info.completeBaseName());
     };
     for (auto group = byOutput.cbegin(); group != byOutput.cend(); ++group) {
+        if (assignment.stop.stop_requested())
+            break;
         const QList<std::size_t>& members = group.value();
         if (assignment.decides &&
             std::none_of(members.cbegin(), members.cend(),

@@ -56,6 +56,9 @@ struct OutputAssignment
     QString treeRoot;
     // What stands under a name; lookAtExistingResult unless a test gives another.
     std::function<ExistingResult(const QString& output)> lookAtResult;
+    // Once stopped, the names not decided yet stay the plain ones, unlooked at: their sources
+    // are not converted.
+    std::stop_token stop;
 };
 
 // The jobs for these sources: results into the folder (when given) or beside each source. A

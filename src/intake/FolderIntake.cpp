@@ -15,6 +15,8 @@ void addFilesOfFolders(const QStringList& folders, const QString& pattern, const
 {
     for (const QString& entry : folders) {
         context.yield();
+        if (context.stop.stop_requested())
+            return;
         const QString folder = entry.chopped(1);
         QStringList rows;
         for (const QString& name :
@@ -50,6 +52,8 @@ void addDroppedPaths(const QStringList& paths, const RowSink& add, WalkContext& 
                      const FileFailure& onFileFailure)
 {
     for (const QString& path : paths) {
+        if (context.stop.stop_requested())
+            return;
         if (FolderExists(path))
             addFolderTree(path, QStringLiteral("*.*"), add, context, onFileFailure);
         else

@@ -138,12 +138,16 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
                 attributes = model.attributes(entry); // 112
             else
                 looked = trap.at(112, [&] { attributes = model.attributes(entry); });
-            context.yield();                                                     // 114
+            context.yield(); // 114
+            if (context.stop.stop_requested())
+                return;
             if (looked && isProtectedFolder(attributes) && !model.isRoot(entry)) // 116
                 continue;
             listingFailuresOnly = true;
             for (const QString& name : model.subfolderNames(entry)) { // 118
                 context.yield();                                      // 120
+                if (context.stop.stop_requested())
+                    return;
                 if (name == QLatin1String(".") || name == QLatin1String("..") ||
                     name.startsWith(QLatin1String(PrivateFolderPrefix)))
                     continue;
@@ -166,10 +170,14 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
     // The deeper levels that the recursion appends to found have passed these tests there
     // already; only this level's own subfolders are tested here.
     const qsizetype ownSubfolders = found.size();
+    if (context.stop.stop_requested())
+        return;
     if (recurse && !found.isEmpty()) // 150
         trap.at(150, [&] { collectSubfolders(found, true, context); });
     for (qsizetype i = 0; i < found.size(); ++i) { // 152
         const QString& entry = found.at(i);
+        if (context.stop.stop_requested())
+            return;
         if (i >= ownSubfolders) {
             trap.at(156, [&] { context.yield(); });
             folders.append(entry);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stop_token>
 
 namespace tallowmere {
 
@@ -25,12 +26,9 @@ struct WalkContext
     // Told of every entry the walk leaves out that the user may have wanted: a name that
     // cannot be represented, a path over the system's limit, a folder that cannot be listed.
     Skipped skipped = {};
-};
-
-// Thrown by a walk's yield when the program is ending: the walk and listing stop at once. Not a
-// failure, so no error trap reports it.
-struct WalkStopped
-{
+    // Stopped (Ctrl-C, the window closing): the walk ends at its next entry with what it found
+    // so far.
+    std::stop_token stop = {};
 };
 
 inline constexpr int PathLengthLimit = 4096;

@@ -185,31 +185,25 @@ void MainWindow::addAllFilesInFolder()
     QStringList folders;
     trap.at(114, [&] { folders = {folder + separator()}; });
     WalkContext context = walkContext();
-    try {
-        trap.at(116, [&] { collectSubfolders(folders, true, context); });
-        // A file that fails its test is reported at this line; the scan goes on without it.
-        trap.at(118, [&] {
-            addFilesOfFolders(folders, QStringLiteral("*.") + extension, addToList(), context,
-                              [&](const std::exception& failure) { trap.report(118, failure); });
-        });
-    } catch (const WalkStopped&) {
+    trap.at(116, [&] { collectSubfolders(folders, true, context); });
+    // A file that fails its test is reported at this line; the scan goes on without it.
+    trap.at(118, [&] {
+        addFilesOfFolders(folders, QStringLiteral("*.") + extension, addToList(), context,
+                          [&](const std::exception& failure) { trap.report(118, failure); });
+    });
+    if (m_closing.stop_requested())
         return; // the window was closed: the program ends
-    }
     trap.at(136, [&] { m_pointer.set(WindowPointer::Default); });
 }
 
 void MainWindow::addDroppedItems(const QStringList& paths)
 {
     ErrorTrap trap(reportLocation(ReportedHandler::AddDroppedItems), m_services.dialogs);
-    try {
-        trap.at(0, [&] {
-            WalkContext context = walkContext();
-            addDroppedPaths(paths, addToList(), context,
-                            [&](const std::exception& failure) { trap.report(0, failure); });
-        });
-    } catch (const WalkStopped&) {
-        // The window was closed during the walk: the program ends.
-    }
+    trap.at(0, [&] {
+        WalkContext context = walkContext();
+        addDroppedPaths(paths, addToList(), context,
+                        [&](const std::exception& failure) { trap.report(0, failure); });
+    });
 }
 
 RowSink MainWindow::addToList()
@@ -220,11 +214,10 @@ RowSink MainWindow::addToList()
 WalkContext MainWindow::walkContext()
 {
     return {m_services.folders,
-            applicationErrorReporter(m_services.dialogs, ReportedHandler::FolderWalk), [this] {
-                QCoreApplication::processEvents();
-                if (m_closing)
-                    throw WalkStopped{};
-            }};
+            applicationErrorReporter(m_services.dialogs, ReportedHandler::FolderWalk),
+            [] { QCoreApplication::processEvents(); },
+            {},
+            m_closing.get_token()};
 }
 
 void MainWindow::clearList()
@@ -265,7 +258,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends the program at once: a scan stops at its next step, and a run's
     // offices are ended with the window.
-    m_closing = true;
+    m_closing.request_stop();
     m_run.abandon();
     event->accept();
     QCoreApplication::quit();

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QRect>
 #include <QWidget>
+#include <stop_token>
 
 class QGroupBox;
 class QLineEdit;
@@ -104,7 +105,8 @@ private:
     WindowPointer m_pointer;
     ConversionRun m_run;
     bool m_endRequested = false;
-    bool m_closing = false;
+    // Requested when the window closes: a folder walk in progress ends.
+    std::stop_source m_closing;
 
     FileListView* m_listView = nullptr;
     ProgressBar* m_progressBar = nullptr;

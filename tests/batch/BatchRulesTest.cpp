@@ -3,8 +3,10 @@
 // bookkeeping when a signal stops it at a chosen moment.
 #include "BatchMode.h"
 #include "BatchReport.h"
+#include "BatchSources.h"
 #include "ExpectedWork.h"
 #include "FakeOffice.h"
+#include "FileConversion.h"
 #include "FreshProcess.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
@@ -739,4 +741,50 @@ TEST(BatchWarnings, EachDeckSaysWhatItLosesOnItsLinesInTheReportAndInTheSummary)
     // A result that is up to date is not converted again, and says nothing.
     EXPECT_EQ(f.run({macros}), 0);
     EXPECT_TRUE(f.lines.filter(QStringLiteral("warning: ")).isEmpty());
+}
+
+TEST(BatchStop, TheFolderSearchEndsAtTheStop)
+{
+    RulesFixture f;
+    for (int i = 0; i < 20; ++i)
+        f.deck(QStringLiteral("talks/%1/deck.pptx").arg(i), "deck");
+    // An earlier result in the first folder: the walk tells of it as it lists that folder.
+    test::writeFile(f.at(QStringLiteral("talks/0/deck.odp")), "result");
+    const QStringList items = {f.at(QStringLiteral("talks"))};
+    const auto nothing = [](const QString&, const QString&) {};
+    EXPECT_EQ(gatherSources(items, QStringLiteral("*"), nothing).size(), 20);
+
+    // A stop (Ctrl-C) while the first folder is listed: the walk ends there, with what it found.
+    std::stop_source stop;
+    const auto stopNow = [&](const QString&, const QString&) { stop.request_stop(); };
+    EXPECT_LE(gatherSources(items, QStringLiteral("*"), stopNow, stop.get_token()).size(), 1);
+}
+
+TEST(BatchStop, NamesAreNotLookedAtOnceStopped)
+{
+    RulesFixture f;
+    const QStringList sources = {f.deck(QStringLiteral("a/deck.pptx"), "a"),
+                                 f.deck(QStringLiteral("b/deck.pptx"), "b")};
+    int looks = 0;
+    OutputAssignment assignment;
+    assignment.lookAtResult = [&](const QString& output) {
+        ++looks;
+        return lookAtExistingResult(output);
+    };
+    QStringList notes;
+    const QString out = f.at(QStringLiteral("out"));
+    EXPECT_EQ(assignOutputs(sources, out, &notes, assignment).back().output,
+              out + QStringLiteral("/deck (2).odp"));
+    EXPECT_GT(looks, 0);
+
+    // Stopped: every source keeps its plain name (none of them is converted), and nothing is
+    // looked at.
+    looks = 0;
+    std::stop_source stop;
+    stop.request_stop();
+    assignment.stop = stop.get_token();
+    const std::vector<BatchJob> jobs = assignOutputs(sources, out, &notes, assignment);
+    ASSERT_EQ(jobs.size(), 2U);
+    EXPECT_EQ(jobs[1].output, out + QStringLiteral("/deck.odp"));
+    EXPECT_EQ(looks, 0);
 }

@@ -36,11 +36,9 @@ int runWindow(int argc, char* argv[])
                                    }});
     dialogs.setOwner(&window);
     window.startUp();
-    if (window.endRequested())
-        return 0;
-    // The office answered the start-up check; the run's own offices do the converting.
-    office.shutdown();
     window.show();
+    // The office that answered the check is ended: the run's own offices do the converting.
+    window.checkOfficeInBackground([&office] { office.shutdown(); });
     // The run's offices start while the user fills the list.
     QTimer::singleShot(0, &window, [&window] { window.prepareOffices(); });
 

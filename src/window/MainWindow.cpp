@@ -35,7 +35,11 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     buildControls();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (m_officeCheck.joinable())
+        m_officeCheck.join();
+}
 
 QString MainWindow::programFile(const QString& name) const
 {

@@ -12,7 +12,9 @@
 #include <QHash>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <stop_token>
+#include <thread>
 
 class QGroupBox;
 class QLineEdit;
@@ -35,9 +37,14 @@ public:
     explicit MainWindow(Services services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up steps. Afterwards endRequested() tells whether the program must end
-    // (no office could be reached).
+    // The start-up steps, all but the office's check.
     void startUp();
+    // The start-up check of the office, on a thread of its own once the window shows; then
+    // (on that thread) whatever the caller wants done with the office that answered. Its message,
+    // if any, comes when it ends; a missing office closes the window (the program ends).
+    void checkOfficeInBackground(std::function<void()> afterwards = {});
+    bool officeChecked() const { return m_officeChecked; }
+    // The check found no office: the program must end.
     bool endRequested() const { return m_endRequested; }
 
     void addFiles();
@@ -105,6 +112,8 @@ private:
     WindowPointer m_pointer;
     ConversionRun m_run;
     bool m_endRequested = false;
+    bool m_officeChecked = false;
+    std::thread m_officeCheck;
     // Requested when the window closes: a folder walk in progress ends.
     std::stop_source m_closing;
 

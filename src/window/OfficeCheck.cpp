@@ -30,30 +30,39 @@ QString officeCannotStartText(const QString& cause)
                           "conversion tries to start it again.");
 }
 
-bool CheckOpenOffice(OfficeSuite& office, UserDialogs& dialogs, DesktopOpener& opener)
+OfficeCheckResult checkOffice(OfficeSuite& office)
 {
     try {
         if (office.createServiceManager())
-            return true;
+            return {};
     } catch (const OfficeNotFound&) {
-        // Not installed: explained below.
+        // Not installed: explained by tellOfficeCheck.
     } catch (const std::exception& failure) {
-        // Installed, but it does not start: say why, and let the window open all the same.
-        try {
-            showPlainMessage(dialogs,
-                             officeCannotStartText(QString::fromLocal8Bit(failure.what())));
-        } catch (const std::exception&) {
-        }
-        return true;
+        return {OfficeCheckResult::Kind::CannotStart, QString::fromLocal8Bit(failure.what())};
     }
+    return {OfficeCheckResult::Kind::Missing, {}};
+}
+
+bool tellOfficeCheck(const OfficeCheckResult& found, UserDialogs& dialogs, DesktopOpener& opener)
+{
     try {
-        if (showPlainMessage(dialogs, officeMissingText(), MessageButtons::YesNo,
-                             MessageAnswer::Yes) == MessageAnswer::Yes)
-            opener.open(QUrl(QString::fromLatin1(OfficeDownloadPage)));
+        switch (found.kind) {
+        case OfficeCheckResult::Kind::Answers:
+            return true;
+        case OfficeCheckResult::Kind::CannotStart:
+            // Installed, but it does not start: say why, and let the window stay all the same.
+            showPlainMessage(dialogs, officeCannotStartText(found.cause));
+            return true;
+        case OfficeCheckResult::Kind::Missing:
+            if (showPlainMessage(dialogs, officeMissingText(), MessageButtons::YesNo,
+                                 MessageAnswer::Yes) == MessageAnswer::Yes)
+                opener.open(QUrl(QString::fromLatin1(OfficeDownloadPage)));
+            break;
+        }
     } catch (const std::exception&) {
-        // Nothing more can be done; the program ends either way.
+        // Nothing more can be done; the program goes on or ends as the check found.
     }
-    return false;
+    return found.kind != OfficeCheckResult::Kind::Missing;
 }
 
 } // namespace tallowmere

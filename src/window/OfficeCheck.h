@@ -13,9 +13,20 @@ inline constexpr const char* OfficeDownloadPage = "https://www.libreoffice.org/d
 QString officeMissingText();
 QString officeCannotStartText(const QString& cause);
 
-// The start-up presence check: true when the office answers. When it is not installed the user
-// is told and may open the download page; the caller then ends the program. When it is installed
-// but does not start, the user is told why and the window opens (true).
-bool CheckOpenOffice(OfficeSuite& office, UserDialogs& dialogs, DesktopOpener& opener);
+// What the start-up presence check found.
+struct OfficeCheckResult
+{
+    enum class Kind { Answers, Missing, CannotStart };
+    Kind kind = Kind::Answers;
+    QString cause; // why it cannot start
+};
+
+// Asks the office to start: slow (an office starts), so not on the window's thread.
+OfficeCheckResult checkOffice(OfficeSuite& office);
+
+// Tells the user what the check found: true when the program goes on. When the office is not
+// installed the user is told and may open the download page; the caller then ends the program.
+// When it is installed but does not start, the user is told why and the window stays (true).
+bool tellOfficeCheck(const OfficeCheckResult& found, UserDialogs& dialogs, DesktopOpener& opener);
 
 } // namespace tallowmere

@@ -63,8 +63,28 @@ void MainWindow::startUp()
         trap.at(144, [&] { m_outputFolderFrame->setEnabled(true); });
     else
         trap.at(146, [&] { m_outputFolderFrame->setEnabled(false); });
-    trap.at(148, [&] {
-        m_endRequested = !CheckOpenOffice(m_services.office, m_services.dialogs, m_services.opener);
+}
+
+void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)
+{
+    if (m_officeCheck.joinable())
+        return;
+    m_officeCheck = std::thread([this, afterwards = std::move(afterwards)] {
+        const OfficeCheckResult found = checkOffice(m_services.office);
+        if (afterwards)
+            afterwards();
+        QMetaObject::invokeMethod(
+            this,
+            [this, found] {
+                ErrorTrap trap(reportLocation(ReportedHandler::StartUp), m_services.dialogs);
+                trap.at(148, [&] {
+                    m_endRequested = !tellOfficeCheck(found, m_services.dialogs, m_services.opener);
+                });
+                m_officeChecked = true;
+                if (m_endRequested)
+                    close();
+            },
+            Qt::QueuedConnection);
     });
 }
 

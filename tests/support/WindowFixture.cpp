@@ -29,8 +29,12 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
     } catch (const std::exception&) {
         // A test of unwritable settings: the run is not its subject.
     }
-    if (load)
+    if (load) {
         window->startUp();
+        window->checkOfficeInBackground();
+        if (!QTest::qWaitFor([this] { return window->officeChecked(); }, 120000))
+            throw Failure(QStringLiteral("the office's start-up check did not end"));
+    }
     return *window;
 }
 

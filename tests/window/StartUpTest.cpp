@@ -11,7 +11,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tallowmere;
 
@@ -198,4 +202,31 @@ TEST(StartUp, SkinFileGivesFramesAndOptionsTheButtonFaceColour)
         EXPECT_EQ(f.control<QWidget>("Text1")->autoFillBackground(), false);
         EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     }
+}
+
+TEST(StartUp, TheWindowShowsBeforeTheOfficeCheckAndItsMessageComesWhenItEnds)
+{
+    test::WindowFixture f;
+    f.office.unreachable = true;
+    std::atomic<bool> answer = false;
+    f.office.onStart = [&] {
+        while (!answer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    MainWindow& w = f.start(nullptr, false);
+    w.startUp();
+    w.show();
+    w.checkOfficeInBackground();
+    // The office takes its time to answer; the window is there and answers meanwhile.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    EXPECT_FALSE(w.officeChecked());
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+
+    answer = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.officeChecked(); }));
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{officeMissingText()});
+    EXPECT_TRUE(w.endRequested());
+    EXPECT_FALSE(w.isVisible()); // closed: the program ends
 }

@@ -9,6 +9,7 @@
 #include "UserDialogs.h"
 
 #include <QPointer>
+#include <chrono>
 
 namespace tallowmere {
 
@@ -58,13 +59,19 @@ ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
 ConversionRun::~ConversionRun()
 {
     m_pool.reset(); // ends the offices and joins the workers before the rest goes
+    m_retiring.clear();
 }
 
 void ConversionRun::prepareOffices()
 {
     if (m_pool && m_pool->workers() == m_wantedWorkers)
         return;
-    m_pool.reset();
+    std::erase_if(m_retiring, [](const std::future<void>& ended) {
+        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (m_pool)
+        m_retiring.push_back(
+            std::async(std::launch::async, [old = std::move(m_pool)]() mutable { old.reset(); }));
     // Outcomes come back on the workers' threads; they are handled on this object's thread.
     m_pool = std::make_unique<OfficePool>(
         m_makeOffice, m_wantedWorkers,

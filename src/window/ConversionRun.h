@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -64,6 +65,9 @@ private:
     UserDialogs& m_dialogs;
     OfficePool::OfficeFactory m_makeOffice;
     std::unique_ptr<OfficePool> m_pool;
+    // Pools replaced by one of another size, ending on threads of their own (ending an office
+    // can take seconds); waited for when the run goes.
+    std::vector<std::future<void>> m_retiring;
     int m_wantedWorkers = 1;
     ConversionSettings m_settings;
 

@@ -530,3 +530,49 @@ TEST(ConversionRun, AStopAtAnyMomentLeavesNoFailureAndCountsThatAddUp)
             << m.name;
     }
 }
+
+TEST(ConversionRun, AnotherNumberOfOfficesEndsTheOldOnesOffTheWindowsThread)
+{
+    // An office that takes its time to end, as a real one can: it waits until let go (or for
+    // five seconds, so that a window that waited for it is seen, not hung).
+    struct SlowToEnd : test::ForwardingOffice
+    {
+        SlowToEnd(OfficeSuite& target, std::atomic<bool>& letGo, std::atomic<bool>& ended)
+            : ForwardingOffice(target), m_letGo(letGo), m_ended(ended)
+        {}
+        ~SlowToEnd() override
+        {
+            for (int i = 0; i < 5000 && !m_letGo; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_ended = true;
+        }
+        std::atomic<bool>& m_letGo;
+        std::atomic<bool>& m_ended;
+    };
+    QTemporaryDir dir;
+    FakeHost host;
+    test::ScriptedDialogs dialogs;
+    test::FakeOffice office;
+    std::atomic<bool> letGo = false;
+    std::atomic<bool> ended = false;
+    {
+        ConversionRun run{host, dialogs, [&] {
+                              return std::unique_ptr<OfficeSuite>(
+                                  std::make_unique<SlowToEnd>(office, letGo, ended));
+                          }};
+        run.setWorkers(1);
+        run.prepareOffices();
+        run.setWorkers(2);
+        run.prepareOffices(); // the old office is still ending when this returns
+        EXPECT_FALSE(ended);
+        // The new offices convert meanwhile.
+        host.rows = {dir.filePath(QStringLiteral("a.pptx"))};
+        test::writeFile(host.rows[0], test::fakeDeck());
+        run.startConverting();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }));
+        EXPECT_EQ(host.states.value(1), FileList::RowState::Converted);
+        EXPECT_FALSE(ended);
+        letGo = true;
+    }
+    EXPECT_TRUE(ended); // the run waited for it as it went
+}

@@ -282,11 +282,8 @@ void printPeakMemory(const QStringList& files, const QString& prepared, const QS
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN); // as the program does: a dead office's pipe ends nothing
-    endChildOnInterrupt();
+    const QString shared = startOfficeBenchmark(argc, argv, false);
     QCoreApplication app(argc, argv);
-    const QString shared =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     // "memory" instead of a number of rounds: the memory table alone.
     const bool memoryOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("memory");
     const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;

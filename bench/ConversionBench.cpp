@@ -86,13 +86,8 @@ double batchSeconds(const QString& decks, const QString& out, int jobs)
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN); // as the program does: a dead office's pipe ends nothing
-    endChildOnInterrupt();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString shared = startOfficeBenchmark(argc, argv, true);
     QApplication app(argc, argv);
-    const QString shared =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     QTemporaryDir work;
     const QString decks = work.filePath(QStringLiteral("decks"));
     const QStringList files = copyDecks(shared, decks);

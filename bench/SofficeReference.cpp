@@ -103,3 +103,12 @@ QStringList copyDecks(const QString& from, const QString& into)
     }
     return files;
 }
+
+QString startOfficeBenchmark(int argc, char** argv, bool widgets)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    endChildOnInterrupt();
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
+}

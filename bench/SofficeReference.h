@@ -21,6 +21,12 @@ void runToTheEnd(QProcess& process, const QString& program, const QStringList& a
 // benchmark.
 void endChildOnInterrupt();
 
+// What the office benchmarks do first, as the program does: a dead office's pipe ends nothing,
+// an interrupt ends the children first (endChildOnInterrupt), and with widgets the offscreen
+// platform unless another is chosen. Returns the folder of decks given as the first argument,
+// or tests/decks.
+QString startOfficeBenchmark(int argc, char** argv, bool widgets);
+
 // Makes the profile folder a reference profile prepared as the program prepares its own: the
 // office makes it on a first conversion of the deck (into the scratch folder), then it gets
 // the program's settings and the office's version recorded (so no start-up self-tests run),

@@ -29,13 +29,8 @@ using namespace tallowmere;
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    endChildOnInterrupt();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString from = startOfficeBenchmark(argc, argv, true);
     QApplication app(argc, argv);
-    const QString from =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     const int stops = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
     QTemporaryDir work;
     const QStringList decks = copyDecks(from, work.filePath(QStringLiteral("decks")));

@@ -33,11 +33,8 @@ struct Totals
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    endChildOnInterrupt();
+    const QString from = startOfficeBenchmark(argc, argv, false);
     QCoreApplication app(argc, argv);
-    const QString from =
-        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TALLOWMERE_DECKS_DIR);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir work;
     const QStringList decks = copyDecks(from, work.filePath(QStringLiteral("decks")));

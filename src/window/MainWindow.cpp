@@ -235,8 +235,7 @@ void MainWindow::clearList()
 void MainWindow::addRecordedSampleFiles()
 {
     const QString stored = m_services.settings.get(settings_key::SampleList, textFromTruth(false));
-    m_list.addRows(recordedSamplesToAdd(DecodeText(stored, QString::fromLatin1(SampleListKey),
-                                                   [] { QCoreApplication::processEvents(); }),
+    m_list.addRows(recordedSamplesToAdd(DecodeText(stored, QString::fromLatin1(SampleListKey)),
                                         m_list.rows()));
     if (showPlainMessage(m_services.dialogs, QString::fromLatin1(OpenSamplesQuestion),
                          MessageButtons::YesNo, MessageAnswer::Yes) == MessageAnswer::Yes)

@@ -13,7 +13,6 @@
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -116,8 +115,7 @@ void MainWindow::recordSampleFiles()
 {
     const QString plain = sampleListText(m_services.programFolder, m_services.folders);
     m_services.settings.save(settings_key::SampleList,
-                             EncodeText(plain, QString::fromLatin1(SampleListKey),
-                                        [] { QCoreApplication::processEvents(); }));
+                             EncodeText(plain, QString::fromLatin1(SampleListKey)));
 }
 
 QString MainWindow::desktopFolder()

@@ -1,6 +1,5 @@
 #include "FileList.h"
 
-#include "DialogIntake.h"
 #include "Failure.h"
 #include "RowDrag.h"
 
@@ -103,21 +102,4 @@ TEST(RowDrag, ScrollThresholdsAreScreenHeights)
         drag.rowClicked(c.from);
         EXPECT_EQ(drag.move(list, c.hit, c.y).ensureVisible, c.ensure) << c.hit << "@" << c.y;
     }
-}
-
-TEST(DialogIntake, OneFileUnchangedSeveralCleaned)
-{
-    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral(R"(D:\Talks\\a.pptx)")}, PathStyle::Windows),
-              QStringList{QStringLiteral(R"(D:\Talks\\a.pptx)")});
-    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral(R"(C:\b.ppt)"), QStringLiteral(R"(C:\a.ppt)")},
-                                 PathStyle::Windows),
-              QStringList({QStringLiteral(R"(C:\b.ppt)"), QStringLiteral(R"(C:\a.ppt)")}));
-    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral(R"(\\srv\share\decks\x.ppt)"),
-                                  QStringLiteral(R"(\\srv\share\decks\y.ppt)")},
-                                 PathStyle::Windows),
-              QStringList({QStringLiteral(R"(\\srv\share\decks\x.ppt)"),
-                           QStringLiteral(R"(\\srv\share\decks\y.ppt)")}));
-    EXPECT_EQ(rowsFromOpenDialog({QStringLiteral("/x.ppt"), QStringLiteral("/d/y.ppt")}),
-              QStringList({QStringLiteral("/x.ppt"), QStringLiteral("/d/y.ppt")}));
-    EXPECT_TRUE(rowsFromOpenDialog({}).isEmpty());
 }

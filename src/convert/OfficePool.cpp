@@ -15,11 +15,13 @@ OfficePool::OfficePool(OfficeFactory factory, int workers, Finished finished, bo
 
 OfficePool::~OfficePool()
 {
+    std::deque<Task> left;
     {
         const std::lock_guard lock(m_mutex);
         m_ending = true;
-        m_queue.clear();
+        left.swap(m_queue);
     }
+    left.clear(); // outside the lock: the tasks' stop callbacks take it
     interruptAll();
     m_changed.notify_all();
     for (auto& worker : m_workers)
@@ -53,8 +55,8 @@ void OfficePool::submitAll(const std::vector<BatchJob>& jobs, const ConversionSe
 
 void OfficePool::queue(std::vector<Task> tasks)
 {
-    // Outside the lock: a callback for a token already stopped runs at once, here.
-    // One for the tasks queued together (they share their token), gone with the last of them.
+    // One callback for the tasks queued together (they share their token), gone with the last
+    // of them; made outside the lock, as one for a token already stopped runs at once, here.
     if (!tasks.empty() && tasks.front().stop.stop_possible()) {
         const auto whileWaiting = std::make_shared<std::stop_callback<std::function<void()>>>(
             tasks.front().stop, std::function<void()>([this] { interruptStarting(); }));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QtEndian>
 #include <fcntl.h>
 #include <optional>
@@ -224,31 +225,26 @@ PackageInspection inspectPackage(int descriptor, qint64 size)
 
 QByteArray readPackageMeta(int descriptor, qint64 size)
 {
-    QList<Member> members;
-    if (!readDirectory(descriptor, size, members))
-        return QByteArray();
-    for (const Member& member : std::as_const(members)) {
-        if (member.name != "meta.xml")
-            continue;
-        QByteArray meta;
-        if (!unpack(descriptor, member, dataOffset(descriptor, member), size, &meta))
-            meta.clear();
-        return meta;
-    }
-    return QByteArray();
+    return packageMembers(descriptor, size,
+                          [](const QByteArray& name) { return name == "meta.xml"; })
+        .value("meta.xml");
 }
 
 QMap<QByteArray, QByteArray>
 packageMembers(int descriptor, qint64 size,
-               const std::function<bool(const QByteArray& name)>& wanted)
+               const std::function<bool(const QByteArray& name)>& wanted, QList<QByteArray>* names)
 {
     QList<Member> members;
     QMap<QByteArray, QByteArray> found;
     if (!readDirectory(descriptor, size, members))
         return found;
+    QSet<QByteArray> looked; // the first of a name counts, as a reader takes it
     for (const Member& member : std::as_const(members)) {
-        if (!wanted(member.name))
+        if (names != nullptr)
+            names->append(member.name);
+        if (!wanted(member.name) || looked.contains(member.name))
             continue;
+        looked.insert(member.name);
         QByteArray content;
         if (unpack(descriptor, member, dataOffset(descriptor, member), size, &content))
             found.insert(member.name, content);

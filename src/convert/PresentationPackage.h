@@ -38,10 +38,12 @@ QByteArray readPackageMeta(int descriptor, qint64 size);
 // the directory only.
 QList<QByteArray> packageMemberNames(const QString& path);
 // The unpacked content of the members the test wants, by name; a member that is damaged or
-// larger than 64 MiB unpacked is left out.
+// larger than 64 MiB unpacked is left out. With names, also every member's name (as
+// packageMemberNames gives them), from the same read of the directory.
 QMap<QByteArray, QByteArray>
 packageMembers(int descriptor, qint64 size,
-               const std::function<bool(const QByteArray& name)>& wanted);
+               const std::function<bool(const QByteArray& name)>& wanted,
+               QList<QByteArray>* names = nullptr);
 QList<QByteArray> packageMemberNames(int descriptor, qint64 size);
 
 } // namespace tallowmere

@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "FontCheck.h"
 #include "PresentationPackage.h"
+#include "XmlText.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -49,16 +50,26 @@ qsizetype countMembers(const QList<QByteArray>& names, const char* prefix, const
     });
 }
 
-// Objects that slides link to from outside the package, by their relationships.
-qsizetype linkedObjects(int descriptor, qint64 size)
+bool isSlideRelationships(const QByteArray& name)
 {
-    const QMap<QByteArray, QByteArray> relationships =
-        packageMembers(descriptor, size, [](const QByteArray& name) {
-            return name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels");
-        });
+    return name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels");
+}
+
+bool setsText(const QByteArray& name)
+{
+    return name.endsWith(".xml") &&
+           (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
+            name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/"));
+}
+
+// Objects that slides link to from outside the package, by their relationships.
+qsizetype linkedObjects(const QMap<QByteArray, QByteArray>& parts)
+{
     qsizetype count = 0;
-    for (const QByteArray& content : relationships) {
-        QXmlStreamReader xml(content);
+    for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
+        if (!isSlideRelationships(part.key()))
+            continue;
+        QXmlStreamReader xml(part.value());
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement ||
                 xml.name() != QLatin1String("Relationship"))
@@ -80,26 +91,19 @@ void addFont(QStringList& fonts, const QString& family)
 }
 
 // The typefaces the slides, their layouts and masters and the theme set text in.
-QStringList packageFonts(int descriptor, qint64 size)
+QStringList packageFonts(const QMap<QByteArray, QByteArray>& parts)
 {
-    const QMap<QByteArray, QByteArray> parts =
-        packageMembers(descriptor, size, [](const QByteArray& name) {
-            return name.endsWith(".xml") &&
-                   (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
-                    name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/"));
-        });
     // The typeface of a run's or a style's Latin, East Asian, complex-script and symbol text
     // (not the theme's table of fonts for each script, used only for text in those scripts).
     static const QRegularExpression typeface(
         QStringLiteral(R"re(<(?:\w+:)?(?:latin|ea|cs|sym)\b[^>]*?\btypeface="([^"]*)")re"));
     QStringList fonts;
-    for (const QByteArray& part : parts) {
-        const QString text = QString::fromUtf8(part);
+    for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
+        if (!setsText(part.key()))
+            continue;
+        const QString text = QString::fromUtf8(part.value());
         for (auto match = typeface.globalMatch(text); match.hasNext();) {
-            QString family = match.next().captured(1);
-            family.replace(QLatin1String("&amp;"), QLatin1String("&"))
-                .replace(QLatin1String("&apos;"), QLatin1String("'"))
-                .replace(QLatin1String("&quot;"), QLatin1String("\""));
+            const QString family = xmlUnescaped(match.next().captured(1).toUtf8());
             // "+mn-lt" and the like name the theme's fonts, which are read from the theme.
             if (!family.startsWith(QLatin1Char('+')))
                 addFont(fonts, family);
@@ -111,7 +115,11 @@ QStringList packageFonts(int descriptor, qint64 size)
 QList<MigrationWarning> packageWarnings(int descriptor, qint64 size)
 {
     QList<MigrationWarning> found;
-    const QList<QByteArray> names = packageMemberNames(descriptor, size);
+    QList<QByteArray> names;
+    const QMap<QByteArray, QByteArray> parts = packageMembers(
+        descriptor, size,
+        [](const QByteArray& name) { return isSlideRelationships(name) || setsText(name); },
+        &names);
     if (countMembers(names, "ppt/", "") == 0)
         return found;
     if (countMembers(names, "ppt/", "vbaproject.bin") > 0)
@@ -125,7 +133,7 @@ QList<MigrationWarning> packageWarnings(int descriptor, qint64 size)
                       QStringLiteral("Ink (pen strokes drawn on the slides) is removed.")});
     if (const qsizetype controls = countMembers(names, "ppt/activex/activex", ".xml"))
         found.append(activeXReplaced(controls));
-    if (const qsizetype links = linkedObjects(descriptor, size))
+    if (const qsizetype links = linkedObjects(parts))
         found.append(linkedObjectsFrozen(links));
     if (const qsizetype diagrams = countMembers(names, "ppt/diagrams/data", ".xml"))
         found.append({QString::fromLatin1(warning_kind::SmartArt),
@@ -134,7 +142,7 @@ QList<MigrationWarning> packageWarnings(int descriptor, qint64 size)
                               "longer be edited as a diagram.",
                               "%1 SmartArt diagrams are flattened into plain shapes: they can no "
                               "longer be edited as diagrams.")});
-    if (std::optional<MigrationWarning> fonts = fontWarning(packageFonts(descriptor, size)))
+    if (std::optional<MigrationWarning> fonts = fontWarning(packageFonts(parts)))
         found.append(*fonts);
     return found;
 }

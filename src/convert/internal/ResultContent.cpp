@@ -4,6 +4,7 @@
 #include "DeckFeatures.h"
 #include "FileBytes.h"
 #include "PresentationPackage.h"
+#include "XmlText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,19 +44,6 @@ bool isInsideFolders(const QString& path, const QStringList& folders)
 
 namespace {
 
-// XML text's escapes in an attribute's value.
-QString unescaped(const QByteArray& value)
-{
-    QString text = QString::fromUtf8(value);
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
-        .replace(QLatin1String("&gt;"), QLatin1String(">"))
-        .replace(QLatin1String("&quot;"), QLatin1String("\""))
-        .replace(QLatin1String("&apos;"), QLatin1String("'"))
-        .replace(QLatin1String("&amp;"), QLatin1String("&"));
-}
-
 // The office writes the usual prefixes ("xlink:", "draw:"), so references are found by their
 // bytes: reading the whole document as XML took longer than all the rest of the looks.
 void readReferences(const QByteArray& xml, const QList<QByteArray>& members,
@@ -68,7 +56,7 @@ void readReferences(const QByteArray& xml, const QList<QByteArray>& members,
         const qsizetype open = xml.lastIndexOf('<', at);
         if (end < 0 || open < 0)
             break;
-        const QString href = unescaped(xml.mid(start, end - start));
+        const QString href = xmlUnescaped(xml.mid(start, end - start));
         if (href.isEmpty())
             continue;
         const QUrl url(href);
@@ -199,11 +187,11 @@ void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
 ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders)
 {
     ResultContent content;
-    const QList<QByteArray> members = packageMemberNames(descriptor, size);
-    const QMap<QByteArray, QByteArray> parts =
-        packageMembers(descriptor, size, [](const QByteArray& name) {
-            return name == "content.xml" || name == "styles.xml";
-        });
+    QList<QByteArray> members;
+    const QMap<QByteArray, QByteArray> parts = packageMembers(
+        descriptor, size,
+        [](const QByteArray& name) { return name == "content.xml" || name == "styles.xml"; },
+        &members);
     References found;
     for (const QByteArray& part : parts)
         readReferences(part, members, ownFolders, found);

@@ -166,6 +166,8 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     // the one that counts.
     QString firstError;
     ResultContent result;
+    // Before the store: whether the deck holds sounds decides a step of it.
+    const DeckLook deck = lookIntoFile(source, lookAtDeck);
     try {
         const QString kind = document->documentKind();
         if (kind != QLatin1String(PresentationKind)) {
@@ -177,12 +179,15 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
             QElapsedTimer storing;
             storing.start();
             const QString url = fileUrl(staged->stagingPath());
-            document->storeToURL(url, storeArguments(settings));
-            // The result must hold all it shows: a file the office put into its own profile
-            // while loading (the sound of an old deck) is taken into the document and the
+            // The result must hold all it shows: the sounds the office put into its own
+            // profile while loading an old deck are taken into the document before it is
+            // stored; anything else found linking there after the store is taken in and the
             // result stored again; what cannot be taken in fails the file.
             const QStringList ownFolders = {officeProfilesRoot(),
                                             QFileInfo(staged->stagingPath()).absolutePath()};
+            if (deck.soundsInside)
+                document->embedMediaFrom(ownFolders);
+            document->storeToURL(url, storeArguments(settings));
             result = readStagedResult(staged->stagingPath(), ownFolders);
             if (!result.linksIntoOwnFolders.isEmpty() && document->embedMediaFrom(ownFolders) > 0) {
                 document->storeToURL(url, storeArguments(settings));
@@ -213,7 +218,7 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
         return fail(failure.description());
     }
     if (settings.warnings)
-        outcome.warnings = lookIntoFile(source, sourceWarnings) + result.warnings;
+        outcome.warnings = deck.warnings + result.warnings;
     return finish(FileOutcome::Status::Converted);
 }
 

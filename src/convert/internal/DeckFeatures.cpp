@@ -155,11 +155,13 @@ struct DocumentRecords
     QSet<quint32> linked;
     QSet<quint32> controls;
     QStringList fonts;
+    bool sounds = false;
 };
 
 constexpr quint16 VbaInfoAtom = 0x0400;
 constexpr quint16 ExternalObjectAtom = 0x0FC3;
 constexpr quint16 FontEntityAtom = 0x0FB7;
+constexpr quint16 SoundDataAtom = 0x07E7;
 
 constexpr int DeepestContainer = 32;
 
@@ -179,6 +181,8 @@ void walkRecords(const QByteArray& stream, qint64 from, qint64 to, int depth,
             walkRecords(stream, body, body + length, depth + 1, found);
         } else if (type == VbaInfoAtom && length >= 12) {
             found.macros = found.macros || longWord(stream, body + 4) == 1;
+        } else if (type == SoundDataAtom) {
+            found.sounds = true;
         } else if (type == FontEntityAtom && length >= 64) {
             // The face's name: up to 32 UTF-16 characters, ended by a zero when shorter.
             QString name = QString::fromUtf16(
@@ -206,12 +210,13 @@ bool writtenBy95(int descriptor, qint64 size)
     return user && user->size() >= 4 && longWord(*user, 0) + 4 == quint64(user->size());
 }
 
-QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
+DeckLook compoundLook(int descriptor, qint64 size)
 {
-    QList<MigrationWarning> found;
+    DeckLook look;
+    QList<MigrationWarning>& found = look.warnings;
     const std::optional<QStringList> names = compoundEntryNames(descriptor, size);
     if (!names)
-        return found;
+        return look;
     const auto has = [&](const QString& name) { return names->contains(name); };
     if (has(QStringLiteral("PP40")) || writtenBy95(descriptor, size))
         found.append({QString::fromLatin1(warning_kind::OldFormat),
@@ -223,12 +228,12 @@ QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
                            "DigitalSignature")))
         found.append(signatureRemoved());
     if (!has(QStringLiteral("PowerPoint Document")))
-        return found;
+        return look;
     constexpr qint64 LargestDocumentStream = qint64(512) << 20;
     const std::optional<QByteArray> stream = compoundStream(
         descriptor, size, QStringLiteral("PowerPoint Document"), LargestDocumentStream);
     if (!stream)
-        return found;
+        return look;
     DocumentRecords records;
     walkRecords(*stream, 0, stream->size(), 0, records);
     if (records.macros)
@@ -241,19 +246,25 @@ QList<MigrationWarning> compoundWarnings(int descriptor, qint64 size)
         found.append(linkedObjectsFrozen(records.linked.size()));
     if (std::optional<MigrationWarning> fonts = fontWarning(records.fonts))
         found.append(*fonts);
-    return found;
+    look.soundsInside = records.sounds;
+    return look;
 }
 
 } // namespace
 
-QList<MigrationWarning> sourceWarnings(int descriptor, qint64 size)
+DeckLook lookAtDeck(int descriptor, qint64 size)
 {
     const QByteArray head = readBytesAt(descriptor, 0, 8);
     if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
-        return compoundWarnings(descriptor, size);
+        return compoundLook(descriptor, size);
     if (head.startsWith("PK\x03\x04"))
-        return packageWarnings(descriptor, size);
+        return {packageWarnings(descriptor, size), false};
     return {};
+}
+
+QList<MigrationWarning> sourceWarnings(int descriptor, qint64 size)
+{
+    return lookAtDeck(descriptor, size).warnings;
 }
 
 } // namespace tallowmere

@@ -1,16 +1,16 @@
 #include "BatchMode.h"
 
-#include "BatchConverter.h"
 #include "BatchReport.h"
 #include "BatchRequest.h"
 #include "BatchSources.h"
-#include "ExpectedWork.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "FileConversion.h"
 #include "FolderWalk.h"
 #include "InterruptWatch.h"
 #include "LiveLine.h"
+#include "OfficePool.h"
+#include "RunDriver.h"
 #include "UnoOffice.h"
 
 #include <QDir>
@@ -41,26 +41,6 @@ int usage(const std::function<void(const QString&)>& say, const QString& message
     say(QStringLiteral("tallowmere: ") + message);
     say(QStringLiteral("Try 'tallowmere --help'."));
     return ExitUsage;
-}
-
-// Hands the files that give the most work out first, so that the offices finish close
-// together instead of one converting the last large deck alone. With one office the order
-// changes nothing, and the files are not looked into.
-void mostWorkFirst(std::vector<BatchJob>& jobs, const QHash<QString, qint64>& sizes, int offices)
-{
-    std::vector<std::pair<qint64, std::size_t>> order;
-    order.reserve(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const qint64 size = sizes.value(jobs[i].source);
-        order.emplace_back(-(offices > 1 ? expectedWork(jobs[i].source, size) : size), i);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<BatchJob> sorted;
-    sorted.reserve(jobs.size());
-    for (const auto& entry : order)
-        sorted.push_back(std::move(jobs[entry.second]));
-    jobs = std::move(sorted);
 }
 
 QString signalName(int signal)
@@ -131,8 +111,8 @@ private:
     std::optional<int> plan(const QStringList& items);
     void skip(const QString& path, const QString& why);
     int dryRun();
-    std::vector<FileOutcome> convert();
-    int summarise(const std::vector<FileOutcome>& outcomes);
+    void convert();
+    int summarise();
 
     const BatchRequest& m_request;
     Say m_say;
@@ -140,8 +120,9 @@ private:
     QElapsedTimer m_clock;
     // One stop for everything: the folder walk, the names, the queue, every worker and office.
     std::stop_source m_stop;
-    std::mutex m_converterGuard;
-    std::unique_ptr<BatchConverter> m_converter;
+    ConversionSettings m_settings;
+    std::mutex m_poolGuard;
+    std::unique_ptr<OfficePool> m_pool;
     std::unique_ptr<InterruptWatch> m_interrupts;
 
     struct Skipped
@@ -176,21 +157,21 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
         }
         // A second signal: out at once, the offices ended first.
         {
-            const std::lock_guard lock(m_converterGuard);
-            if (m_converter)
-                m_converter->interruptAll();
+            const std::lock_guard lock(m_poolGuard);
+            if (m_pool)
+                m_pool->interruptAll();
         }
         toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
         std::_Exit(128 + signal);
     });
-    ConversionSettings settings;
-    settings.preview = request.preview;
-    settings.skipUpToDate = !request.force;
-    settings.keepResultsOfOtherSources = true;
-    const std::lock_guard lock(m_converterGuard);
-    m_converter = std::make_unique<BatchConverter>(
+    m_settings.preview = request.preview;
+    m_settings.skipUpToDate = !request.force;
+    m_settings.keepResultsOfOtherSources = true;
+    const std::lock_guard lock(m_poolGuard);
+    // An office starts when a file needs one: the results may all be up to date.
+    m_pool = std::make_unique<OfficePool>(
         [makeOffice, limit = request.timeoutSeconds] { return makeOffice(limit); }, request.jobs,
-        settings);
+        false);
 }
 
 int BatchRun::run(const QStringList& items)
@@ -199,7 +180,8 @@ int BatchRun::run(const QStringList& items)
         return *refused;
     if (m_request.dryRun)
         return dryRun();
-    return summarise(convert());
+    convert();
+    return summarise();
 }
 
 void BatchRun::skip(const QString& path, const QString& why)
@@ -313,7 +295,7 @@ int BatchRun::dryRun()
                : ExitSomeFailed;
 }
 
-std::vector<FileOutcome> BatchRun::convert()
+void BatchRun::convert()
 {
     if (!m_request.treeRoot.isEmpty()) {
         QSet<QString> folders;
@@ -322,8 +304,6 @@ std::vector<FileOutcome> BatchRun::convert()
         for (const QString& folder : std::as_const(folders))
             QDir().mkpath(folder);
     }
-    mostWorkFirst(m_jobs, m_sizes, m_request.jobs);
-
     const int total = static_cast<int>(m_jobs.size());
     int ended = 0;
     // On a terminal, one line kept current, with the failures above it; elsewhere (a pipe, a
@@ -340,64 +320,59 @@ std::vector<FileOutcome> BatchRun::convert()
                 std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
                 std::fflush(stderr);
             },
-            names, m_request.jobs, LiveLine::terminalColumns());
+            names, LiveLine::terminalColumns());
     }
-    std::vector<FileOutcome> outcomes = m_converter->run(
-        m_jobs,
-        [&](std::size_t index, const FileOutcome& outcome) {
-            const BatchJob& job = m_jobs[index];
-            m_report->addFile(job.source, job.output, outcome);
-            if (outcome.notDone())
-                return; // left by the stop: counted at the end
+    std::vector<RunDriver::Source> sources;
+    sources.reserve(m_jobs.size());
+    for (const BatchJob& job : m_jobs)
+        sources.push_back({job.source, m_sizes.value(job.source)});
+    RunDriver::Handlers handlers;
+    handlers.output = [this](std::size_t index) { return m_jobs[index].output; };
+    if (live)
+        handlers.started = [&live](std::size_t index) { live->started(index); };
+    handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
+        const BatchJob& job = m_jobs[index];
+        m_report->addFile(job.source, job.output, outcome);
+        if (live)
+            live->ended(index, outcome);
+        if (outcome.notDone())
+            return; // left by the stop: counted in the summary
+        const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
+        QStringList lines;
+        switch (outcome.status) {
+        case FileOutcome::Status::Converted:
+            if (!live)
+                lines.append(number + printable(job.source) + QStringLiteral(" -> ") +
+                             printable(job.output));
+            for (const MigrationWarning& warning : outcome.warnings)
+                lines.append(QStringLiteral("warning: ") + printable(job.source) +
+                             QStringLiteral(": ") + warning.text);
+            break;
+        case FileOutcome::Status::UpToDate:
+            if (!live)
+                lines.append(number + QStringLiteral("up to date: ") + printable(job.output));
+            break;
+        default:
+            lines.append(number + QStringLiteral("failed: ") + printable(job.source) +
+                         QStringLiteral(": ") + outcome.error);
+            break;
+        }
+        for (const QString& text : std::as_const(lines)) {
             if (live)
-                live->ended(index, outcome.status);
-            const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
-            QStringList lines;
-            switch (outcome.status) {
-            case FileOutcome::Status::Converted:
-                if (!live)
-                    lines.append(number + printable(job.source) + QStringLiteral(" -> ") +
-                                 printable(job.output));
-                for (const MigrationWarning& warning : outcome.warnings)
-                    lines.append(QStringLiteral("warning: ") + printable(job.source) +
-                                 QStringLiteral(": ") + warning.text);
-                break;
-            case FileOutcome::Status::UpToDate:
-                if (!live)
-                    lines.append(number + QStringLiteral("up to date: ") + printable(job.output));
-                break;
-            default:
-                lines.append(number + QStringLiteral("failed: ") + printable(job.source) +
-                             QStringLiteral(": ") + outcome.error);
-                break;
-            }
-            for (const QString& text : std::as_const(lines)) {
-                if (live)
-                    live->print(text);
-                else
-                    m_say(text);
-            }
-        },
-        m_stop.get_token());
-    return outcomes;
+                live->print(text);
+            else
+                m_say(text);
+        }
+    };
+    RunDriver run(*m_pool, std::move(sources), std::move(handlers), m_settings,
+                  RunDriver::Order::MostWorkFirst, m_stop.get_token());
+    run.runToEnd();
+    static_cast<RunTally&>(m_tally) = run.tally();
 }
 
-int BatchRun::summarise(const std::vector<FileOutcome>& outcomes)
+int BatchRun::summarise()
 {
     const int signal = m_interrupts->signal();
-    for (const FileOutcome& outcome : outcomes) {
-        if (outcome.status == FileOutcome::Status::Converted) {
-            ++m_tally.converted;
-            if (!outcome.warnings.isEmpty())
-                ++m_tally.withWarnings;
-        } else if (outcome.status == FileOutcome::Status::UpToDate) {
-            ++m_tally.upToDate;
-        } else if (outcome.failed()) {
-            ++m_tally.failed;
-        } else {
-            ++m_tally.notDone;
-        }
-    }
     m_tally.seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
     m_say(summaryLine(m_tally, signal));
     m_report->addSummary(m_tally);

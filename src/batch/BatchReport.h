@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunTally.h"
+
 #include <QFile>
 #include <QString>
 #include <functional>
@@ -7,17 +9,9 @@
 
 namespace tallowmere {
 
-struct FileOutcome;
-
 // Tallies of a batch, as the summary line and the report's last object give them.
-struct BatchTally
+struct BatchTally : RunTally
 {
-    int converted = 0;
-    // Of those, the decks whose results do not keep everything (see MigrationWarning).
-    int withWarnings = 0;
-    int upToDate = 0;
-    int failed = 0;
-    int notDone = 0; // left when the batch was interrupted
     // Names given or found that were no sources (a pipe, a link to nothing, a folder that
     // cannot be entered, an OpenDocument presentation, …), each with its reason.
     int skipped = 0;

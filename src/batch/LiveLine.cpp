@@ -24,9 +24,8 @@ QString duration(qint64 seconds)
 
 } // namespace
 
-LiveLine::LiveLine(Write write, QStringList names, int workers, int columns)
-    : m_write(std::move(write)), m_names(std::move(names)), m_workers(std::max(1, workers)),
-      m_columns(std::max(20, columns)), m_ended(static_cast<std::size_t>(m_names.size()), false)
+LiveLine::LiveLine(Write write, QStringList names, int columns)
+    : m_write(std::move(write)), m_names(std::move(names)), m_columns(std::max(20, columns))
 {
     m_clock.start();
     {
@@ -61,43 +60,41 @@ void LiveLine::print(const QString& line)
     redraw();
 }
 
-void LiveLine::ended(std::size_t index, FileOutcome::Status status)
+void LiveLine::started(std::size_t index)
 {
     const std::lock_guard lock(m_mutex);
-    if (index >= m_ended.size() || m_ended[index])
-        return;
-    m_ended[index] = true;
-    ++m_done;
-    if (status == FileOutcome::Status::Converted)
-        ++m_converted;
-    else if (status == FileOutcome::Status::UpToDate)
-        ++m_upToDate;
-    else if (status == FileOutcome::Status::Failed)
-        ++m_failed;
+    m_inProgress.push_back(index);
+    redraw();
+}
+
+void LiveLine::ended(std::size_t index, const FileOutcome& outcome)
+{
+    const std::lock_guard lock(m_mutex);
+    std::erase(m_inProgress, index);
+    m_tally.count(outcome);
     redraw();
 }
 
 QString LiveLine::render() const
 {
     const int total = static_cast<int>(m_names.size());
+    const int done = m_tally.done();
     QString text = QStringLiteral("[%1/%2] %3 converted, %4 up to date, %5 failed")
-                       .arg(m_done)
+                       .arg(done)
                        .arg(total)
-                       .arg(m_converted)
-                       .arg(m_upToDate)
-                       .arg(m_failed);
+                       .arg(m_tally.converted)
+                       .arg(m_tally.upToDate)
+                       .arg(m_tally.failed);
     const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
-    if (m_done > 0 && seconds > 0) {
-        const double perMinute = m_done * 60.0 / seconds;
+    if (done > 0 && seconds > 0) {
+        const double perMinute = done * 60.0 / seconds;
         text += QStringLiteral(" | %1 files/min | %2 to go")
                     .arg(perMinute, 0, 'f', perMinute < 10 ? 1 : 0)
-                    .arg(duration(static_cast<qint64>((total - m_done) * seconds / m_done)));
+                    .arg(duration(static_cast<qint64>((total - done) * seconds / done)));
     }
-    // The files in progress: hand-out goes in order, one file at a time for each office.
     QStringList now;
-    for (std::size_t i = 0; i < m_ended.size() && now.size() < m_workers; ++i)
-        if (!m_ended[i])
-            now.append(QFileInfo(m_names[static_cast<qsizetype>(i)]).fileName());
+    for (const std::size_t index : m_inProgress)
+        now.append(QFileInfo(m_names[static_cast<qsizetype>(index)]).fileName());
     if (!now.isEmpty())
         text += QStringLiteral(" | now: ") + now.join(QStringLiteral(", "));
     // Never wider than the terminal: a wrapped line could not be redrawn in place.

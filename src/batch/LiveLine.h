@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileConversion.h"
+#include "RunTally.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -23,15 +24,16 @@ class LiveLine
 public:
     using Write = std::function<void(const QByteArray& text)>;
 
-    // The jobs' names in the order they are handed out to "workers" offices at once.
-    LiveLine(Write write, QStringList names, int workers, int columns);
+    // The jobs' names, by index.
+    LiveLine(Write write, QStringList names, int columns);
     ~LiveLine();
     LiveLine(const LiveLine&) = delete;
     LiveLine& operator=(const LiveLine&) = delete;
 
     // A line of its own, above the live one.
     void print(const QString& line);
-    void ended(std::size_t index, FileOutcome::Status status);
+    void started(std::size_t index);
+    void ended(std::size_t index, const FileOutcome& outcome);
 
     // Whether standard error is a terminal that takes a live line (not "dumb"), and its width.
     static bool terminalWanted();
@@ -43,14 +45,10 @@ private:
 
     Write m_write;
     QStringList m_names;
-    int m_workers;
     int m_columns;
     QElapsedTimer m_clock;
-    std::vector<bool> m_ended;
-    int m_done = 0;
-    int m_converted = 0;
-    int m_upToDate = 0;
-    int m_failed = 0;
+    std::vector<std::size_t> m_inProgress; // in the order they were handed out
+    RunTally m_tally;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_finishing = false;

@@ -4,8 +4,8 @@
 
 namespace tallowmere {
 
-OfficePool::OfficePool(OfficeFactory factory, int workers, Finished finished, bool warm)
-    : m_factory(std::move(factory)), m_finished(std::move(finished)), m_warm(warm)
+OfficePool::OfficePool(OfficeFactory factory, int workers, bool warm)
+    : m_factory(std::move(factory)), m_warm(warm)
 {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.push_back(std::make_unique<Worker>());
@@ -21,7 +21,11 @@ OfficePool::~OfficePool()
         m_ending = true;
         left.swap(m_queue);
     }
-    left.clear(); // outside the lock: the tasks' stop callbacks take it
+    // Outside the lock: the tasks' stop callbacks take it. Every file handed out comes back.
+    for (Task& task : left) {
+        task.whileWaiting.reset();
+        task.finished(FileOutcome{});
+    }
     interruptAll();
     m_changed.notify_all();
     for (auto& worker : m_workers)
@@ -37,36 +41,18 @@ int OfficePool::idle() const
     return idle - static_cast<int>(m_queue.size());
 }
 
-void OfficePool::submit(int ticket, const BatchJob& job, const ConversionSettings& settings,
-                        std::stop_token stop)
+void OfficePool::submit(const BatchJob& job, const ConversionSettings& settings,
+                        std::stop_token stop, Finished finished)
 {
-    queue({{ticket, job, settings, std::move(stop), nullptr}});
-}
-
-void OfficePool::submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings,
-                           std::stop_token stop)
-{
-    std::vector<Task> tasks;
-    tasks.reserve(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-        tasks.push_back({static_cast<int>(i), jobs[i], settings, stop, nullptr});
-    queue(std::move(tasks));
-}
-
-void OfficePool::queue(std::vector<Task> tasks)
-{
-    // One callback for the tasks queued together (they share their token), gone with the last
-    // of them; made outside the lock, as one for a token already stopped runs at once, here.
-    if (!tasks.empty() && tasks.front().stop.stop_possible()) {
-        const auto whileWaiting = std::make_shared<std::stop_callback<std::function<void()>>>(
-            tasks.front().stop, std::function<void()>([this] { interruptStarting(); }));
-        for (Task& task : tasks)
-            task.whileWaiting = whileWaiting;
-    }
+    Task task{job, settings, std::move(stop), nullptr, std::move(finished)};
+    // While it waits, its stop ends the offices starting ahead of any file. Made outside the
+    // lock: a callback for a token already stopped runs at once, here.
+    if (task.stop.stop_possible())
+        task.whileWaiting = std::make_shared<std::stop_callback<std::function<void()>>>(
+            task.stop, std::function<void()>([this] { interruptStarting(); }));
     {
         const std::lock_guard lock(m_mutex);
-        for (Task& task : tasks)
-            m_queue.push_back(std::move(task));
+        m_queue.push_back(std::move(task));
     }
     m_changed.notify_all();
 }
@@ -137,7 +123,7 @@ void OfficePool::work(Worker& worker)
             const std::lock_guard lock(m_mutex);
             worker.busy = false;
         }
-        m_finished(task.ticket, outcome);
+        task.finished(outcome);
     }
     std::unique_ptr<OfficeSuite> office;
     {

@@ -16,11 +16,10 @@ namespace tallowmere {
 
 class OfficeSuite;
 
-// Worker threads that each own an office and convert one file at a time, for a caller that
-// hands files out one by one (the window, which reads its output rule as each file is handed
-// out). The workers and their offices live as long as the pool, so the offices stay warm between
-// runs. With warm, each worker starts its office as soon as the pool is made; otherwise when its
-// first file needs it.
+// Worker threads that each own an office and convert one file at a time, for a run that hands
+// files out one by one as workers come free (see RunDriver). The workers and their offices live as
+// long as the pool, so the offices stay warm between runs. With warm, each worker starts its office
+// as soon as the pool is made; otherwise when its first file needs it.
 //
 // Every file handed out comes back exactly once through Finished. Files carry the stop token of
 // their run: once it is stopped, a file still waiting comes back NotStarted and a file being
@@ -33,9 +32,9 @@ class OfficePool
 public:
     using OfficeFactory = std::function<std::unique_ptr<OfficeSuite>()>;
     // Runs on the worker's thread when a file has ended.
-    using Finished = std::function<void(int ticket, const FileOutcome& outcome)>;
+    using Finished = std::function<void(const FileOutcome& outcome)>;
 
-    OfficePool(OfficeFactory factory, int workers, Finished finished, bool warm = true);
+    explicit OfficePool(OfficeFactory factory, int workers, bool warm = true);
     // Ends every office (calls in progress fail at once) and joins the workers.
     ~OfficePool();
     OfficePool(const OfficePool&) = delete;
@@ -44,13 +43,10 @@ public:
     int workers() const { return static_cast<int>(m_workers.size()); }
     // Workers without a file.
     int idle() const;
-    // Hands a file to the next free worker (files wait in order while none is free); the
-    // ticket comes back with its outcome.
-    void submit(int ticket, const BatchJob& job, const ConversionSettings& settings,
-                std::stop_token stop = {});
-    // Hands out a whole batch at once, the jobs' indexes as their tickets.
-    void submitAll(const std::vector<BatchJob>& jobs, const ConversionSettings& settings,
-                   std::stop_token stop = {});
+    // Hands a file to the next free worker (files wait in order while none is free); finished
+    // gets its outcome.
+    void submit(const BatchJob& job, const ConversionSettings& settings, std::stop_token stop,
+                Finished finished);
     // Ends every office's call at once, busy or starting (the program is ending). Safe from any
     // thread.
     void interruptAll();
@@ -58,13 +54,13 @@ public:
 private:
     struct Task
     {
-        int ticket;
         BatchJob job;
         ConversionSettings settings;
         std::stop_token stop;
         // While the task waits: its stop ends the offices that are starting ahead of any file,
         // which the task would otherwise wait for.
         std::shared_ptr<void> whileWaiting;
+        Finished finished;
     };
     struct Worker
     {
@@ -76,11 +72,9 @@ private:
         bool starting = false;
     };
     void work(Worker& worker);
-    void queue(std::vector<Task> tasks);
     void interruptStarting();
 
     OfficeFactory m_factory;
-    Finished m_finished;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Task> m_queue;

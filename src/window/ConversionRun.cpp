@@ -58,6 +58,7 @@ ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
 
 ConversionRun::~ConversionRun()
 {
+    m_run.reset();  // its files come back first
     m_pool.reset(); // ends the offices and joins the workers before the rest goes
     m_retiring.clear();
 }
@@ -72,18 +73,7 @@ void ConversionRun::prepareOffices()
     if (m_pool)
         m_retiring.push_back(
             std::async(std::launch::async, [old = std::move(m_pool)]() mutable { old.reset(); }));
-    // Outcomes come back on the workers' threads; they are handled on this object's thread.
-    m_pool = std::make_unique<OfficePool>(
-        m_makeOffice, m_wantedWorkers,
-        [self = QPointer(this)](int ticket, const FileOutcome& outcome) {
-            QMetaObject::invokeMethod(
-                self,
-                [self, ticket, outcome] {
-                    if (self)
-                        self->fileEnded(ticket, outcome);
-                },
-                Qt::QueuedConnection);
-        });
+    m_pool = std::make_unique<OfficePool>(m_makeOffice, m_wantedWorkers);
 }
 
 void ConversionRun::startConverting()
@@ -121,15 +111,13 @@ void ConversionRun::start()
     int n = 0;
     trap.at(108, [&] { n = m_host.rowCount(); });
     m_sources.clear();
-    for (int i = 1; i <= n; ++i)
+    std::vector<RunDriver::Source> sources;
+    for (int i = 1; i <= n; ++i) {
         m_sources.append(m_host.rowText(i));
+        sources.push_back({m_sources.back()});
+    }
     m_ended.assign(static_cast<std::size_t>(n), std::nullopt);
-    m_outputs.assign(static_cast<std::size_t>(n), QString());
-    m_outputsInProgress.clear();
-    m_stop = std::stop_source();
-    m_handedOut = m_endedCount = m_reported = m_converted = m_withWarnings = m_failed =
-        m_filesEnded = 0;
-    m_inProgress.clear();
+    m_reported = 0;
     m_named = -1;
     for (int i = 1; i <= n; ++i)
         m_host.setRowState(i, FileList::RowState::Waiting);
@@ -137,85 +125,81 @@ void ConversionRun::start()
     m_host.setRunning(true);
     trap.at(118, [&] { m_host.setBusyPointer(true); });
     prepareOffices();
-    handOut();
+
+    RunDriver::Handlers handlers;
+    handlers.output = [this](std::size_t index) { return outputOf(static_cast<int>(index)); };
+    handlers.started = [this](std::size_t index) { fileStarted(static_cast<int>(index)); };
+    handlers.ended = [this](std::size_t index, const FileOutcome& outcome) {
+        fileEnded(static_cast<int>(index), outcome);
+    };
+    // Outcomes arrive on the offices' threads; they are taken in on this object's thread (the
+    // posted call goes with the object, and the run's files are all back before it goes).
+    handlers.wake = [this] {
+        QMetaObject::invokeMethod(this, &ConversionRun::takeOutcomes, Qt::QueuedConnection);
+    };
+    m_run.reset();
+    m_run =
+        std::make_unique<RunDriver>(*m_pool, std::move(sources), std::move(handlers), m_settings);
+    takeOutcomes();
 }
 
-void ConversionRun::handOut()
+QString ConversionRun::outputOf(int index)
+{
+    // The output rule is read as each file is handed out. With neither option selected the
+    // result goes beside its source.
+    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
+    const QString& source = m_sources[index];
+    QString output;
+    if (trap.test(120, [&] { return m_host.resultsIntoFolderSelected(); }))
+        trap.at(122, [&] { output = outputPath(source, true, m_host.outputFolderText()); });
+    else
+        trap.at(126, [&] { output = outputPath(source, false, QString()); });
+    return output;
+}
+
+void ConversionRun::fileStarted(int index)
 {
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
-    while (!m_stopping && m_handedOut < m_sources.size() && m_pool->idle() > 0) {
-        // Rows that give the same result are converted one after the other, in list order, so
-        // that the later row's result stands.
-        const QString& next = m_sources[m_handedOut];
-        if (m_outputsInProgress.contains(m_host.resultsIntoFolderSelected()
-                                             ? outputPath(next, true, m_host.outputFolderText())
-                                             : outputPath(next, false, QString())))
-            break;
-        const int index = m_handedOut++;
-        const QString& source = m_sources[index];
-        // The bar names a file being converted: this one, unless it names one still going.
-        m_inProgress.insert(index);
-        m_host.setRowState(index + 1, FileList::RowState::Converting);
-        if (!m_inProgress.contains(m_named))
-            m_named = index;
-        trap.at(114, [&] {
-            m_host.setProgressText(QStringLiteral("Processing: ") +
-                                   GetFileName(m_sources[m_named]));
-        });
-        // The output rule is read as each file is handed out. With neither option selected the
-        // result goes beside its source.
-        QString output;
-        if (trap.test(120, [&] { return m_host.resultsIntoFolderSelected(); }))
-            trap.at(122, [&] { output = outputPath(source, true, m_host.outputFolderText()); });
-        else
-            trap.at(126, [&] { output = outputPath(source, false, QString()); });
-        trap.at(128, [&] { m_host.setBusyPointer(true); });
-        m_outputs[static_cast<std::size_t>(index)] = output;
-        m_outputsInProgress.insert(output);
-        m_pool->submit(index, {source, output}, m_settings, m_stop.get_token());
-    }
+    m_host.setRowState(index + 1, FileList::RowState::Converting);
+    // The bar names a file being converted: this one, unless it names one still going.
+    const auto& going = m_run->inProgress();
+    if (std::find(going.cbegin(), going.cend(), static_cast<std::size_t>(m_named)) == going.cend())
+        m_named = index;
+    trap.at(114, [&] {
+        m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(m_sources[m_named]));
+    });
+    trap.at(128, [&] { m_host.setBusyPointer(true); });
 }
 
 void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
 {
-    if (!m_isConverting || index < 0 || index >= static_cast<int>(m_ended.size()))
-        return;
-    ++m_endedCount;
-    const bool leftByStop = outcome.notDone() || (m_stopping && outcome.failed());
-    if (!leftByStop)
-        ++m_filesEnded;
-    m_outputsInProgress.remove(m_outputs[static_cast<std::size_t>(index)]);
-    m_inProgress.erase(index);
     if (index == m_named) {
         // Another file still in progress takes the bar's name (the next handed out otherwise).
-        m_named = m_inProgress.empty() ? -1 : *m_inProgress.begin();
+        const auto& going = m_run->inProgress();
+        m_named = going.empty() ? -1 : static_cast<int>(going.front());
         if (m_named >= 0 && !m_stopping)
             m_host.setProgressText(QStringLiteral("Processing: ") +
                                    GetFileName(m_sources[m_named]));
     }
-    m_host.setRowState(index + 1, leftByStop ? FileList::RowState::NotConverted : rowState(outcome),
+    // What a stop left is no failure of the file's, and nothing of it is reported.
+    m_host.setRowState(index + 1,
+                       outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
                        outcome.failed() ? outcome.error : warningLines(outcome));
-    if (leftByStop) {
-        // Ended by the stop: not a failure of the file, and nothing of it is left.
-        m_ended[static_cast<std::size_t>(index)] = FileOutcome{};
-    } else {
-        m_ended[static_cast<std::size_t>(index)] = outcome;
-        if (outcome.status == FileOutcome::Status::Converted) {
-            ++m_converted;
-            if (!outcome.warnings.isEmpty())
-                ++m_withWarnings;
-        } else if (outcome.failed()) {
-            ++m_failed;
-        }
-    }
+    m_ended[static_cast<std::size_t>(index)] = outcome;
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     trap.at(112, [&] {
         // Files that really ended: a stop leaves the bar where the run was.
-        m_host.setProgressValue(static_cast<double>(m_filesEnded) /
+        m_host.setProgressValue(static_cast<double>(m_run->tally().done()) /
                                 static_cast<double>(m_sources.size()) * 100.0);
     });
     trap.at(144, [&] { m_host.setBusyPointer(true); });
-    handOut();
+}
+
+void ConversionRun::takeOutcomes()
+{
+    if (!m_run || !m_isConverting)
+        return;
+    m_run->deliver();
     reportInOrder();
 }
 
@@ -235,7 +219,7 @@ void ConversionRun::reportInOrder()
                                                 MessageIcon::Exclamation,
                                                 MessageAnswer::Ok,
                                                 QString()};
-                       if (!m_stopping && m_endedCount < m_sources.size())
+                       if (!m_stopping && !m_run->done())
                            report.stopButton = QStringLiteral("Stop Converting");
                        stopAsked = m_dialogs.showMessage(report) == MessageAnswer::Stop;
                    });
@@ -284,15 +268,9 @@ void ConversionRun::stop()
     if (!m_isConverting || m_stopping)
         return;
     m_stopping = true;
-    // Files not handed out yet count as ended, and nothing of them is reported.
-    for (int i = m_handedOut; i < m_sources.size(); ++i) {
-        m_ended[static_cast<std::size_t>(i)] = FileOutcome{};
-        m_host.setRowState(i + 1, FileList::RowState::NotConverted);
-    }
-    m_endedCount += static_cast<int>(m_sources.size()) - m_handedOut;
-    m_handedOut = static_cast<int>(m_sources.size());
-    m_stop.request_stop(); // the files handed out end at once, also those still waiting
-    reportInOrder();
+    // Files not handed out yet end at once; those handed out end as their offices stop.
+    m_run->stop();
+    reportInOrder(); // what else failed already, then the stop's message once all are back
 }
 
 void ConversionRun::abandon()
@@ -305,8 +283,7 @@ void ConversionRun::abandon()
 
 void ConversionRun::finishIfDone()
 {
-    if (!m_isConverting || m_endedCount < m_sources.size() || m_reported < m_sources.size() ||
-        m_reporting)
+    if (!m_isConverting || !m_run->done() || m_reported < m_sources.size() || m_reporting)
         return;
     m_reporting = true; // no further report while the last message shows
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
@@ -314,19 +291,19 @@ void ConversionRun::finishIfDone()
     trap.at(150, [&] { m_host.setProgressValue(0); });
     trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
     // Beside it, what the run achieved, until the list changes.
-    QString outcome = QStringLiteral("%1 converted").arg(m_converted);
-    if (m_withWarnings > 0)
-        outcome += QStringLiteral(" (%1 with warnings)").arg(m_withWarnings);
-    outcome += QStringLiteral(", %1 failed").arg(m_failed);
+    const RunTally& tally = m_run->tally();
+    QString outcome = QStringLiteral("%1 converted").arg(tally.converted);
+    if (tally.withWarnings > 0)
+        outcome += QStringLiteral(" (%1 with warnings)").arg(tally.withWarnings);
+    outcome += QStringLiteral(", %1 failed").arg(tally.failed);
     if (m_stopping)
-        outcome +=
-            QStringLiteral(", %1 not converted").arg(m_sources.size() - m_converted - m_failed);
+        outcome += QStringLiteral(", %1 not converted").arg(tally.notDone);
     m_host.setProgressText(outcome);
     m_host.setRunning(false);
-    const QString message =
-        m_stopping
-            ? QStringLiteral("Stopped: %1 of %2 converted.").arg(m_converted).arg(m_sources.size())
-            : QStringLiteral("Done.");
+    const QString message = m_stopping ? QStringLiteral("Stopped: %1 of %2 converted.")
+                                             .arg(tally.converted)
+                                             .arg(m_sources.size())
+                                       : QStringLiteral("Done.");
     if (!m_silent)
         trap.at(154, [&] { showPlainMessage(m_dialogs, message); });
     trap.at(160, [&] { m_isConverting = false; });

@@ -2,16 +2,14 @@
 
 #include "FileConversion.h"
 #include "OfficePool.h"
+#include "RunDriver.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <future>
 #include <memory>
 #include <optional>
-#include <set>
-#include <stop_token>
 #include <vector>
 
 namespace tallowmere {
@@ -54,8 +52,10 @@ signals:
 
 private:
     void start();
-    void handOut();
+    QString outputOf(int index);
+    void fileStarted(int index);
     void fileEnded(int index, const FileOutcome& outcome);
+    void takeOutcomes();
     void reportInOrder();
     void finishIfDone();
     // How a row's reports name its file.
@@ -77,19 +77,10 @@ private:
     bool m_silent = false;
     bool m_reportEachFailure = true;
     QStringList m_sources;                           // the rows the run converts
+    std::unique_ptr<RunDriver> m_run;                // hands them out, counts what they became
     std::vector<std::optional<FileOutcome>> m_ended; // by row, as files end
-    std::vector<QString> m_outputs;                  // by row, once handed out
-    QSet<QString> m_outputsInProgress;               // handed out and not ended yet
-    std::stop_source m_stop;                         // the run's one stop
-    int m_handedOut = 0;
-    int m_endedCount = 0;
     int m_reported = 0; // rows whose failures have been reported, in order
-    int m_converted = 0;
-    int m_withWarnings = 0; // of those converted
-    int m_failed = 0;
-    int m_filesEnded = 0;       // files that really ended (not those a stop left)
-    std::set<int> m_inProgress; // rows handed out and not ended
-    int m_named = -1;           // the row the bar names
+    int m_named = -1;   // the row the bar names
 };
 
 } // namespace tallowmere

@@ -1,9 +1,9 @@
 // Batch conversions through the real LibreOffice, on decks the tests make themselves.
 #include "BatchMode.h"
 
-#include "BatchConverter.h"
 #include "BatchRequest.h"
 #include "BatchSources.h"
+#include "FileConversion.h"
 #include "HangingOffice.h"
 #include "OfficeDecks.h"
 #include "PackageFiles.h"

@@ -1,6 +1,5 @@
 // The engine's parts that need no office: the package check, the call watchdog, and a batch
 // over several offices (a thread-safe fake office).
-#include "BatchConverter.h"
 #include "CallWatch.h"
 #include "ChildProcess.h"
 #include "Failure.h"
@@ -8,18 +7,22 @@
 #include "FakeOffice.h"
 #include "FileConversion.h"
 #include "OfficeDecks.h"
+#include "OfficePool.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
+#include "RunDriver.h"
 #include "SourceRecord.h"
 #include "StagedOutput.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -213,35 +216,49 @@ TEST(CallWatch, EndsAProcessWhoseCallOverrunsAndLeavesOneThatAnswers)
                  std::runtime_error);
 }
 
-TEST(BatchConverter, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
+TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
 {
     QTemporaryDir dir;
     test::FakeOffice office; // shared by the workers; it is thread-safe
-    std::vector<BatchJob> jobs;
+    std::vector<RunDriver::Source> sources;
     for (int i = 0; i < 12; ++i) {
         const QString source = dir.filePath(QStringLiteral("%1.pptx").arg(i));
-        test::writeFile(source, test::fakeDeck());
-        jobs.push_back({source, dir.filePath(QStringLiteral("%1.odp").arg(i))});
+        test::writeFile(source, test::fakeDeck(QByteArray(1 + i % 4 * 5000, char(0x61 + i))));
+        sources.push_back({source, QFileInfo(source).size()});
     }
-    BatchConverter converter(
+    sources.push_back(sources[3]); // listed twice: converted once, back twice
+    const auto outputOf = [&](std::size_t index) {
+        return QString(sources[index].path)
+            .replace(QStringLiteral(".pptx"), QStringLiteral(".odp"));
+    };
+    OfficePool pool(
         [&] {
             return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(office));
         },
         3);
-    std::set<std::size_t> seen;
-    const std::vector<FileOutcome> outcomes =
-        converter.run(jobs, [&](std::size_t index, const FileOutcome&) { seen.insert(index); });
-    EXPECT_EQ(seen.size(), jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        EXPECT_EQ(outcomes[i].status, FileOutcome::Status::Converted) << i;
-        EXPECT_TRUE(isPresentationPackage(jobs[i].output)) << i;
+    std::map<std::size_t, FileOutcome::Status> back;
+    RunDriver::Handlers handlers;
+    handlers.output = outputOf;
+    handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
+        EXPECT_TRUE(back.emplace(index, outcome.status).second) << "twice: " << index;
+    };
+    {
+        RunDriver run(pool, sources, handlers, {}, RunDriver::Order::MostWorkFirst);
+        run.runToEnd();
+        EXPECT_EQ(run.tally().converted, 13);
+        EXPECT_EQ(run.tally().ended(), 13);
+    }
+    ASSERT_EQ(back.size(), sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(back[i], FileOutcome::Status::Converted) << i;
+        EXPECT_TRUE(isPresentationPackage(outputOf(i))) << i;
     }
     EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 12);
 
     // Stopped while the first file blocks: it ends as stopped, the rest never start.
     test::FakeOffice blocking;
-    blocking.blockLoadsOf = {QUrl::fromLocalFile(jobs[0].source).toString(QUrl::FullyEncoded)};
-    BatchConverter stopping(
+    blocking.blockLoadsOf = {QUrl::fromLocalFile(sources[0].path).toString(QUrl::FullyEncoded)};
+    OfficePool one(
         [&] {
             return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(blocking));
         },
@@ -252,11 +269,16 @@ TEST(BatchConverter, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stop.request_stop();
     });
-    const std::vector<FileOutcome> stopped = stopping.run(jobs, {}, stop.get_token());
+    back.clear();
+    RunDriver stopping(one, sources, handlers, {}, RunDriver::Order::AsListed, stop.get_token());
+    stopping.runToEnd();
     stopper.join();
-    EXPECT_EQ(stopped[0].status, FileOutcome::Status::Stopped);
-    for (std::size_t i = 1; i < jobs.size(); ++i)
-        EXPECT_EQ(stopped[i].status, FileOutcome::Status::NotStarted) << i;
+    ASSERT_EQ(back.size(), sources.size());
+    EXPECT_EQ(back[0], FileOutcome::Status::Stopped);
+    for (std::size_t i = 1; i < sources.size(); ++i)
+        EXPECT_EQ(back[i], FileOutcome::Status::NotStarted) << i;
+    EXPECT_EQ(stopping.tally().notDone, 13);
+    EXPECT_EQ(stopping.tally().failed, 0);
 }
 
 TEST(FileConversion, AFailedLoadOfAnEncryptedPowerPoint97FileReadsAsProtected)

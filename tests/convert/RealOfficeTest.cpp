@@ -430,7 +430,7 @@ TEST(RealOffice, OfficesThatNeverAnswerAtTheirStartDoNotHoldUpTheEnd)
                 UnoOffice::Options options{OfficeLocator({fake.path()})};
                 return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(options));
             },
-            2, [](int, const FileOutcome&) {}, true);
+            2, true);
         // Both are starting, waiting for an answer.
         const auto fakeOffices = [] {
             int running = 0;

@@ -386,7 +386,8 @@ TEST(ConversionRun, TheBarNamesAFileInProgressAndAStopKeepsItsHonestValue)
     // Stop: the bar keeps the share of files that really ended, then says the outcome.
     f.run.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
-    EXPECT_EQ(f.host.progressValues, QList<double>({20, 40, 40, 40, 0}));
+    // (the three files the stop left each leave it where it was)
+    EXPECT_EQ(f.host.progressValues, QList<double>({20, 40, 40, 40, 40, 0}));
     EXPECT_EQ(f.host.progressTexts.last(),
               QStringLiteral("2 converted, 0 failed, 3 not converted"));
 }

@@ -1,0 +1,164 @@
+#include "RunDriver.h"
+
+#include "ExpectedWork.h"
+#include "OfficePool.h"
+#include "StagedOutput.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace tallowmere {
+
+RunDriver::RunDriver(OfficePool& pool, std::vector<Source> sources, Handlers handlers,
+                     ConversionSettings settings, Order order, std::stop_token stop)
+    : m_pool(pool), m_sources(std::move(sources)), m_handlers(std::move(handlers)),
+      m_settings(settings), m_sameAs(m_sources.size()), m_outputs(m_sources.size()),
+      m_ended(m_sources.size(), false)
+{
+    QHash<QString, std::size_t> first;
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        const auto known = first.constFind(m_sources[i].path);
+        if (known != first.cend()) {
+            m_sameAs[i] = *known;
+            continue;
+        }
+        first.insert(m_sources[i].path, i);
+        m_order.push_back(i);
+    }
+    if (order == Order::MostWorkFirst && m_pool.workers() > 1) {
+        std::vector<std::pair<qint64, std::size_t>> work;
+        work.reserve(m_order.size());
+        for (const std::size_t i : m_order)
+            work.emplace_back(-expectedWork(m_sources[i].path, m_sources[i].size), i);
+        std::stable_sort(work.begin(), work.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::transform(work.cbegin(), work.cend(), m_order.begin(),
+                       [](const auto& entry) { return entry.second; });
+    } else if (order == Order::MostWorkFirst) {
+        // One office finishes when the last file does whatever the order: the largest first
+        // still shows the longest waits at the start, and no file is looked into.
+        std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+            return m_sources[a].size > m_sources[b].size;
+        });
+    }
+    m_onCallersStop = std::make_unique<std::stop_callback<std::function<void()>>>(
+        std::move(stop), std::function<void()>([this] { m_stop.request_stop(); }));
+}
+
+RunDriver::~RunDriver()
+{
+    m_onCallersStop.reset();
+    m_stop.request_stop();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_away == 0; });
+}
+
+void RunDriver::stop()
+{
+    m_stop.request_stop();
+    deliver();
+}
+
+void RunDriver::arrive(std::size_t index, const FileOutcome& outcome)
+{
+    // All under the lock: once it is released, the driver may be gone.
+    const std::lock_guard lock(m_mutex);
+    m_arrived.push_back({index, outcome});
+    --m_away;
+    m_changed.notify_all();
+    if (m_handlers.wake)
+        m_handlers.wake();
+}
+
+void RunDriver::deliver()
+{
+    std::deque<Arrived> arrived;
+    {
+        const std::lock_guard lock(m_mutex);
+        arrived.swap(m_arrived);
+    }
+    for (const Arrived& file : arrived) {
+        m_outputsInProgress.erase(m_outputs[file.index]);
+        std::erase(m_inProgress, file.index);
+        end(file.index, file.outcome);
+        for (std::size_t i = file.index + 1; i < m_sources.size(); ++i)
+            if (m_sameAs[i] == file.index)
+                end(i, file.outcome);
+    }
+    if (m_stop.stop_requested() && !m_stopTaken) {
+        m_stopTaken = true;
+        for (; m_next < m_order.size(); ++m_next) {
+            const std::size_t index = m_order[m_next];
+            end(index, FileOutcome{});
+            for (std::size_t i = index + 1; i < m_sources.size(); ++i)
+                if (m_sameAs[i] == index)
+                    end(i, FileOutcome{});
+        }
+    }
+    handOut();
+    if (done() && !m_synced) {
+        m_synced = true;
+        QStringList written;
+        for (std::size_t i = 0; i < m_sources.size(); ++i)
+            if (!m_sameAs[i] && !m_outputs[i].isEmpty())
+                written.append(m_outputs[i]);
+        syncOutputFolders(written);
+    }
+}
+
+void RunDriver::end(std::size_t index, const FileOutcome& outcome)
+{
+    if (m_ended[index])
+        return;
+    m_ended[index] = true;
+    m_tally.count(outcome);
+    if (outcome.status != FileOutcome::Status::Converted && !m_sameAs[index])
+        m_outputs[index].clear(); // nothing written there
+    if (m_handlers.ended)
+        m_handlers.ended(index, outcome);
+}
+
+void RunDriver::handOut()
+{
+    while (!m_stop.stop_requested() && m_next < m_order.size() && m_pool.idle() > 0) {
+        const std::size_t index = m_order[m_next];
+        QString output = m_handlers.output(index);
+        // Sources with one result go one after the other: this one waits for the earlier.
+        if (m_outputsInProgress.contains(output))
+            break;
+        ++m_next;
+        m_outputs[index] = output;
+        m_outputsInProgress.insert(output);
+        m_inProgress.push_back(index);
+        if (m_handlers.started)
+            m_handlers.started(index);
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_away;
+        }
+        m_pool.submit({m_sources[index].path, std::move(output)}, m_settings, m_stop.get_token(),
+                      [this, index](const FileOutcome& outcome) { arrive(index, outcome); });
+    }
+}
+
+void RunDriver::runToEnd()
+{
+    const std::stop_callback wakeAtStop(m_stop.get_token(), [this] {
+        {
+            const std::lock_guard lock(m_mutex);
+        }
+        m_changed.notify_all();
+    });
+    deliver();
+    while (!done()) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] {
+                return !m_arrived.empty() || (m_stop.stop_requested() && !m_stopTaken);
+            });
+        }
+        deliver();
+    }
+}
+
+} // namespace tallowmere

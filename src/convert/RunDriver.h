@@ -1,0 +1,121 @@
+#pragma once
+
+#include "FileConversion.h"
+#include "RunTally.h"
+
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <vector>
+
+namespace tallowmere {
+
+class OfficePool;
+
+// One run of files through a pool of offices, the same for the window and batch mode. It hands
+// the sources out as offices come free, in the order asked for; sources whose results share a
+// name go one after the other in that order, so the last one's result stands; a source listed
+// twice is converted once and both get its outcome. Every source comes back exactly once,
+// counted in the run's tally, and the folders that received results are synced to disk when
+// the run has ended.
+//
+// The stop: the caller's token, or stop(). From then on nothing more is handed out (those
+// sources come back NotStarted), and the files in progress have their office calls ended and
+// come back not done (see convertFile); so a stop at any moment ends the run promptly and no
+// file it ends is a failure.
+//
+// Threads: everything but wake runs on the thread that drives the run. Outcomes arrive on the
+// offices' threads; they wait in the run until deliver() takes them in, and wake says so.
+// runToEnd() drives a whole run on a thread that has nothing else to do.
+class RunDriver
+{
+public:
+    enum class Order {
+        AsListed,
+        // The files that give the most work first (see expectedWork), so that several offices
+        // finish close together instead of one converting the last large deck alone.
+        MostWorkFirst
+    };
+    struct Source
+    {
+        QString path;
+        qint64 size = 0; // for MostWorkFirst
+    };
+    struct Handlers
+    {
+        // Where a source's result goes, asked as it is about to be handed out (so a caller can
+        // read its rule as it stands at this moment; asked again if it has to wait).
+        std::function<QString(std::size_t index)> output;
+        // The source has been handed to an office.
+        std::function<void(std::size_t index)> started;
+        // A source has ended, with its outcome: once per source.
+        std::function<void(std::size_t index, const FileOutcome& outcome)> ended;
+        // Called from another thread when deliver() has something to do.
+        std::function<void()> wake;
+    };
+
+    RunDriver(OfficePool& pool, std::vector<Source> sources, Handlers handlers,
+              ConversionSettings settings, Order order = Order::AsListed,
+              std::stop_token stop = {});
+    // Stops the run if it is still going and waits for its files to come back.
+    ~RunDriver();
+    RunDriver(const RunDriver&) = delete;
+    RunDriver& operator=(const RunDriver&) = delete;
+
+    // Takes in the outcomes that arrived, the stop if it came, and hands out what the offices
+    // can take. The first call starts the run.
+    void deliver();
+    void stop();
+    // Drives the run until every source is back.
+    void runToEnd();
+
+    bool done() const { return m_tally.ended() == static_cast<int>(m_sources.size()); }
+    bool stopped() const { return m_stopTaken; }
+    const RunTally& tally() const { return m_tally; }
+    std::size_t size() const { return m_sources.size(); }
+    // The sources handed out and not back yet, in the order they were handed out.
+    const std::vector<std::size_t>& inProgress() const { return m_inProgress; }
+
+private:
+    struct Arrived
+    {
+        std::size_t index;
+        FileOutcome outcome;
+    };
+    void handOut();
+    void end(std::size_t index, const FileOutcome& outcome);
+    void arrive(std::size_t index, const FileOutcome& outcome);
+
+    OfficePool& m_pool;
+    std::vector<Source> m_sources;
+    Handlers m_handlers;
+    ConversionSettings m_settings;
+    std::vector<std::size_t> m_order; // the sources as they are handed out
+    // For each source, the earlier one with the same path that is converted for it.
+    std::vector<std::optional<std::size_t>> m_sameAs;
+    std::vector<QString> m_outputs;
+    std::vector<bool> m_ended;
+    std::size_t m_next = 0; // in m_order
+    std::vector<std::size_t> m_inProgress;
+    std::set<QString> m_outputsInProgress;
+    RunTally m_tally;
+    bool m_stopTaken = false;
+    bool m_synced = false;
+
+    std::stop_source m_stop; // the files' own stop, which the caller's token also stops
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Arrived> m_arrived;
+    int m_away = 0; // handed to the pool and not arrived
+    // Last: gone before the rest, so that it never calls into a driver half gone.
+    std::unique_ptr<std::stop_callback<std::function<void()>>> m_onCallersStop;
+};
+
+} // namespace tallowmere

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FileConversion.h"
+
+namespace tallowmere {
+
+// How the files of a run ended, counted in this one place for both front ends.
+struct RunTally
+{
+    int converted = 0;
+    // Of those, the decks whose results do not keep everything (see MigrationWarning).
+    int withWarnings = 0;
+    int upToDate = 0;
+    int failed = 0;
+    int notDone = 0; // left by a stop
+
+    void count(const FileOutcome& outcome)
+    {
+        switch (outcome.status) {
+        case FileOutcome::Status::Converted:
+            ++converted;
+            withWarnings += outcome.warnings.isEmpty() ? 0 : 1;
+            break;
+        case FileOutcome::Status::UpToDate:
+            ++upToDate;
+            break;
+        case FileOutcome::Status::Failed:
+            ++failed;
+            break;
+        case FileOutcome::Status::NotStarted:
+        case FileOutcome::Status::Stopped:
+            ++notDone;
+            break;
+        }
+    }
+    int ended() const { return converted + upToDate + failed + notDone; }
+    // Files that really ended, not those a stop left.
+    int done() const { return converted + upToDate + failed; }
+};
+
+} // namespace tallowmere

@@ -4,8 +4,6 @@
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
-#include "LegacyReport.h"
-#include "ScriptedSeams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,23 +32,17 @@ struct Scan
 {
     double seconds;
     int rows;
-    int yields;
 };
 
 Scan scan(const QString& root)
 {
     PosixFolderModel model;
-    test::ScriptedDialogs dialogs;
-    int yields = 0;
-    WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk), [&] {
-                            ++yields;
-                            QCoreApplication::processEvents();
-                        }};
+    WalkContext context{model, {}};
     QStringList list;
     QElapsedTimer timer;
     timer.start();
     addFolderTree(root, QStringLiteral("*.ppt"), appendTo(list), context);
-    return {static_cast<double>(timer.nsecsElapsed()) / 1e9, static_cast<int>(list.size()), yields};
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e9, static_cast<int>(list.size())};
 }
 
 double findSeconds(const QString& root, int* count)
@@ -99,8 +91,7 @@ int main(int argc, char** argv)
     const Scan ours = scan(wide);
     const double reference = findSeconds(wide, &found);
     std::printf("tree: %d deepest folders, %d files\n", folders, files);
-    std::printf("our scan:  %7.3f s, %d rows, %d yields to the window\n", ours.seconds, ours.rows,
-                ours.yields);
+    std::printf("our scan:  %7.3f s, %d rows\n", ours.seconds, ours.rows);
     std::printf("find:      %7.3f s, %d files\n", reference, found);
     std::printf("ratio (our time / find time): %.1fx\n", ours.seconds / reference);
 

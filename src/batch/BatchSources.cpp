@@ -49,13 +49,13 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
                                  std::stop_token stop)
 {
     PosixFolderModel model;
-    const auto stepFailed = [&](int, const QString& reason) {
+    const auto stepFailed = [&](WalkStep, const QString& reason) {
         QString text = reason;
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
         skipped(QString(), text.simplified());
     };
-    WalkContext context{model, stepFailed, [] {}, skipped, stop};
+    WalkContext context{model, stepFailed, skipped, stop};
     QStringList patterns;
     for (const QString& kind : extension.split(QLatin1Char(','), Qt::SkipEmptyParts))
         patterns.append(QStringLiteral("*.") + kind.trimmed());

@@ -145,13 +145,14 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
         step = ConversionStep::ServiceManager;
         auto manager = office.createServiceManager(stop);
         step = ConversionStep::Desktop;
-        auto desktop =
-            required(manager).createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
+        auto desktop = required(manager, "service manager")
+                           .createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
         step = ConversionStep::Load;
         QElapsedTimer loading;
         loading.start();
-        document = required(desktop).loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"),
-                                                          0, loadArguments());
+        document = required(desktop, "desktop")
+                       .loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"), 0,
+                                             loadArguments());
         outcome.loadSeconds = static_cast<double>(loading.nsecsElapsed()) / 1e9;
         if (!document)
             return fail(loadFailureText(source, QString()));

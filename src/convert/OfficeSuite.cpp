@@ -1,7 +1,6 @@
 #include "OfficeSuite.h"
 
 #include "Failure.h"
-#include "LegacyReport.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -13,9 +12,9 @@ PropertyValue MakePropertyValue(const QString& name, const QVariant& value)
     return {name, value};
 }
 
-void throwObjectNotSet()
+void throwNotGiven(const char* what)
 {
-    throw Failure(QStringLiteral("Object variable or With block variable not set"), ObjectNotSet);
+    throw Failure(QStringLiteral("The office did not give its %1.").arg(QLatin1String(what)));
 }
 
 QString fileUrl(const QString& localPath)

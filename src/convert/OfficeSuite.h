@@ -98,12 +98,12 @@ public:
 
 inline constexpr const char* PresentationKind = "presentation";
 
-// The object behind a reference, or the failure of using a reference that holds none.
-[[noreturn]] void throwObjectNotSet();
-template <class T> T& required(const std::shared_ptr<T>& object)
+// The object behind a reference the office gave, or a failure naming what it did not give.
+[[noreturn]] void throwNotGiven(const char* what);
+template <class T> T& required(const std::shared_ptr<T>& object, const char* what)
 {
     if (!object)
-        throwObjectNotSet();
+        throwNotGiven(what);
     return *object;
 }
 

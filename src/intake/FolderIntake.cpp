@@ -14,7 +14,6 @@ void addFilesOfFolders(const QStringList& folders, const QString& pattern, const
                        WalkContext& context, const FileFailure& onFileFailure)
 {
     for (const QString& entry : folders) {
-        context.yield();
         if (context.stop.stop_requested())
             return;
         const QString folder = entry.chopped(1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LegacyReport.h"
+#include "Failure.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ enum Attribute : int {
 };
 
 // Failed folder operations carry the error numbers PermissionDenied and PathNotFound
-// (LegacyReport.h).
+// (Failure.h).
 
 // What the folder walk asks of the file system. Listings come in name order.
 class FolderModel

@@ -1,6 +1,5 @@
 #include "FolderWalk.h"
 
-#include "ErrorTrap.h"
 #include "Failure.h"
 #include "FolderModel.h"
 #include "PathHelpers.h"
@@ -83,6 +82,23 @@ QString unusableName(const QString& path, const QString& name)
     return {};
 }
 
+// Runs one step of the walk; a failure is told to the context and the walk goes on.
+bool tryStep(WalkContext& context, WalkStep step, const std::function<void()>& body)
+{
+    QString reason;
+    try {
+        body();
+        return true;
+    } catch (const Failure& failure) {
+        reason = failure.description();
+    } catch (const std::exception& error) {
+        reason = QString::fromLocal8Bit(error.what());
+    }
+    if (context.stepFailed)
+        context.stepFailed(step, reason);
+    return false;
+}
+
 } // namespace
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
@@ -112,10 +128,6 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
 
 void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
 {
-    ErrorTrap trap(QString(), [&context](const QString&, int step, const QString& reason) {
-        if (context.stepFailed)
-            context.stepFailed(step, reason);
-    });
     FolderModel& model = context.model;
     QStringList found;
     // Once a folder's subfolders were asked for, failures of later folders count as failures
@@ -126,39 +138,38 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
     for (const QString& entry : pass) {
         try {
             // Too long a path first: the system cannot even tell whether it exists.
-            if (entry.size() >= PathLengthLimit) { // 110
+            if (entry.size() >= PathLengthLimit) {
                 tellSkipped(context.skipped, entry, unusableName(entry, QString()));
                 continue;
             }
-            if (!FolderExists(entry)) // 108
+            if (!FolderExists(entry))
                 continue;
             int attributes = 0;
             bool looked = true;
             if (listingFailuresOnly)
-                attributes = model.attributes(entry); // 112
+                attributes = model.attributes(entry);
             else
-                looked = trap.at(112, [&] { attributes = model.attributes(entry); });
-            context.yield(); // 114
+                looked = tryStep(context, WalkStep::ReadAttributes,
+                                 [&] { attributes = model.attributes(entry); });
             if (context.stop.stop_requested())
                 return;
-            if (looked && isProtectedFolder(attributes) && !model.isRoot(entry)) // 116
+            if (looked && isProtectedFolder(attributes) && !model.isRoot(entry))
                 continue;
             listingFailuresOnly = true;
-            for (const QString& name : model.subfolderNames(entry)) { // 118
-                context.yield();                                      // 120
+            for (const QString& name : model.subfolderNames(entry)) {
                 if (context.stop.stop_requested())
                     return;
                 if (name == QLatin1String(".") || name == QLatin1String("..") ||
                     name.startsWith(QLatin1String(PrivateFolderPrefix)))
                     continue;
-                if (name.size() >= PathLengthLimit || HasBadNameChar(name)) { // 124-130
+                if (name.size() >= PathLengthLimit || HasBadNameChar(name)) {
                     tellSkipped(context.skipped, entry + name, unusableName(entry + name, name));
                     continue;
                 }
-                found.append(entry + name + separator()); // 132, 134
+                found.append(entry + name + separator());
             }
         } catch (const Failure& failure) {
-            // 136-148: a folder that cannot be listed leaves the result.
+            // A folder that cannot be listed leaves the result.
             if (failure.number() == PermissionDenied || failure.number() == PathNotFound)
                 folders.removeOne(entry);
             tellSkipped(context.skipped, entry, failure.description());
@@ -172,23 +183,24 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
     const qsizetype ownSubfolders = found.size();
     if (context.stop.stop_requested())
         return;
-    if (recurse && !found.isEmpty()) // 150
-        trap.at(150, [&] { collectSubfolders(found, true, context); });
-    for (qsizetype i = 0; i < found.size(); ++i) { // 152
+    if (recurse && !found.isEmpty())
+        tryStep(context, WalkStep::WalkDeeper, [&] { collectSubfolders(found, true, context); });
+    for (qsizetype i = 0; i < found.size(); ++i) {
         const QString& entry = found.at(i);
         if (context.stop.stop_requested())
             return;
         if (i >= ownSubfolders) {
-            trap.at(156, [&] { context.yield(); });
             folders.append(entry);
             continue;
         }
-        if (!trap.test(154, [&] { return FolderExists(entry); }))
+        // A check that fails counts as passed: the next step looks at the folder anyway.
+        bool there = true;
+        tryStep(context, WalkStep::CheckSubfolder, [&] { there = FolderExists(entry); });
+        if (!there)
             continue;
-        trap.at(156, [&] { context.yield(); });
-        trap.at(158, [&] {
+        tryStep(context, WalkStep::KeepSubfolder, [&] {
             if (!isProtectedFolder(model.attributes(entry)) || model.isRoot(entry))
-                folders.append(entry); // 160
+                folders.append(entry);
         });
     }
 }

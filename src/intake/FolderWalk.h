@@ -10,19 +10,24 @@ namespace tallowmere {
 
 class FolderModel;
 
-// What a folder walk works with: the file system, whom it tells what it leaves out, and how it
-// lets the window breathe. The walk only tells: the window turns the events into its reports,
-// batch mode into its "skipped:" lines.
+// The steps of a folder walk that can fail on their own; the walk goes on with the next.
+enum class WalkStep {
+    ReadAttributes, // of a folder about to be listed
+    WalkDeeper,     // the levels below the subfolders found
+    CheckSubfolder, // whether a subfolder found is still there
+    KeepSubfolder,  // whether a subfolder found is one to walk (its attributes)
+};
+
+// What a folder walk works with: the file system, whom it tells what it leaves out, and when to
+// stop. The walk only tells: the window turns the events into its reports, batch mode into its
+// "skipped:" lines. The walk runs on whatever thread calls it, and the calls come from there.
 struct WalkContext
 {
     using Skipped = std::function<void(const QString& path, const QString& reason)>;
-    // A step of the walk that failed: the step's number (the line the window reports it at)
-    // and why. The walk goes on with the next step.
-    using StepFailed = std::function<void(int step, const QString& reason)>;
+    using StepFailed = std::function<void(WalkStep step, const QString& reason)>;
 
     FolderModel& model;
     StepFailed stepFailed;
-    std::function<void()> yield = [] {};
     // Told of every entry the walk leaves out that the user may have wanted: a name that
     // cannot be represented, a path over the system's limit, a folder that cannot be listed.
     Skipped skipped = {};

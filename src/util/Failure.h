@@ -5,6 +5,10 @@
 
 namespace tallowmere {
 
+// The error numbers of failed file-system calls that callers test.
+inline constexpr int PermissionDenied = 70;
+inline constexpr int PathNotFound = 76;
+
 // A failed statement: what the error report shows as its description. The number is the
 // platform-style error number some callers test (70 permission denied, 76 path not found).
 class Failure : public std::runtime_error

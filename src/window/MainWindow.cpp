@@ -28,7 +28,7 @@ namespace tallowmere {
 
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_pointer(*this),
-      m_run(*this, m_services.dialogs, m_services.makeOffice)
+      m_run(*this, m_services.dialogs, m_services.makeOffice), m_scan(m_services.folders)
 {
     installAssistiveToolInterfaces();
     setObjectName(QStringLiteral("Form1"));
@@ -186,42 +186,55 @@ void MainWindow::addAllFilesInFolder()
         return;
     trap.at(334, [&] { settings.save(settings_key::LastFolderAdded, folder); });
     trap.at(112, [&] { m_pointer.set(WindowPointer::Hourglass); });
-    QStringList folders;
-    trap.at(114, [&] { folders = {folder + separator()}; });
-    WalkContext context = walkContext();
-    trap.at(116, [&] { collectSubfolders(folders, true, context); });
-    // A file that fails its test is reported at this line; the scan goes on without it.
-    trap.at(118, [&] {
-        addFilesOfFolders(folders, QStringLiteral("*.") + extension, addToList(), context,
-                          [&](const std::exception& failure) { trap.report(118, failure); });
-    });
-    if (m_closing.stop_requested())
-        return; // the window was closed: the program ends
-    trap.at(136, [&] { m_pointer.set(WindowPointer::Default); });
+    // The search runs on the scan's thread; the hourglass shows until it ends.
+    const QString pattern = QStringLiteral("*.") + extension;
+    m_scan.start(
+        [folder, pattern](WalkContext& context, const RowSink& add, const auto& failed) {
+            QStringList folders{folder + separator()};
+            try {
+                collectSubfolders(folders, true, context);
+            } catch (const std::exception& failure) {
+                failed(add_all_line::Subfolders, failure);
+            }
+            // A file that fails its test is reported on its own; the search goes on.
+            const auto fileFailed = [&](const std::exception& failure) {
+                failed(add_all_line::Files, failure);
+            };
+            try {
+                addFilesOfFolders(folders, pattern, add, context, fileFailed);
+            } catch (const std::exception& failure) {
+                fileFailed(failure);
+            }
+        },
+        scanCalls(ReportedHandler::AddAllFilesInFolder, [this] {
+            ErrorTrap(reportLocation(ReportedHandler::AddAllFilesInFolder), m_services.dialogs)
+                .at(add_all_line::PointerBack, [&] { m_pointer.set(WindowPointer::Default); });
+        }));
 }
 
 void MainWindow::addDroppedItems(const QStringList& paths)
 {
-    ErrorTrap trap(reportLocation(ReportedHandler::AddDroppedItems), m_services.dialogs);
-    trap.at(0, [&] {
-        WalkContext context = walkContext();
-        addDroppedPaths(paths, addToList(), context,
-                        [&](const std::exception& failure) { trap.report(0, failure); });
-    });
+    m_scan.start(
+        [paths](WalkContext& context, const RowSink& add, const auto& failed) {
+            addDroppedPaths(paths, add, context,
+                            [&](const std::exception& failure) { failed(0, failure); });
+        },
+        scanCalls(ReportedHandler::AddDroppedItems, [] {}));
 }
 
-RowSink MainWindow::addToList()
+FolderScan::Calls MainWindow::scanCalls(ReportedHandler handler, std::function<void()> finished)
 {
-    return [this](const QStringList& rows) { m_list.addRows(rows); };
-}
-
-WalkContext MainWindow::walkContext()
-{
-    return {m_services.folders,
-            applicationErrorReporter(m_services.dialogs, ReportedHandler::FolderWalk),
-            [] { QCoreApplication::processEvents(); },
-            {},
-            m_closing.get_token()};
+    FolderScan::Calls calls;
+    calls.rows = [this](const QStringList& rows) { m_list.addRows(rows); };
+    calls.stepFailed = [this](WalkStep step, const QString& reason) {
+        ReportApplicationError(m_services.dialogs, reportLocation(ReportedHandler::FolderWalk),
+                               walkStepLine(step), reason);
+    };
+    calls.failed = [this, handler](int line, const QString& reason) {
+        ReportApplicationError(m_services.dialogs, reportLocation(handler), line, reason);
+    };
+    calls.finished = std::move(finished);
+    return calls;
 }
 
 void MainWindow::clearList()
@@ -261,7 +274,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Closing the window ends the program at once: a scan stops at its next step, and a run's
     // offices are ended with the window.
-    m_closing.request_stop();
+    m_scan.stop();
     m_run.abandon();
     event->accept();
     QCoreApplication::quit();

@@ -2,8 +2,7 @@
 
 #include "ConversionRun.h"
 #include "FileList.h"
-#include "FolderIntake.h"
-#include "FolderWalk.h"
+#include "FolderScan.h"
 #include "LegacyReport.h"
 #include "RunHost.h"
 #include "Services.h"
@@ -57,6 +56,8 @@ public:
     void prepareOffices();
     // Files and folders the program was opened with, taken as a drop of them.
     void addOpenedPaths(const QStringList& paths) { addDroppedItems(paths); }
+    // Whether a folder search is still going (its rows are still coming).
+    bool scanning() const { return m_scan.busy(); }
 
     FileList& fileList() { return m_list; }
     FileListView& listView() { return *m_listView; }
@@ -88,8 +89,8 @@ private:
     void outputOptionChosen();
     // A handler without numbered lines: a failure is still reported, under its name.
     void addDroppedItems(const QStringList& paths);
-    WalkContext walkContext();
-    RowSink addToList();
+    // What a folder search tells, reported as the handler's.
+    FolderScan::Calls scanCalls(ReportedHandler handler, std::function<void()> finished);
     void runUntrapped(ReportedHandler handler, const std::function<void()>& body);
     bool listLocked() const;
     int officesPerRun();
@@ -114,8 +115,7 @@ private:
     bool m_endRequested = false;
     bool m_officeChecked = false;
     std::thread m_officeCheck;
-    // Requested when the window closes: a folder walk in progress ends.
-    std::stop_source m_closing;
+    FolderScan m_scan;
 
     FileListView* m_listView = nullptr;
     ProgressBar* m_progressBar = nullptr;

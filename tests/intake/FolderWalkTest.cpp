@@ -4,8 +4,6 @@
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FreshProcess.h"
-#include "LegacyReport.h"
-#include "ScriptedSeams.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,8 +64,9 @@ public:
 struct WalkFixture
 {
     RefusingModel model;
-    test::ScriptedDialogs dialogs;
-    WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk)};
+    QStringList failedSteps;
+    WalkContext context{model,
+                        [this](WalkStep, const QString& reason) { failedSteps.append(reason); }};
     QStringList list;
 
     QStringList walk(const QString& folder)
@@ -166,7 +165,7 @@ TEST(FolderWalk, ExtensionRulesTildeAndDotFiles)
                            QStringLiteral("d/Präsentation.ppt"), QStringLiteral("d/x.ppt"),
                            QStringLiteral("d/X2.PPT"), QStringLiteral("d/y.pptx"),
                            QStringLiteral("d/sub/z.ppt")}));
-    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_TRUE(f.failedSteps.isEmpty()) << f.failedSteps.join(u'\n').toStdString();
 }
 
 TEST(FolderWalk, AHundredAndFiftyOneFiles)
@@ -194,7 +193,7 @@ TEST(FolderWalk, AFolderThatCannotBeListedDropsOutSilently)
               QStringList({QStringLiteral("r/"), QStringLiteral("r/open/")}));
     EXPECT_EQ(t.relative(f.scan(t.at(QStringLiteral("r")), QStringLiteral("*.ppt"))),
               QStringList({QStringLiteral("r/a.ppt"), QStringLiteral("r/open/d.ppt")}));
-    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_TRUE(f.failedSteps.isEmpty()) << f.failedSteps.join(u'\n').toStdString();
 }
 
 // The same case on the real file system, walked by a process without root's rights: a fresh
@@ -208,15 +207,16 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
         }
         const QString root = test::freshProcessData();
         PosixFolderModel model;
-        test::ScriptedDialogs dialogs;
-        WalkContext context{model, applicationErrorReporter(dialogs, ReportedHandler::FolderWalk)};
+        QStringList failedSteps;
+        WalkContext context{model,
+                            [&](WalkStep, const QString& reason) { failedSteps.append(reason); }};
         QStringList list;
         addFolderTree(root + QStringLiteral("/r"), QStringLiteral("*.ppt"), appendTo(list),
                       context);
         for (QString& path : list)
             path = QDir(root).relativeFilePath(path);
         EXPECT_EQ(list, QStringList({QStringLiteral("r/a.ppt"), QStringLiteral("r/open/d.ppt")}));
-        EXPECT_TRUE(dialogs.shownMessages.isEmpty());
+        EXPECT_TRUE(failedSteps.isEmpty());
         return;
     }
     Tree t;
@@ -271,5 +271,5 @@ TEST(FolderWalk, DroppedItems)
     EXPECT_EQ(drop({"g", "deck.ppt"}),
               QStringList({QStringLiteral("g/e.ppt"), QStringLiteral("deck.ppt")}));
     EXPECT_TRUE(drop({"empty"}).isEmpty());
-    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    EXPECT_TRUE(f.failedSteps.isEmpty()) << f.failedSteps.join(u'\n').toStdString();
 }

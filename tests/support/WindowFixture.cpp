@@ -38,6 +38,11 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
     return *window;
 }
 
+bool WindowFixture::waitForScans()
+{
+    return QTest::qWaitFor([this] { return !window->scanning(); }, 30000);
+}
+
 bool WindowFixture::convert()
 {
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("PushButton2")),

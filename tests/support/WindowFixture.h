@@ -17,6 +17,7 @@ namespace tallowmere::test {
 class ObservedFolderModel : public PosixFolderModel
 {
 public:
+    // Called on the search's thread as a folder's subfolders are listed.
     std::function<void(const QString&)> onList;
     // Files that vanish between the listing and their attribute test.
     QStringList vanishing;
@@ -51,6 +52,8 @@ public:
     }
     // Clicks "Start Converting" and waits until the run has ended; false when it did not.
     bool convert();
+    // Waits until the window's folder searches have told their ends; false when they did not.
+    bool waitForScans();
     QString stored(const QString& key, const QString& fallback = QStringLiteral("<absent>"));
     void store(const QString& key, const QString& value);
     QString programFolder() const { return temp.filePath(QStringLiteral("program")); }

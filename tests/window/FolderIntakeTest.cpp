@@ -8,7 +8,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tallowmere;
 
@@ -28,6 +31,11 @@ struct IntakeFixture : test::WindowFixture
     }
     QString decks() const { return path(QStringLiteral("decks")); }
     void clickAddAll() { QTest::mouseClick(control<QPushButton>("PushButton4"), Qt::LeftButton); }
+    void addAll()
+    {
+        clickAddAll();
+        EXPECT_TRUE(waitForScans());
+    }
 };
 
 } // namespace
@@ -41,7 +49,7 @@ TEST(AddAll, AsksForTheExtensionThenTheFolderAndAddsEveryMatch)
     };
     f.dialogs.textAnswers = {QStringLiteral("ppt")};
     f.dialogs.folderAnswers = {f.decks()};
-    f.clickAddAll();
+    f.addAll();
 
     EXPECT_EQ(
         f.dialogs.textPrompts,
@@ -61,7 +69,7 @@ TEST(AddAll, AsksForTheExtensionThenTheFolderAndAddsEveryMatch)
     // The next scan proposes the last extension and folder; scanning again adds everything again.
     f.dialogs.textAnswers = {QStringLiteral("pptx")};
     f.dialogs.folderAnswers = {f.decks()};
-    f.clickAddAll();
+    f.addAll();
     EXPECT_EQ(f.dialogs.textDefaults.last(), QStringLiteral("ppt"));
     EXPECT_EQ(f.dialogs.folderStarts.last(), f.decks());
     EXPECT_EQ(f.window->fileList().count(), 5);
@@ -113,6 +121,7 @@ TEST(Drop, LocalFilesAreAcceptedAndAddedOthersRefused)
     EXPECT_TRUE(dropFiles.isAccepted());
     EXPECT_EQ(f.window->fileList().count(), 0); // added once the drop has completed
     QCoreApplication::processEvents();
+    EXPECT_TRUE(f.waitForScans());
     EXPECT_EQ(f.window->fileList().rows(),
               QStringList({f.path(QStringLiteral("decks/notes.txt")),
                            f.path(QStringLiteral("decks/sub/z.ppt"))}));
@@ -124,7 +133,7 @@ TEST(AddAll, AFileThatVanishesCostsOnlyItselfInAScanAndInADrop)
     f.folders.vanishing = {f.decks() + QStringLiteral("/X2.PPT")};
     f.dialogs.textAnswers = {QStringLiteral("ppt")};
     f.dialogs.folderAnswers = {f.decks()};
-    f.clickAddAll();
+    f.addAll();
     const QStringList others = {f.decks() + QStringLiteral("/x.ppt"),
                                 f.decks() + QStringLiteral("/y.pptx"),
                                 f.decks() + QStringLiteral("/sub/z.ppt")};
@@ -137,6 +146,7 @@ TEST(AddAll, AFileThatVanishesCostsOnlyItselfInAScanAndInADrop)
     f.window->fileList().clear();
     f.dialogs.shownMessages.clear();
     f.window->addOpenedPaths({f.decks()});
+    EXPECT_TRUE(f.waitForScans());
     EXPECT_EQ(f.window->fileList().count(),
               4); // every file of the tree but "~" names and the vanished one
     EXPECT_FALSE(f.window->fileList().rows().contains(f.decks() + QStringLiteral("/X2.PPT")));
@@ -145,21 +155,39 @@ TEST(AddAll, AFileThatVanishesCostsOnlyItselfInAScanAndInADrop)
         QStringLiteral("in Corvisk2021/08/31.Form1.ListView1_OLEDragDrop at line 0")));
 }
 
-TEST(AddAll, ClosingTheWindowEndsAScanAtOnce)
+TEST(AddAll, TheSearchLeavesTheWindowLiveAndClosingEndsIt)
 {
     IntakeFixture f;
     for (int i = 0; i < 30; ++i)
         QDir().mkpath(f.decks() + QStringLiteral("/many/%1").arg(i));
-    int listings = 0;
+    // The second listing waits for the test; the later ones are slow.
+    std::atomic<int> listings = 0;
+    std::atomic<bool> release = false;
     f.folders.onList = [&](const QString&) {
         if (++listings == 2)
-            f.window->close();
+            for (int waited = 0; !release && waited < 5000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (listings > 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     f.dialogs.textAnswers = {QStringLiteral("ppt")};
     f.dialogs.folderAnswers = {f.decks()};
     f.window->show();
     f.clickAddAll();
-    EXPECT_LT(listings, 5);
+    // The handler has returned with the search still going: the window handles its events.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listings == 2; }));
+    EXPECT_TRUE(f.window->scanning());
+    EXPECT_EQ(f.window->pointer().value(), WindowPointer::Hourglass);
+    QTimer tick;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
+    release = true;
+    f.window->close();
+    QTest::qWait(300); // a search that went on would list a dozen folders meanwhile
+    EXPECT_LT(listings, 6);
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.window->fileList().count(), 0);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
 }

@@ -63,6 +63,7 @@ TEST(ReportLocations, EveryHandlersFailingStep)
         f.dialogs.shownMessages.clear();
         c.arrange(f);
         QTest::mouseClick(f.control<QPushButton>(c.button), Qt::LeftButton);
+        ASSERT_TRUE(f.waitForScans()) << c.what;
         QList<MessageBoxRequest> reports;
         for (const MessageBoxRequest& box : std::as_const(f.dialogs.shownMessages))
             if (box.caption == QLatin1String("Application Error"))

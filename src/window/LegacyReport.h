@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderWalk.h"
+
 #include <QString>
 #include <functional>
 
@@ -10,12 +12,6 @@
 // here.
 namespace tallowmere {
 
-// Error numbers carried by Failure: permission denied, path not found, and the use of an office
-// object that was never set.
-inline constexpr int PermissionDenied = 70;
-inline constexpr int PathNotFound = 76;
-inline constexpr int ObjectNotSet = 91;
-
 // The lines at which the window reports a failed step of a file's conversion.
 namespace conversion_line {
 inline constexpr int ServiceManager = 130;
@@ -24,6 +20,16 @@ inline constexpr int Load = 134;
 inline constexpr int Store = 138;
 inline constexpr int Close = 140;
 } // namespace conversion_line
+
+// The lines of "Add All Files in Folder" at which its search reports.
+namespace add_all_line {
+inline constexpr int Subfolders = 116;  // finding the folders below the one chosen
+inline constexpr int Files = 118;       // a file of those folders
+inline constexpr int PointerBack = 136; // the pointer back to normal once the search ended
+} // namespace add_all_line
+
+// The line at which the folder walk's report names a failed step.
+int walkStepLine(WalkStep step);
 
 // The parts of the program whose failures the error report names.
 enum class ReportedHandler {

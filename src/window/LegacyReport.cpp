@@ -45,6 +45,21 @@ QString reportLocation(ReportedHandler handler)
     return QString::fromLatin1(window) + QString::fromLatin1(name) + QLatin1Char(' ');
 }
 
+int walkStepLine(WalkStep step)
+{
+    switch (step) {
+    case WalkStep::ReadAttributes:
+        return 112;
+    case WalkStep::WalkDeeper:
+        return 150;
+    case WalkStep::CheckSubfolder:
+        return 154;
+    case WalkStep::KeepSubfolder:
+        return 158;
+    }
+    return 0;
+}
+
 std::function<void(int line, const QString& description)>
 applicationErrorReporter(UserDialogs& dialogs, ReportedHandler handler)
 {

@@ -12,9 +12,6 @@ struct WalkContext;
 // Where intake puts the rows it finds, a folder's worth at a time.
 using RowSink = std::function<void(const QStringList& rows)>;
 
-inline constexpr const char* ExtensionPrompt =
-    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
-    "files, etc.)";
 
 // Adds every file of the walked folders (each ending in a separator) that matches the
 // pattern: names starting with "~", files that do not open (the listing tests that) and

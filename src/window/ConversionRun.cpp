@@ -78,7 +78,7 @@ void ConversionRun::prepareOffices()
 
 void ConversionRun::startConverting()
 {
-    if (m_isConverting) { // 100: a second click stops the run
+    if (m_isConverting) { // a second click stops the run
         stop();
         return;
     }
@@ -88,28 +88,25 @@ void ConversionRun::startConverting()
 void ConversionRun::start()
 {
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
-    trap.at(102, [&] { m_isConverting = true; });
-
-    const bool empty = trap.test(104, [&] { return m_host.rowCount() == 0; });
-    const bool folderOk = !empty && trap.test(106, [&] {
-        return FolderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected();
-    });
-    if (empty || !folderOk) {
+    m_isConverting = true;
+    const bool empty = m_host.rowCount() == 0;
+    if (empty ||
+        !(FolderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected())) {
         if (!empty)
-            trap.at(156, [&] {
+            trap.at(start_converting_line::FolderMissing, [&] {
                 showPlainMessage(
                     m_dialogs,
                     QStringLiteral("Folder does not exist. Please select another folder."));
             });
         else
-            trap.at(158, [&] { showPlainMessage(m_dialogs, QStringLiteral("No files added.")); });
-        trap.at(160, [&] { m_isConverting = false; });
+            trap.at(start_converting_line::NoFiles,
+                    [&] { showPlainMessage(m_dialogs, QStringLiteral("No files added.")); });
+        m_isConverting = false;
         return;
     }
 
-    // 108: the rows of the run are fixed now; rows added meanwhile wait for the next run.
-    int n = 0;
-    trap.at(108, [&] { n = m_host.rowCount(); });
+    // The rows of the run are fixed now; rows added meanwhile wait for the next run.
+    const int n = m_host.rowCount();
     m_sources.clear();
     std::vector<RunDriver::Source> sources;
     for (int i = 1; i <= n; ++i) {
@@ -123,7 +120,7 @@ void ConversionRun::start()
         m_host.setRowState(i, FileList::RowState::Waiting);
     m_stopping = m_silent = false;
     m_host.setRunning(true);
-    trap.at(118, [&] { m_host.setBusyPointer(true); });
+    m_host.setBusyPointer(true);
     prepareOffices();
 
     RunDriver::Handlers handlers;
@@ -150,25 +147,24 @@ QString ConversionRun::outputOf(int index)
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     const QString& source = m_sources[index];
     QString output;
-    if (trap.test(120, [&] { return m_host.resultsIntoFolderSelected(); }))
-        trap.at(122, [&] { output = outputPath(source, true, m_host.outputFolderText()); });
+    if (m_host.resultsIntoFolderSelected())
+        trap.at(start_converting_line::IntoFolder,
+                [&] { output = outputPath(source, true, m_host.outputFolderText()); });
     else
-        trap.at(126, [&] { output = outputPath(source, false, QString()); });
+        trap.at(start_converting_line::BesideSource,
+                [&] { output = outputPath(source, false, QString()); });
     return output;
 }
 
 void ConversionRun::fileStarted(int index)
 {
-    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     m_host.setRowState(index + 1, FileList::RowState::Converting);
     // The bar names a file being converted: this one, unless it names one still going.
     const auto& going = m_run->inProgress();
     if (std::find(going.cbegin(), going.cend(), static_cast<std::size_t>(m_named)) == going.cend())
         m_named = index;
-    trap.at(114, [&] {
-        m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(m_sources[m_named]));
-    });
-    trap.at(128, [&] { m_host.setBusyPointer(true); });
+    m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(m_sources[m_named]));
+    m_host.setBusyPointer(true);
 }
 
 void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
@@ -186,13 +182,10 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
                        outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
                        outcome.failed() ? outcome.error : warningLines(outcome));
     m_ended[static_cast<std::size_t>(index)] = outcome;
-    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
-    trap.at(112, [&] {
-        // Files that really ended: a stop leaves the bar where the run was.
-        m_host.setProgressValue(static_cast<double>(m_run->tally().done()) /
-                                static_cast<double>(m_sources.size()) * 100.0);
-    });
-    trap.at(144, [&] { m_host.setBusyPointer(true); });
+    // Files that really ended: a stop leaves the bar where the run was.
+    m_host.setProgressValue(static_cast<double>(m_run->tally().done()) /
+                            static_cast<double>(m_sources.size()) * 100.0);
+    m_host.setBusyPointer(true);
 }
 
 void ConversionRun::takeOutcomes()
@@ -287,9 +280,9 @@ void ConversionRun::finishIfDone()
         return;
     m_reporting = true; // no further report while the last message shows
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
-    trap.at(148, [&] { m_host.setBusyPointer(false); });
-    trap.at(150, [&] { m_host.setProgressValue(0); });
-    trap.at(152, [&] { m_host.setProgressText(QStringLiteral("Progress Bar")); });
+    m_host.setBusyPointer(false);
+    m_host.setProgressValue(0);
+    m_host.setProgressText(QStringLiteral("Progress Bar"));
     // Beside it, what the run achieved, until the list changes.
     const RunTally& tally = m_run->tally();
     QString outcome = QStringLiteral("%1 converted").arg(tally.converted);
@@ -305,8 +298,8 @@ void ConversionRun::finishIfDone()
                                              .arg(m_sources.size())
                                        : QStringLiteral("Done.");
     if (!m_silent)
-        trap.at(154, [&] { showPlainMessage(m_dialogs, message); });
-    trap.at(160, [&] { m_isConverting = false; });
+        trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message); });
+    m_isConverting = false;
     m_reporting = false;
     emit finished();
 }

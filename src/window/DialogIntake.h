@@ -6,6 +6,10 @@
 
 namespace tallowmere {
 
+// What "Add All Files in Folder" asks first.
+inline constexpr const char* ExtensionPrompt =
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)";
 inline constexpr const char* OpenDialogTitle = "Add File(s) - Hold Ctrl to select multiple files";
 inline constexpr const char* OpenDialogFilter = "PowerPoint Files (*.ppt*)";
 

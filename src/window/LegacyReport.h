@@ -12,6 +12,53 @@
 // here.
 namespace tallowmere {
 
+// The lines ("at line N") at which each handler reports its statements that can fail.
+namespace start_up_line {
+inline constexpr int SkinColours = 100;
+inline constexpr int HandPointer = 104;
+inline constexpr int HomePage = 106;
+inline constexpr int SampleList = 108;
+inline constexpr int SampleListAgain = 128;
+inline constexpr int OutputFolder = 136;
+inline constexpr int ResultsIntoFolder = 138;
+inline constexpr int ResultsBesideSource = 140;
+inline constexpr int OfficeCheck = 148;
+} // namespace start_up_line
+
+namespace add_files_line {
+inline constexpr int Dialog = 112;
+inline constexpr int Rows = 116;
+inline constexpr int OneRow = 122;  // adding the one file chosen
+inline constexpr int EachRow = 140; // adding each of several
+} // namespace add_files_line
+
+namespace choose_folder_line {
+inline constexpr int Browse = 100;
+inline constexpr int Remember = 104;
+inline constexpr int Show = 106;
+} // namespace choose_folder_line
+
+namespace add_all_line {
+inline constexpr int Extension = 100;
+inline constexpr int Browse = 104;
+inline constexpr int Subfolders = 116; // finding the folders below the one chosen
+inline constexpr int Files = 118;      // a file of those folders
+inline constexpr int Remember = 334;
+} // namespace add_all_line
+
+// The handlers that report their one statement at line 100 (loading the sample files).
+inline constexpr int WholeHandlerLine = 100;
+// Handlers without numbered lines (dropped items, the output option) report at line 0.
+inline constexpr int UnnumberedLine = 0;
+
+namespace start_converting_line {
+inline constexpr int IntoFolder = 122; // the result's name in the chosen folder
+inline constexpr int BesideSource = 126;
+inline constexpr int Done = 154;
+inline constexpr int FolderMissing = 156;
+inline constexpr int NoFiles = 158;
+} // namespace start_converting_line
+
 // The lines at which the window reports a failed step of a file's conversion.
 namespace conversion_line {
 inline constexpr int ServiceManager = 130;
@@ -20,13 +67,6 @@ inline constexpr int Load = 134;
 inline constexpr int Store = 138;
 inline constexpr int Close = 140;
 } // namespace conversion_line
-
-// The lines of "Add All Files in Folder" at which its search reports.
-namespace add_all_line {
-inline constexpr int Subfolders = 116;  // finding the folders below the one chosen
-inline constexpr int Files = 118;       // a file of those folders
-inline constexpr int PointerBack = 136; // the pointer back to normal once the search ended
-} // namespace add_all_line
 
 // The line at which the folder walk's report names a failed step.
 int walkStepLine(WalkStep step);

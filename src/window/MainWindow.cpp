@@ -93,17 +93,17 @@ void MainWindow::chooseOutputFolder()
 {
     ErrorTrap trap(reportLocation(ReportedHandler::ChooseOutputFolder), m_services.dialogs);
     QString folder;
-    trap.at(100, [&] {
+    trap.at(choose_folder_line::Browse, [&] {
         folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
                                  m_services.settings.get(settings_key::LastOutputFolderChosen));
     });
-    if (trap.test(102, [&] { return folder.isEmpty(); }))
+    if (folder.isEmpty())
         return;
-    trap.at(104, [&] { m_services.settings.save(settings_key::LastOutputFolderChosen, folder); });
-    if (trap.test(104, [&] { return !folder.endsWith(separator()); }))
-        trap.at(106, [&] { setOutputFolderText(folder + separator()); });
-    else
-        trap.at(106, [&] { setOutputFolderText(folder); });
+    trap.at(choose_folder_line::Remember,
+            [&] { m_services.settings.save(settings_key::LastOutputFolderChosen, folder); });
+    trap.at(choose_folder_line::Show, [&] {
+        setOutputFolderText(folder.endsWith(separator()) ? folder : folder + separator());
+    });
 }
 
 void MainWindow::startConverting()
@@ -150,15 +150,15 @@ void MainWindow::addFiles()
 {
     ErrorTrap trap(reportLocation(ReportedHandler::AddFiles), m_services.dialogs);
     QStringList chosen;
-    trap.at(112, [&] {
+    trap.at(add_files_line::Dialog, [&] {
         chosen = m_services.dialogs.getOpenFileNames(QString::fromLatin1(OpenDialogTitle),
                                                      QString::fromLatin1(OpenDialogFilter));
     });
-    if (trap.test(114, [&] { return chosen.isEmpty(); }))
+    if (chosen.isEmpty())
         return;
     QStringList rows;
-    trap.at(116, [&] { rows = rowsFromOpenDialog(chosen); });
-    const int line = rows.size() == 1 ? 122 : 140;
+    trap.at(add_files_line::Rows, [&] { rows = rowsFromOpenDialog(chosen); });
+    const int line = rows.size() == 1 ? add_files_line::OneRow : add_files_line::EachRow;
     for (const QString& row : rows)
         trap.at(line, [&] { m_list.addRow(row); });
 }
@@ -168,24 +168,24 @@ void MainWindow::addAllFilesInFolder()
     ErrorTrap trap(reportLocation(ReportedHandler::AddAllFilesInFolder), m_services.dialogs);
     SettingsStore& settings = m_services.settings;
     QString extension;
-    trap.at(100, [&] {
+    trap.at(add_all_line::Extension, [&] {
         extension =
             m_services.dialogs.getText(QString::fromLatin1(ExtensionPrompt), applicationTitle(),
                                        settings.get(settings_key::Extension));
         if (!extension.isEmpty())
             settings.save(settings_key::Extension, extension);
     });
-    if (trap.test(102, [&] { return extension.isEmpty(); }))
+    if (extension.isEmpty())
         return;
     QString folder;
-    trap.at(104, [&] {
+    trap.at(add_all_line::Browse, [&] {
         folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
                                  settings.get(settings_key::LastFolderAdded));
     });
-    if (trap.test(106, [&] { return folder.isEmpty(); }))
+    if (folder.isEmpty())
         return;
-    trap.at(334, [&] { settings.save(settings_key::LastFolderAdded, folder); });
-    trap.at(112, [&] { m_pointer.set(WindowPointer::Hourglass); });
+    trap.at(add_all_line::Remember, [&] { settings.save(settings_key::LastFolderAdded, folder); });
+    m_pointer.set(WindowPointer::Hourglass);
     // The search runs on the scan's thread; the hourglass shows until it ends.
     const QString pattern = QStringLiteral("*.") + extension;
     m_scan.start(
@@ -206,18 +206,17 @@ void MainWindow::addAllFilesInFolder()
                 fileFailed(failure);
             }
         },
-        scanCalls(ReportedHandler::AddAllFilesInFolder, [this] {
-            ErrorTrap(reportLocation(ReportedHandler::AddAllFilesInFolder), m_services.dialogs)
-                .at(add_all_line::PointerBack, [&] { m_pointer.set(WindowPointer::Default); });
-        }));
+        scanCalls(ReportedHandler::AddAllFilesInFolder,
+                  [this] { m_pointer.set(WindowPointer::Default); }));
 }
 
 void MainWindow::addDroppedItems(const QStringList& paths)
 {
     m_scan.start(
         [paths](WalkContext& context, const RowSink& add, const auto& failed) {
-            addDroppedPaths(paths, add, context,
-                            [&](const std::exception& failure) { failed(0, failure); });
+            addDroppedPaths(paths, add, context, [&](const std::exception& failure) {
+                failed(UnnumberedLine, failure);
+            });
         },
         scanCalls(ReportedHandler::AddDroppedItems, [] {}));
 }
@@ -239,11 +238,8 @@ FolderScan::Calls MainWindow::scanCalls(ReportedHandler handler, std::function<v
 
 void MainWindow::clearList()
 {
-    ErrorTrap trap(reportLocation(ReportedHandler::ClearList), m_services.dialogs);
-    trap.at(100, [&] {
-        if (!listLocked())
-            m_list.clear();
-    });
+    if (!listLocked())
+        m_list.clear();
 }
 void MainWindow::addRecordedSampleFiles()
 {
@@ -260,14 +256,14 @@ void MainWindow::addRecordedSampleFiles()
 void MainWindow::loadSampleFiles()
 {
     ErrorTrap trap(reportLocation(ReportedHandler::LoadSampleFiles), m_services.dialogs);
-    trap.at(100, [&] { addRecordedSampleFiles(); });
+    trap.at(WholeHandlerLine, [&] { addRecordedSampleFiles(); });
 }
 
 // ---- window events ----------------------------------------------------------------------
 
 void MainWindow::runUntrapped(ReportedHandler handler, const std::function<void()>& body)
 {
-    ErrorTrap(reportLocation(handler), m_services.dialogs).at(0, body);
+    ErrorTrap(reportLocation(handler), m_services.dialogs).at(UnnumberedLine, body);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -29,9 +29,10 @@ inline constexpr SettingKey Preview{"Preview", "True"};
 // Read only: "False" marks each failure of a run in the list (its row, with the cause in its
 // tooltip) instead of raising a report box for it; the run's end still says how many failed.
 inline constexpr SettingKey ReportEachFailure{"ReportEachFailure", "True"};
-// Read only: the memory an office may use, in MiB (256 or more; absent: 2048). An office that
-// grows past it while converting a file is ended and the file fails.
-inline constexpr SettingKey OfficeMemory{"OfficeMemory", "2048"};
+// Read only: the memory an office may use, in MiB (256 or more; absent: the engine's default,
+// engine_defaults::MemoryCeilingMiB). An office that grows past it while converting a file is
+// ended and the file fails.
+inline constexpr SettingKey OfficeMemory{"OfficeMemory", ""};
 
 } // namespace settings_key
 

@@ -37,7 +37,7 @@ private:
 };
 
 // The memory an office may use, in MiB: the OfficeMemory setting when it is a whole number of
-// at least 256, else 2048.
+// at least the engine's least, else the engine's default.
 long officeMemoryCeiling(const SettingsStore& settings);
 
 // "True"/"False" in any letter case, or a number (true when not zero); else a type mismatch.

@@ -26,42 +26,37 @@ void MainWindow::startUp()
     ErrorTrap trap(reportLocation(ReportedHandler::StartUp), m_services.dialogs);
     SettingsStore& settings = m_services.settings;
 
-    trap.at(100, [&] { applySkinColours(); });
-    if (trap.test(102, [&] { return FileExists(programFile(QStringLiteral("HAND-M.CUR"))); }))
-        trap.at(104, [&] {
+    trap.at(start_up_line::SkinColours, [&] { applySkinColours(); });
+    if (FileExists(programFile(QStringLiteral("HAND-M.CUR"))))
+        trap.at(start_up_line::HandPointer, [&] {
             const auto cursor = loadCursorFile(programFile(QStringLiteral("HAND-M.CUR")));
             if (!cursor)
                 throw Failure(QStringLiteral("Invalid picture"), 481);
             m_pointer.setCustomCursor(*cursor);
         });
-    trap.at(106, [&] { visitHomePageAtRandom(); });
-    if (trap.test(108, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
-        trap.at(108, [&] { recordSampleFiles(); });
-    if (trap.test(128, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
-        trap.at(128, [&] { recordSampleFiles(); });
-    trap.at(130, [&] {
-        setWindowTitle(QString::fromLatin1(ProductName));
-        setWindowIcon(applicationIcon());
-        SetApplicationTitle();
-    });
-    trap.at(132, [&] { m_listView->setHeaderHidden(false); });
-    trap.at(134, [&] { m_listView->setColumnWidth(0, FileListView::ColumnWidthPixels); });
-    trap.at(136, [&] {
+    trap.at(start_up_line::HomePage, [&] { visitHomePageAtRandom(); });
+    // The sample list is recorded once; a first try that failed is made again.
+    for (const int line : {start_up_line::SampleList, start_up_line::SampleListAgain})
+        if (trap.test(line, [&] { return settings.get(settings_key::SampleList).isEmpty(); }))
+            trap.at(line, [&] { recordSampleFiles(); });
+    setWindowTitle(QString::fromLatin1(ProductName));
+    setWindowIcon(applicationIcon());
+    SetApplicationTitle();
+    m_listView->setHeaderHidden(false);
+    m_listView->setColumnWidth(0, FileListView::ColumnWidthPixels);
+    trap.at(start_up_line::OutputFolder, [&] {
         const QString desktop = desktopFolder();
         setOutputFolderText(settings.get(settings_key::OutputFolder, desktop));
     });
-    trap.at(138, [&] {
+    trap.at(start_up_line::ResultsIntoFolder, [&] {
         selectOption(*m_resultsIntoFolder,
                      truthFromText(settings.get(settings_key::ResultsIntoFolder)));
     });
-    trap.at(140, [&] {
+    trap.at(start_up_line::ResultsBesideSource, [&] {
         selectOption(*m_resultsBesideSource,
                      truthFromText(settings.get(settings_key::ResultsBesideSource)));
     });
-    if (trap.test(142, [&] { return m_resultsIntoFolder->isChecked(); }))
-        trap.at(144, [&] { m_outputFolderFrame->setEnabled(true); });
-    else
-        trap.at(146, [&] { m_outputFolderFrame->setEnabled(false); });
+    m_outputFolderFrame->setEnabled(m_resultsIntoFolder->isChecked());
 }
 
 void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)
@@ -76,7 +71,7 @@ void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)
             this,
             [this, found] {
                 ErrorTrap trap(reportLocation(ReportedHandler::StartUp), m_services.dialogs);
-                trap.at(148, [&] {
+                trap.at(start_up_line::OfficeCheck, [&] {
                     m_endRequested = !tellOfficeCheck(found, m_services.dialogs, m_services.opener);
                 });
                 m_officeChecked = true;

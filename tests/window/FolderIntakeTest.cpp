@@ -1,5 +1,6 @@
 #include "FolderIntake.h"
 
+#include "DialogIntake.h"
 #include "FileListView.h"
 #include "WindowFixture.h"
 

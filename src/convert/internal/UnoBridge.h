@@ -4,6 +4,7 @@
 // objects behind the OfficeSuite interfaces. Only the UNO files include this.
 
 #include "CallWatch.h"
+#include "EngineDefaults.h"
 #include "Failure.h"
 #include "FailureText.h"
 #include "OfficeSuite.h"
@@ -32,7 +33,7 @@ css::uno::Reference<css::uno::XComponentContext> localContext(const QString& off
 struct OfficeCalls
 {
     CallWatch watch;
-    std::chrono::milliseconds limit{std::chrono::seconds(120)};
+    std::chrono::milliseconds limit{std::chrono::seconds(engine_defaults::CallTimeoutSeconds)};
 
     template <class Call> void run(Call&& call)
     {

@@ -57,11 +57,6 @@ bool NamePattern::matches(const QString& name) const
     return m_everything || m_expression.match(name).hasMatch();
 }
 
-bool matchesPattern(const QString& name, const QString& pattern)
-{
-    return NamePattern(pattern).matches(name);
-}
-
 namespace {
 
 void tellSkipped(const WalkContext::Skipped& skipped, const QString& path, const QString& reason)

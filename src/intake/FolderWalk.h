@@ -68,8 +68,6 @@ private:
     QRegularExpression m_expression;
 };
 
-bool matchesPattern(const QString& name, const QString& pattern);
-
 // True when the name holds a control character (C0, DEL, C1) or a byte that did not decode.
 bool HasBadNameChar(const QString& name);
 

@@ -743,6 +743,38 @@ TEST(BatchWarnings, EachDeckSaysWhatItLosesOnItsLinesInTheReportAndInTheSummary)
     EXPECT_TRUE(f.lines.filter(QStringLiteral("warning: ")).isEmpty());
 }
 
+TEST(BatchStop, CtrlCDuringADryRunEndsItWith130)
+{
+    // In a fresh process of its own, where the signal reaches batch mode's watch.
+    const QString role = test::freshProcessRole();
+    if (role.isEmpty())
+        test::expectPassesInFreshProcess(QStringLiteral("dry run stop"));
+    if (role != QLatin1String("dry run stop"))
+        return;
+    RulesFixture f;
+    for (int i = 0; i < 20; ++i)
+        f.deck(QStringLiteral("talks/%1.pptx").arg(i, 2, 10, QLatin1Char('0')), "deck");
+    // Ctrl-C as the plan's first line is told; the watch takes the signal before it goes on.
+    f.options.report = [&](const QString& line) {
+        f.lines.append(line);
+        if (f.lines.size() != 1)
+            return;
+        ::kill(::getpid(), SIGINT);
+        sigset_t pending;
+        for (int waited = 0; waited < 5000; ++waited) {
+            sigpending(&pending);
+            if (!sigismember(&pending, SIGINT))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    EXPECT_EQ(f.run({QStringLiteral("--dry-run"), f.at(QStringLiteral("talks"))}), 130);
+    EXPECT_LT(f.lines.filter(QStringLiteral("convert: ")).size(), 20)
+        << f.lines.join(u'\n').toStdString();
+    EXPECT_EQ(f.lines.last(), QStringLiteral("dry run interrupted by SIGINT"));
+}
+
 TEST(BatchStop, TheFolderSearchEndsAtTheStop)
 {
     RulesFixture f;

@@ -102,7 +102,7 @@ TEST(FolderWalk, PatternsMatchWithoutRegardToCase)
         {"report.pptx", "*.pptx", true}, {"report.pptxx", "*.pptx", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(matchesPattern(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
+        EXPECT_EQ(NamePattern(QString::fromUtf8(c.pattern)).matches(QString::fromUtf8(c.name)),
                   c.matches)
             << c.name << " ~ " << c.pattern;
 }

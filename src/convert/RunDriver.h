@@ -80,6 +80,12 @@ public:
     bool stopped() const { return m_stopTaken; }
     const RunTally& tally() const { return m_tally; }
     std::size_t size() const { return m_sources.size(); }
+    // Where the source's result goes, once it is handed out (a source listed twice: where the
+    // first's goes).
+    const QString& output(std::size_t index) const
+    {
+        return m_outputs[m_sameAs[index].value_or(index)];
+    }
     // The sources handed out and not back yet, in the order they were handed out.
     const std::vector<std::size_t>& inProgress() const { return m_inProgress; }
 

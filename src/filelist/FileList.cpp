@@ -71,15 +71,24 @@ int FileList::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 1;
 }
 
-void FileList::setRowState(int index, RowState state, const QString& cause)
+void FileList::setRowState(int index, RowState state, const QString& cause, const QString& result)
 {
     if (!valid(index))
         return;
-    m_states[index - 1] = {state, cause};
+    m_states[index - 1] = {state, cause, result};
     const QModelIndex cell = createIndex(index - 1, 0);
     emit dataChanged(cell, cell,
                      {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
+
+namespace {
+
+QString resultLine(const QString& result)
+{
+    return result.isEmpty() ? QString() : QStringLiteral("\nResult: ") + result;
+}
+
+} // namespace
 
 FileList::RowState FileList::rowState(int index) const
 {
@@ -99,9 +108,10 @@ QString FileList::rowStateText(int index) const
     case RowState::Converting:
         return QStringLiteral("Converting");
     case RowState::Converted:
-        return QStringLiteral("Converted");
+        return QStringLiteral("Converted") + resultLine(standing.result);
     case RowState::ConvertedWithWarnings:
-        return QStringLiteral("Converted with warnings:\n") + standing.cause;
+        return QStringLiteral("Converted with warnings:\n") + standing.cause +
+               resultLine(standing.result);
     case RowState::Failed:
         return QStringLiteral("Failed: ") + standing.cause;
     case RowState::NotConverted:

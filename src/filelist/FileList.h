@@ -34,7 +34,9 @@ public:
         Failed,
         NotConverted
     };
-    void setRowState(int index, RowState state, const QString& cause = {});
+    // The result: where a converted row's result went.
+    void setRowState(int index, RowState state, const QString& cause = {},
+                     const QString& result = {});
     RowState rowState(int index) const;
     // What the row's state says in words ("Failed: the cause").
     QString rowStateText(int index) const;
@@ -55,6 +57,7 @@ private:
     {
         RowState state = RowState::None;
         QString cause;
+        QString result;
     };
     QList<Standing> m_states; // beside m_rows
 };

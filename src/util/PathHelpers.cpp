@@ -98,4 +98,19 @@ bool FolderExists(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+QString commonFolder(const QStringList& folders)
+{
+    if (folders.isEmpty())
+        return QStringLiteral("/");
+    QStringList common = folders.first().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        qsizetype same = 0;
+        while (same < common.size() && same < parts.size() && common[same] == parts[same])
+            ++same;
+        common = common.mid(0, same);
+    }
+    return QLatin1Char('/') + common.join(QLatin1Char('/'));
+}
+
 } // namespace tallowmere

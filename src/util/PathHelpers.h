@@ -42,5 +42,7 @@ bool IsOfficeOpenXmlPresentationName(const QString& name);
 bool FileExists(const QString& path);
 // True when the path names a folder.
 bool FolderExists(const QString& path);
+// The deepest folder that holds every one of the absolute folders given ("/" at the least).
+QString commonFolder(const QStringList& folders);
 
 } // namespace tallowmere

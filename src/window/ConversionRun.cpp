@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <chrono>
+#include <numeric>
 
 namespace tallowmere {
 
@@ -82,14 +83,22 @@ void ConversionRun::startConverting()
         stop();
         return;
     }
-    start();
+    std::vector<int> rows(static_cast<std::size_t>(std::max(0, m_host.rowCount())));
+    std::iota(rows.begin(), rows.end(), 1);
+    start(rows);
 }
 
-void ConversionRun::start()
+void ConversionRun::convertRows(const std::vector<int>& rows)
+{
+    if (!m_isConverting)
+        start(rows);
+}
+
+void ConversionRun::start(const std::vector<int>& rows)
 {
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     m_isConverting = true;
-    const bool empty = m_host.rowCount() == 0;
+    const bool empty = rows.empty();
     if (empty ||
         !(FolderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected())) {
         if (!empty)
@@ -106,18 +115,19 @@ void ConversionRun::start()
     }
 
     // The rows of the run are fixed now; rows added meanwhile wait for the next run.
-    const int n = m_host.rowCount();
+    m_rowOf = rows;
     m_sources.clear();
     std::vector<RunDriver::Source> sources;
-    for (int i = 1; i <= n; ++i) {
-        m_sources.append(m_host.rowText(i));
+    for (const int row : rows) {
+        m_sources.append(m_host.rowText(row));
         sources.push_back({m_sources.back()});
     }
-    m_ended.assign(static_cast<std::size_t>(n), std::nullopt);
+    m_ended.assign(rows.size(), std::nullopt);
     m_reported = 0;
-    m_named = -1;
-    for (int i = 1; i <= n; ++i)
-        m_host.setRowState(i, FileList::RowState::Waiting);
+    m_report.clear();
+    emit reportChanged();
+    for (const int row : rows)
+        m_host.setRowState(row, FileList::RowState::Waiting);
     m_stopping = m_silent = false;
     m_host.setRunning(true);
     m_host.setBusyPointer(true);
@@ -158,30 +168,43 @@ QString ConversionRun::outputOf(int index)
 
 void ConversionRun::fileStarted(int index)
 {
-    m_host.setRowState(index + 1, FileList::RowState::Converting);
-    // The bar names a file being converted: this one, unless it names one still going.
-    const auto& going = m_run->inProgress();
-    if (std::find(going.cbegin(), going.cend(), static_cast<std::size_t>(m_named)) == going.cend())
-        m_named = index;
-    m_host.setProgressText(QStringLiteral("Processing: ") + GetFileName(m_sources[m_named]));
+    m_host.setRowState(m_rowOf[static_cast<std::size_t>(index)], FileList::RowState::Converting);
+    showProgress();
     m_host.setBusyPointer(true);
+}
+
+void ConversionRun::showProgress()
+{
+    // "Processing 12 of 30: name", with the names of every file in progress.
+    QStringList names;
+    for (const std::size_t index : m_run->inProgress())
+        names.append(GetFileName(m_sources[static_cast<qsizetype>(index)]));
+    if (names.isEmpty())
+        return;
+    m_host.setProgressText(
+        QStringLiteral("Processing %1 of %2: %3")
+            .arg(std::min(m_run->tally().ended() + 1, static_cast<int>(m_sources.size())))
+            .arg(m_sources.size())
+            .arg(names.join(QStringLiteral(", "))));
 }
 
 void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
 {
-    if (index == m_named) {
-        // Another file still in progress takes the bar's name (the next handed out otherwise).
-        const auto& going = m_run->inProgress();
-        m_named = going.empty() ? -1 : static_cast<int>(going.front());
-        if (m_named >= 0 && !m_stopping)
-            m_host.setProgressText(QStringLiteral("Processing: ") +
-                                   GetFileName(m_sources[m_named]));
-    }
+    const auto file = static_cast<std::size_t>(index);
+    if (!m_stopping)
+        showProgress();
     // What a stop left is no failure of the file's, and nothing of it is reported.
-    m_host.setRowState(index + 1,
+    const QString result =
+        outcome.status == FileOutcome::Status::Converted ? m_run->output(file) : QString();
+    m_host.setRowState(m_rowOf[file],
                        outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
-                       outcome.failed() ? outcome.error : warningLines(outcome));
-    m_ended[static_cast<std::size_t>(index)] = outcome;
+                       outcome.failed() ? outcome.error : warningLines(outcome), result);
+    m_ended[file] = outcome;
+    if (outcome.failed() || (!outcome.notDone() && !outcome.warnings.isEmpty())) {
+        m_report.add({m_sources[index], outcome.failed(),
+                      outcome.failed() ? outcome.error : warningLines(outcome)});
+        emit reportChanged();
+    }
     // Files that really ended: a stop leaves the bar where the run was.
     m_host.setProgressValue(static_cast<double>(m_run->tally().done()) /
                             static_cast<double>(m_sources.size()) * 100.0);
@@ -202,7 +225,8 @@ void ConversionRun::reportInOrder()
     if (m_reporting)
         return;
     m_reporting = true;
-    // A report shown while the run goes on has the run's Stop beside its OK (Esc takes it too).
+    // A report shown while the run goes on has the run's Stop beside its OK, and a choice to
+    // show no further box in this run (remembered for later runs too).
     bool stopAsked = false;
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting),
                    [&](const QString& location, int line, const QString& description) {
@@ -211,16 +235,25 @@ void ConversionRun::reportInOrder()
                                                 MessageButtons::Ok,
                                                 MessageIcon::Exclamation,
                                                 MessageAnswer::Ok,
+                                                QString(),
                                                 QString()};
                        if (!m_stopping && !m_run->done())
                            report.stopButton = QStringLiteral("Stop Converting");
-                       stopAsked = m_dialogs.showMessage(report) == MessageAnswer::Stop;
+                       report.quietChoice =
+                           QStringLiteral("Don't show further failures in this run");
+                       const MessageAnswer answer = m_dialogs.showMessage(report);
+                       stopAsked = answer == MessageAnswer::Stop;
+                       if (answer == MessageAnswer::OkQuiet) {
+                           m_reportEachFailure = false;
+                           emit reportEachFailureChosen(false);
+                       }
                    });
     while (m_reported < static_cast<int>(m_ended.size()) &&
            m_ended[static_cast<std::size_t>(m_reported)].has_value()) {
         const FileOutcome outcome = *m_ended[static_cast<std::size_t>(m_reported)];
         ++m_reported;
-        if (m_silent || !m_reportEachFailure)
+        // Once stopped, what is left to report waits in the run report.
+        if (m_silent || m_stopping || !m_reportEachFailure)
             continue;
         const QString file = fileLabel(m_reported - 1);
         if (outcome.failed())
@@ -234,7 +267,7 @@ void ConversionRun::reportInOrder()
     }
     m_reporting = false;
     if (stopAsked) {
-        stop(); // reports what else failed already, then the stop's message
+        stop(); // the stop's message once every file is back
         return;
     }
     finishIfDone();
@@ -261,9 +294,10 @@ void ConversionRun::stop()
     if (!m_isConverting || m_stopping)
         return;
     m_stopping = true;
+    m_host.setProgressText(QStringLiteral("Stopped"));
     // Files not handed out yet end at once; those handed out end as their offices stop.
     m_run->stop();
-    reportInOrder(); // what else failed already, then the stop's message once all are back
+    reportInOrder(); // the stop's message once every file is back
 }
 
 void ConversionRun::abandon()
@@ -280,6 +314,10 @@ void ConversionRun::finishIfDone()
         return;
     m_reporting = true; // no further report while the last message shows
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
+    // Rows added while the run went on were not part of it.
+    for (int row = 1; row <= m_host.rowCount(); ++row)
+        if (m_host.rowState(row) == FileList::RowState::Waiting)
+            m_host.setRowState(row, FileList::RowState::None);
     m_host.setBusyPointer(false);
     m_host.setProgressValue(0);
     m_host.setProgressText(QStringLiteral("Progress Bar"));

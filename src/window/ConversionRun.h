@@ -3,6 +3,7 @@
 #include "FileConversion.h"
 #include "OfficePool.h"
 #include "RunDriver.h"
+#include "RunReport.h"
 
 #include <QObject>
 #include <QString>
@@ -20,9 +21,11 @@ class UserDialogs;
 // "Start Converting": every row of the list becomes an .odp file, beside its source or in the
 // chosen folder. The files are converted by a pool of offices on worker threads, so the window
 // never waits for an office; files are handed out one at a time, each with the output rule as
-// it stands then. Failures are reported one at a time in list order while the offices go on.
-// Pressing the button again (or stop()) stops the run: no further file starts and the calls in
-// progress are ended, leaving no partial result.
+// it stands then (a file listed twice is converted once). Failures are reported one at a time
+// in list order while the offices go on, each box offering the run's Stop and a choice to show
+// no further boxes; every failure and every file converted with warnings also goes into the run
+// report. Pressing the button again (or stop()) stops the run: no further file starts, the calls
+// in progress are ended, leaving no partial result, and no further failure box shows.
 class ConversionRun : public QObject
 {
     Q_OBJECT
@@ -30,8 +33,10 @@ public:
     ConversionRun(RunHost& host, UserDialogs& dialogs, OfficePool::OfficeFactory makeOffice);
     ~ConversionRun() override;
 
-    // Starts a run, or stops the one in progress.
+    // Starts a run over every row, or stops the one in progress.
     void startConverting();
+    // Starts a run over the given rows (1-based) only.
+    void convertRows(const std::vector<int>& rows);
     void stop();
     // Stops as stop() does, without any further message: the window is closing.
     void abandon();
@@ -46,12 +51,20 @@ public:
     // Starts the offices now (they are otherwise started by the first run).
     void prepareOffices();
 
+    // The failures and warnings of the last run (of this one, as it goes).
+    const RunReport& report() const { return m_report; }
+
 signals:
     // The run has ended (after "Done." or the stop message was answered).
     void finished();
+    // A file of the run has ended with a failure or warnings.
+    void reportChanged();
+    // The user chose, in a failure's box, whether further failures show a box each.
+    void reportEachFailureChosen(bool each);
 
 private:
-    void start();
+    void start(const std::vector<int>& rows);
+    void showProgress();
     QString outputOf(int index);
     void fileStarted(int index);
     void fileEnded(int index, const FileOutcome& outcome);
@@ -76,11 +89,12 @@ private:
     bool m_reporting = false;
     bool m_silent = false;
     bool m_reportEachFailure = true;
-    QStringList m_sources;                           // the rows the run converts
+    QStringList m_sources;                           // the files the run converts
+    std::vector<int> m_rowOf;                        // their rows in the list (1-based)
     std::unique_ptr<RunDriver> m_run;                // hands them out, counts what they became
-    std::vector<std::optional<FileOutcome>> m_ended; // by row, as files end
-    int m_reported = 0; // rows whose failures have been reported, in order
-    int m_named = -1;   // the row the bar names
+    std::vector<std::optional<FileOutcome>> m_ended; // by file, as files end
+    int m_reported = 0; // files whose failures have been reported, in order
+    RunReport m_report;
 };
 
 } // namespace tallowmere

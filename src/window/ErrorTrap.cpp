@@ -20,7 +20,7 @@ void ReportApplicationError(UserDialogs& dialogs, const QString& location, int l
 {
     dialogs.showMessage({applicationErrorText(location, line, description),
                          QStringLiteral("Application Error"), MessageButtons::Ok,
-                         MessageIcon::Exclamation, MessageAnswer::Ok, QString()});
+                         MessageIcon::Exclamation, MessageAnswer::Ok, QString(), QString()});
 }
 
 ErrorTrap::ErrorTrap(QString location, Reporter reporter)

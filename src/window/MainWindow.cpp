@@ -17,6 +17,9 @@
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -106,21 +109,118 @@ void MainWindow::chooseOutputFolder()
     });
 }
 
-void MainWindow::startConverting()
+bool MainWindow::settingTruth(const SettingKey& key)
+{
+    try {
+        return truthFromText(m_services.settings.get(key));
+    } catch (const std::exception&) {
+        return truthFromText(QString::fromLatin1(key.fallback)); // unreadable: the default
+    }
+}
+
+void MainWindow::readRunSettings()
 {
     // "Preview" = False leaves the preview image out of the results (faster, smaller);
     // "ReportEachFailure" = False marks failures in the list without a report box each.
-    const auto truth = [this](const SettingKey& key) {
-        try {
-            return truthFromText(m_services.settings.get(key));
-        } catch (const std::exception&) {
-            return truthFromText(QString::fromLatin1(key.fallback)); // unreadable: the default
-        }
-    };
-    m_run.setPreview(truth(settings_key::Preview));
-    m_run.setReportEachFailure(truth(settings_key::ReportEachFailure));
+    m_run.setPreview(settingTruth(settings_key::Preview));
+    m_run.setReportEachFailure(settingTruth(settings_key::ReportEachFailure));
     m_run.setWorkers(officesPerRun());
+    if (!m_run.isConverting())
+        makeDefaultOutputFolder();
+}
+
+void MainWindow::makeDefaultOutputFolder()
+{
+    // The desktop folder proposed at the first start may not exist (many desktops have none):
+    // it is made when a run is to put results there.
+    if (!m_resultsIntoFolder->isChecked() || FolderExists(outputFolderText()))
+        return;
+    try {
+        if (outputFolderText() == desktopFolder())
+            QDir().mkpath(outputFolderText());
+    } catch (const std::exception&) {
+        // No desktop folder known: the run says the folder does not exist.
+    }
+}
+
+void MainWindow::startConverting()
+{
+    readRunSettings();
     m_run.startConverting();
+}
+
+void MainWindow::convertFailedAgain()
+{
+    if (m_run.isConverting())
+        return;
+    std::vector<int> failed;
+    for (int row = 1; row <= m_list.count(); ++row)
+        if (m_list.rowState(row) == FileList::RowState::Failed)
+            failed.push_back(row);
+    if (failed.empty())
+        return;
+    readRunSettings();
+    m_run.convertRows(failed);
+}
+
+void MainWindow::removeConvertedRows()
+{
+    if (listLocked())
+        return;
+    for (int row = m_list.count(); row >= 1; --row) {
+        const FileList::RowState state = m_list.rowState(row);
+        if (state == FileList::RowState::Converted ||
+            state == FileList::RowState::ConvertedWithWarnings)
+            m_list.removeAt(row);
+    }
+}
+
+void MainWindow::openOutputFolder()
+{
+    // The chosen folder; with results beside their sources, the folders of the rows converted
+    // (of every row when none was), or the folder they share when there are many.
+    QStringList folders;
+    if (m_resultsIntoFolder->isChecked()) {
+        folders.append(outputFolderText());
+    } else {
+        for (const bool convertedOnly : {true, false}) {
+            for (int row = 1; row <= m_list.count(); ++row) {
+                const FileList::RowState state = m_list.rowState(row);
+                if (convertedOnly && state != FileList::RowState::Converted &&
+                    state != FileList::RowState::ConvertedWithWarnings)
+                    continue;
+                const QString folder = QFileInfo(m_list.rowText(row)).absolutePath();
+                if (!folders.contains(folder))
+                    folders.append(folder);
+            }
+            if (!folders.isEmpty())
+                break;
+        }
+        constexpr qsizetype MostWindows = 5;
+        if (folders.size() > MostWindows)
+            folders = {commonFolder(folders)};
+    }
+    for (const QString& folder : std::as_const(folders))
+        if (FolderExists(folder))
+            m_services.opener.open(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::showRunReport()
+{
+    m_reportView->setReportEachFailure(settingTruth(settings_key::ReportEachFailure));
+    m_reportView->refresh(m_run.isConverting());
+    m_reportView->show();
+    m_reportView->raise();
+    m_reportView->activateWindow();
+}
+
+void MainWindow::reportEachFailureChosen(bool each)
+{
+    m_run.setReportEachFailure(each);
+    ErrorTrap(reportLocation(ReportedHandler::StartConverting), m_services.dialogs)
+        .at(UnnumberedLine, [&] {
+            m_services.settings.save(settings_key::ReportEachFailure, textFromTruth(each));
+        });
 }
 
 void MainWindow::prepareOffices()
@@ -314,9 +414,10 @@ void MainWindow::setBusyPointer(bool busy)
     m_pointer.set(busy ? WindowPointer::Hourglass : WindowPointer::Default);
 }
 
-void MainWindow::setRowState(int index, FileList::RowState state, const QString& cause)
+void MainWindow::setRowState(int index, FileList::RowState state, const QString& cause,
+                             const QString& result)
 {
-    m_list.setRowState(index, state, cause);
+    m_list.setRowState(index, state, cause, result);
 }
 
 void MainWindow::setRunning(bool running)

@@ -5,6 +5,8 @@
 #include "FolderScan.h"
 #include "LegacyReport.h"
 #include "RunHost.h"
+#include "RunReportView.h"
+#include "SettingKeys.h"
 #include "Services.h"
 #include "WindowPointer.h"
 
@@ -48,6 +50,13 @@ public:
 
     void addFiles();
     void startConverting();
+    // What the run report offers: the failed rows once more, the converted rows out of the
+    // list, the output folder in the desktop's file manager.
+    void convertFailedAgain();
+    void removeConvertedRows();
+    void openOutputFolder();
+    void showRunReport();
+    RunReportView& runReportView() { return *m_reportView; }
     void chooseOutputFolder();
     void addAllFilesInFolder();
     void clearList();
@@ -94,6 +103,10 @@ private:
     void runUntrapped(ReportedHandler handler, const std::function<void()>& body);
     bool listLocked() const;
     int officesPerRun();
+    bool settingTruth(const SettingKey& key);
+    void readRunSettings();
+    void makeDefaultOutputFolder();
+    void reportEachFailureChosen(bool each);
     QString programFile(const QString& name) const;
 
     // RunHost
@@ -106,7 +119,9 @@ private:
     void setProgressText(const QString& text) override;
     void setBusyPointer(bool busy) override;
     void setRunning(bool running) override;
-    void setRowState(int index, FileList::RowState state, const QString& cause) override;
+    void setRowState(int index, FileList::RowState state, const QString& cause,
+                     const QString& result) override;
+    FileList::RowState rowState(int index) override { return m_list.rowState(index); }
 
     Services m_services;
     FileList m_list;
@@ -120,6 +135,8 @@ private:
     FileListView* m_listView = nullptr;
     ProgressBar* m_progressBar = nullptr;
     QPushButton* m_addFilesButton = nullptr;
+    QPushButton* m_reportButton = nullptr;
+    RunReportView* m_reportView = nullptr;
     QPushButton* m_startButton = nullptr;
     QPushButton* m_chooseFolderButton = nullptr;
     QPushButton* m_addFolderButton = nullptr;

@@ -49,7 +49,7 @@ void MainWindow::buildControls()
 
     m_progressBar = new ProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setGeometry(twips(120, 6160, 7800, 405));
+    m_progressBar->setGeometry(twips(120, 6160, 6300, 405));
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(true);
@@ -72,6 +72,12 @@ void MainWindow::buildControls()
     m_clearButton = button("PushButton8", "Clear List", twips(120, 3255, 3840, 405), this);
     m_samplesButton =
         button("PushButton9", "Load Sample/Example Files", twips(4080, 3255, 3840, 405), this);
+    // Beside the bar, the run's outcome to act on.
+    m_reportButton = button("RunReportButton", "Run Report", twips(6480, 6160, 1440, 405), this);
+    m_reportButton->setFont(arialBold(9));
+    m_reportButton->setEnabled(false);
+    m_reportView = new RunReportView(m_run.report(), m_services.dialogs, this);
+    m_reportView->setWindowFlag(Qt::Window);
 
     m_saveOptionFrame = new QGroupBox(QStringLiteral("Save Option"), this);
     m_saveOptionFrame->setObjectName(QStringLiteral("Frame3"));
@@ -108,6 +114,25 @@ void MainWindow::buildControls()
     connect(m_addFolderButton, &QPushButton::clicked, this, &MainWindow::addAllFilesInFolder);
     connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::clearList);
     connect(m_samplesButton, &QPushButton::clicked, this, &MainWindow::loadSampleFiles);
+    connect(m_reportButton, &QPushButton::clicked, this, &MainWindow::showRunReport);
+    connect(m_reportView, &RunReportView::convertFailedAgain, this,
+            &MainWindow::convertFailedAgain);
+    connect(m_reportView, &RunReportView::removeConvertedRows, this,
+            &MainWindow::removeConvertedRows);
+    connect(m_reportView, &RunReportView::openOutputFolder, this, &MainWindow::openOutputFolder);
+    connect(m_reportView, &RunReportView::reportEachFailureChosen, this,
+            &MainWindow::reportEachFailureChosen);
+    connect(&m_run, &ConversionRun::reportEachFailureChosen, this,
+            &MainWindow::reportEachFailureChosen);
+    connect(&m_run, &ConversionRun::reportChanged, this, [this] {
+        m_reportButton->setEnabled(true);
+        if (m_reportView->isVisible())
+            m_reportView->refresh(m_run.isConverting());
+    });
+    connect(&m_run, &ConversionRun::finished, this, [this] {
+        if (m_reportView->isVisible())
+            m_reportView->refresh(false);
+    });
     connect(m_listView, &FileListView::pathsDropped, this, &MainWindow::addDroppedItems);
     // Esc stops a run in progress, as "Stop Converting" does.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -163,6 +188,10 @@ void MainWindow::describeForAssistiveTools()
          "Asks for an extension and a folder, then adds every matching file "
          "below that folder."},
         {m_samplesButton, "", "Adds the bundled sample presentations to the list."},
+        {m_reportButton, "",
+         "Lists the files of the last run that failed or converted with warnings, with what "
+         "happened; from there the failed files can be converted again and the output folder "
+         "opened."},
     };
     for (const auto& entry : described) {
         if (*entry.name != '\0')
@@ -176,13 +205,14 @@ void MainWindow::describeForAssistiveTools()
          {static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_addFilesButton),
           static_cast<QWidget*>(m_addFolderButton), static_cast<QWidget*>(m_clearButton),
           static_cast<QWidget*>(m_samplesButton), static_cast<QWidget*>(m_saveOptionFrame),
-          static_cast<QWidget*>(m_startButton), static_cast<QWidget*>(m_progressBar)})
+          static_cast<QWidget*>(m_startButton), static_cast<QWidget*>(m_progressBar),
+          static_cast<QWidget*>(m_reportButton)})
         widget->raise();
     // The keyboard goes through the window in reading order.
     const QList<QWidget*> order = {m_listView,         m_addFilesButton,     m_addFolderButton,
                                    m_clearButton,      m_samplesButton,      m_resultsIntoFolder,
                                    m_outputFolderEdit, m_chooseFolderButton, m_resultsBesideSource,
-                                   m_startButton};
+                                   m_startButton,      m_reportButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_progressBar->setFocusPolicy(Qt::NoFocus);
@@ -202,6 +232,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         QRect place = placed.value();
         if (placed.key() == m_listView) {
             place.adjust(0, 0, wider, taller);
+        } else if (placed.key() == m_reportButton) { // stays at the bar's right end
+            place.translate(wider, taller);
         } else if (place.top() > listBottom) {
             place.translate(0, taller);
             if (place.width() > middle) // full width: grows with the window

@@ -1,5 +1,6 @@
 #include "PlatformSeams.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -42,15 +43,20 @@ MessageAnswer QtUserDialogs::showMessage(const MessageBoxRequest& request)
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
-    if (!request.stopButton.isEmpty()) {
-        QAbstractButton* stop = box.addButton(request.stopButton, QMessageBox::RejectRole);
-        box.setEscapeButton(stop);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.exec();
-        return box.clickedButton() == stop ? MessageAnswer::Stop : MessageAnswer::Ok;
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    QAbstractButton* stop = nullptr;
+    if (!request.stopButton.isEmpty())
+        stop = box.addButton(request.stopButton, QMessageBox::ActionRole);
+    QCheckBox* quiet = nullptr;
+    if (!request.quietChoice.isEmpty()) {
+        quiet = new QCheckBox(request.quietChoice, &box);
+        box.setCheckBox(quiet);
     }
     box.exec();
-    return MessageAnswer::Ok;
+    if (stop != nullptr && box.clickedButton() == stop)
+        return MessageAnswer::Stop;
+    return quiet != nullptr && quiet->isChecked() ? MessageAnswer::OkQuiet : MessageAnswer::Ok;
 }
 
 void QtUserDialogs::configureOpenDialog(QFileDialog& dialog, const QString& title,
@@ -89,6 +95,12 @@ QString QtUserDialogs::getText(const QString& prompt, const QString& caption,
     const QString text = QInputDialog::getText(m_owner, caption, displayText(prompt),
                                                QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
+}
+
+QString QtUserDialogs::getSaveFileName(const QString& title, const QString& startPath,
+                                       const QString& filter)
+{
+    return QFileDialog::getSaveFileName(m_owner, title, startPath, filter);
 }
 
 bool QtDesktopOpener::open(const QUrl& url)

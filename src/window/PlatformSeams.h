@@ -21,6 +21,8 @@ public:
     QString chooseFolder(const QString& title, const QString& startFolder) override;
     QString getText(const QString& prompt, const QString& caption,
                     const QString& defaultText) override;
+    QString getSaveFileName(const QString& title, const QString& startPath,
+                            const QString& filter) override;
 
     // Sets up an open-file dialog: several existing files, the filter matched in any case.
     static void configureOpenDialog(QFileDialog& dialog, const QString& title,

@@ -24,8 +24,11 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
     // A run has started or ended: the start button becomes a stop button and back.
     virtual void setRunning(bool running) = 0;
-    // Where a row of the run stands (1-based), with the cause of a failure.
-    virtual void setRowState(int index, FileList::RowState state, const QString& cause = {}) = 0;
+    // Where a row of the run stands (1-based), with the cause of a failure or the warnings, and
+    // where its result went.
+    virtual void setRowState(int index, FileList::RowState state, const QString& cause = {},
+                             const QString& result = {}) = 0;
+    virtual FileList::RowState rowState(int index) = 0;
 };
 
 } // namespace tallowmere

@@ -7,7 +7,8 @@ namespace tallowmere {
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Exclamation, Question };
-enum class MessageAnswer { Ok, Yes, No, Stop };
+// OkQuiet: OK, with the box's quiet choice ticked (see MessageBoxRequest::quietChoice).
+enum class MessageAnswer { Ok, Yes, No, Stop, OkQuiet };
 
 struct MessageBoxRequest
 {
@@ -16,8 +17,11 @@ struct MessageBoxRequest
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
     MessageAnswer defaultButton = MessageAnswer::Ok;
-    // A second button beside OK (also taken by Esc) that answers Stop; empty: none.
+    // A second button beside OK that answers Stop; empty: none. Esc answers OK, as on every
+    // other box.
     QString stopButton;
+    // A check box beside the buttons (empty: none); ticked, OK answers OkQuiet.
+    QString quietChoice;
 
     bool operator==(const MessageBoxRequest&) const = default;
 };
@@ -37,6 +41,9 @@ public:
     // The entered text, or the empty text on cancel.
     virtual QString getText(const QString& prompt, const QString& caption,
                             const QString& defaultText) = 0;
+    // Where to save a file (the start path proposed), or the empty text on cancel.
+    virtual QString getSaveFileName(const QString& title, const QString& startPath,
+                                    const QString& filter) = 0;
 };
 
 // A plain message box with the application title as caption.

@@ -33,6 +33,12 @@ MessageAnswer ScriptedDialogs::showMessage(const MessageBoxRequest& request)
     return takeOr(messageAnswers, request.defaultButton);
 }
 
+QString ScriptedDialogs::getSaveFileName(const QString&, const QString&, const QString&)
+{
+    failIfAsked(failure);
+    return takeOr(saveAnswers, QString());
+}
+
 QStringList ScriptedDialogs::getOpenFileNames(const QString&, const QString&)
 {
     failIfAsked(failure);

@@ -21,6 +21,7 @@ public:
     std::deque<QStringList> openFileAnswers;
     std::deque<QString> folderAnswers;
     std::deque<QString> textAnswers;
+    std::deque<QString> saveAnswers;
 
     QList<MessageBoxRequest> shownMessages;
     QStringList folderStarts; // start folder of every folder chooser shown
@@ -34,6 +35,8 @@ public:
     QString chooseFolder(const QString& title, const QString& startFolder) override;
     QString getText(const QString& prompt, const QString& caption,
                     const QString& defaultText) override;
+    QString getSaveFileName(const QString& title, const QString& startPath,
+                            const QString& filter) override;
 
     QStringList messageTexts() const;
 };

@@ -5,20 +5,26 @@
 #include "OfficeSuite.h"
 #include "OutputPath.h"
 #include "PackageFiles.h"
+#include "PlatformSeams.h"
 #include "PresentationPackage.h"
 #include "RunHost.h"
 #include "ScriptedSeams.h"
 #include "SourceRecord.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -47,10 +53,17 @@ public:
     void setProgressText(const QString& text) override { progressTexts.append(text); }
     void setBusyPointer(bool busy) override { pointerBusy.append(busy); }
     void setRunning(bool running) override { runningStates.append(running); }
-    void setRowState(int index, FileList::RowState state, const QString&) override
+    void setRowState(int index, FileList::RowState state, const QString&,
+                     const QString& result) override
     {
         states[index] = state;
+        results[index] = result;
     }
+    FileList::RowState rowState(int index) override
+    {
+        return states.value(index, FileList::RowState::None);
+    }
+    QMap<int, QString> results;
     QMap<int, FileList::RowState> states;
     QList<bool> runningStates;
 };
@@ -167,9 +180,10 @@ TEST(ConversionRun, ProgressTextPointerAndReset)
             texts.append(text);
     EXPECT_EQ(
         texts,
-        QStringList({QStringLiteral("Processing: 1.ppt"), QStringLiteral("Processing: 2.ppt"),
-                     QStringLiteral("Processing: 3.ppt"), QStringLiteral("Processing: 4.ppt"),
-                     QStringLiteral("Progress Bar"), QStringLiteral("4 converted, 0 failed")}));
+        QStringList(
+            {QStringLiteral("Processing 1 of 4: 1.ppt"), QStringLiteral("Processing 2 of 4: 2.ppt"),
+             QStringLiteral("Processing 3 of 4: 3.ppt"), QStringLiteral("Processing 4 of 4: 4.ppt"),
+             QStringLiteral("Progress Bar"), QStringLiteral("4 converted, 0 failed")}));
     EXPECT_TRUE(f.host.pointerBusy.first());
     EXPECT_FALSE(f.host.pointerBusy.last());
     EXPECT_EQ(f.stores().size(), 4);
@@ -365,26 +379,28 @@ TEST(ConversionRun, AReportNamesTheFolderWhereNamesRepeat)
                                                  .arg(f.dir.filePath(QStringLiteral("b")))}));
 }
 
-TEST(ConversionRun, TheBarNamesAFileInProgressAndAStopKeepsItsHonestValue)
+TEST(ConversionRun, TheBarCountsAndNamesTheFilesInProgressAndAStopKeepsItsHonestValue)
 {
     RunFixture f;
     f.run.setWorkers(2);
     for (int i = 1; i <= 5; ++i)
         f.host.rows.append(f.source(QStringLiteral("%1.ppt").arg(i)));
-    // 1 takes long; 2 ends at once, so 3 is handed out while 1 goes on: the bar stays on 1.
+    // 1 takes long; 2 ends at once, so 3 is handed out while 1 goes on.
     for (const char* name : {"1.ppt", "3.ppt", "4.ppt", "5.ppt"})
         f.office.blockLoadsOf.append(f.url(QString::fromLatin1(name)));
     f.run.startConverting();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return f.office.isBlocked(f.url(QStringLiteral("3.ppt"))); }));
-    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Processing: 1.ppt"));
-    // 1 ends: the bar names 3, which is still being converted (and stays on it as 4 starts).
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Processing 2 of 5: 1.ppt, 3.ppt"));
+    // 1 ends: 3 is still being converted, and 4 starts.
     f.office.release(f.url(QStringLiteral("1.ppt")));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return f.office.isBlocked(f.url(QStringLiteral("4.ppt"))); }));
-    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Processing: 3.ppt"));
-    // Stop: the bar keeps the share of files that really ended, then says the outcome.
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Processing 3 of 5: 3.ppt, 4.ppt"));
+    // Stop: the bar says so at once, keeps the share of files that really ended, then says the
+    // outcome.
     f.run.stop();
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Stopped"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
     // (the three files the stop left each leave it where it was)
     EXPECT_EQ(f.host.progressValues, QList<double>({20, 40, 40, 40, 40, 0}));
@@ -576,4 +592,83 @@ TEST(ConversionRun, AnotherNumberOfOfficesEndsTheOldOnesOffTheWindowsThread)
         letGo = true;
     }
     EXPECT_TRUE(ended); // the run waited for it as it went
+}
+
+TEST(ConversionRun, EscOnAFailureBoxLeavesTheRunGoingAndABoxCanAskForNoFurtherBoxes)
+{
+    // The boxes the user sees (the toolkit's own), answered from the keyboard.
+    QTemporaryDir dir;
+    FakeHost host;
+    test::FakeOffice office;
+    QtUserDialogs dialogs;
+    ConversionRun run{host, dialogs, [&] {
+                          return std::unique_ptr<OfficeSuite>(
+                              std::make_unique<test::ForwardingOffice>(office));
+                      }};
+    bool chosenQuiet = false;
+    QObject::connect(&run, &ConversionRun::reportEachFailureChosen,
+                     [&](bool each) { chosenQuiet = !each; });
+    const auto source = [&](const char* name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        test::writeFile(path, test::fakeDeck());
+        return path;
+    };
+    host.rows = {dir.filePath(QStringLiteral("gone1.ppt")), source("a.ppt"),
+                 dir.filePath(QStringLiteral("gone2.ppt")), source("b.ppt"),
+                 dir.filePath(QStringLiteral("gone3.ppt"))};
+    office.blockLoadsOf = {QUrl::fromLocalFile(host.rows[1]).toString(QUrl::FullyEncoded)};
+
+    // What each box said, and how it was answered: Esc; the choice ticked, then Enter; Enter.
+    enum class Answer { Escape, TickAndEnter, Enter };
+    std::deque<Answer> answers = {Answer::Escape, Answer::TickAndEnter, Answer::Enter};
+    QStringList seen;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || answers.empty())
+            return;
+        const Answer answer = answers.front();
+        answers.pop_front();
+        seen.append(box->text().section(QLatin1Char('\n'), 0, 0));
+        if (answer == Answer::TickAndEnter) {
+            ASSERT_NE(box->checkBox(), nullptr);
+            EXPECT_EQ(box->checkBox()->text(),
+                      QStringLiteral("Don't show further failures in this run"));
+            box->checkBox()->setChecked(true);
+        }
+        QTest::keyClick(box, answer == Answer::Escape ? Qt::Key_Escape : Qt::Key_Return);
+        if (answer == Answer::Escape) // the run goes on: the file it waits for may end now
+            office.release(office.blockLoadsOf.first());
+    });
+    answering.start(10);
+    run.startConverting();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }, 30000));
+    // Esc dismissed the first box only; after the choice, the third failure showed no box.
+    EXPECT_EQ(seen,
+              QStringList({QStringLiteral("gone1.ppt: File not found."),
+                           QStringLiteral("gone2.ppt: File not found."), QStringLiteral("Done.")}));
+    EXPECT_TRUE(chosenQuiet);
+    EXPECT_EQ(host.states.value(2), FileList::RowState::Converted);
+    EXPECT_EQ(host.states.value(4), FileList::RowState::Converted);
+    EXPECT_EQ(host.states.value(5), FileList::RowState::Failed);
+    // Every failure is in the run report, with its cause.
+    ASSERT_EQ(run.report().entries().size(), 3);
+    EXPECT_EQ(run.report().text(),
+              QStringLiteral("Failed: %1\n    File not found.\nFailed: %2\n    File not found.\n"
+                             "Failed: %3\n    File not found.\n")
+                  .arg(host.rows[0], host.rows[2], host.rows[4]));
+}
+
+TEST(ConversionRun, AFileListedTwiceIsConvertedOnceAndBothRowsShowItsOutcome)
+{
+    RunFixture f;
+    f.host.rows = {f.source(QStringLiteral("a.ppt")), f.source(QStringLiteral("b.ppt"))};
+    f.host.rows.append(f.host.rows[0]);
+    f.convert();
+    EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 2);
+    EXPECT_EQ(f.host.states.value(1), FileList::RowState::Converted);
+    EXPECT_EQ(f.host.states.value(3), FileList::RowState::Converted);
+    EXPECT_EQ(f.host.results.value(3), f.host.results.value(1));
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("3 converted, 0 failed"));
 }

@@ -38,7 +38,8 @@ TEST(MainWindow, ControlsStandWhereTheDesignPutsThem)
         const char* caption;
     } controls[] = {
         {"ListView1", {8, 8, 520, 169}, nullptr},
-        {"ProgressBar1", {8, 411, 520, 27}, nullptr},
+        {"ProgressBar1", {8, 411, 420, 27}, nullptr},
+        {"RunReportButton", {432, 411, 96, 27}, "Run Report"},
         {"PushButton1", {8, 183, 256, 27}, "Add PPT File(s)"},
         {"PushButton4", {272, 183, 256, 27}, "Add All PPT Files In Folder"},
         {"PushButton2", {8, 376, 520, 27}, "Start Converting"},
@@ -249,10 +250,11 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     };
     EXPECT_EQ(description(0), QStringLiteral("Not converted (the run was stopped)"));
     EXPECT_EQ(description(1), QStringLiteral("Not converted (the run was stopped)"));
-    EXPECT_EQ(description(2), QStringLiteral("Waiting"));
-    EXPECT_TRUE(model->data(model->index(2, 0), Qt::DecorationRole).canConvert<QColor>());
+    // The row added during the run was not part of it: no mark, nothing said.
+    EXPECT_EQ(description(2), QString());
+    EXPECT_FALSE(model->data(model->index(2, 0), Qt::DecorationRole).isValid());
     EXPECT_EQ(model->data(model->index(2, 0), Qt::ToolTipRole).toString(),
-              f.path(QStringLiteral("3.ppt")) + QStringLiteral("\nWaiting"));
+              f.path(QStringLiteral("3.ppt")));
     EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
     const QStringList left =
         QDir(f.temp.path())
@@ -345,6 +347,7 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
                                   QStringLiteral("PushButton9"), QStringLiteral("Option1"),
                                   QStringLiteral("Text1"), QStringLiteral("PushButton3"),
                                   QStringLiteral("Option2"), QStringLiteral("PushButton2")}));
+    // (the run report's button joins the order once there is a report)
 
     // Assistive tools: the window is a frame whose children come in reading order, no two
     // named alike; the bar's text is its description.
@@ -361,11 +364,11 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
         children << child->object()->objectName();
         names << child->text(QAccessible::Name);
     }
-    EXPECT_EQ(children,
-              QStringList({QStringLiteral("ListView1"), QStringLiteral("PushButton1"),
-                           QStringLiteral("PushButton4"), QStringLiteral("PushButton8"),
-                           QStringLiteral("PushButton9"), QStringLiteral("Frame3"),
-                           QStringLiteral("PushButton2"), QStringLiteral("ProgressBar1")}));
+    EXPECT_EQ(children, QStringList({QStringLiteral("ListView1"), QStringLiteral("PushButton1"),
+                                     QStringLiteral("PushButton4"), QStringLiteral("PushButton8"),
+                                     QStringLiteral("PushButton9"), QStringLiteral("Frame3"),
+                                     QStringLiteral("PushButton2"), QStringLiteral("ProgressBar1"),
+                                     QStringLiteral("RunReportButton")}));
     EXPECT_EQ(names.size(), QSet<QString>(names.cbegin(), names.cend()).size())
         << names.join(QLatin1Char(',')).toStdString();
     EXPECT_NE(QAccessible::queryAccessibleInterface(f.control<QWidget>("Frame4"))
@@ -455,6 +458,8 @@ TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
     const QRect list = f.control<QWidget>("ListView1")->geometry();
     const QRect start = f.control<QWidget>("PushButton2")->geometry();
     const QRect right = f.control<QWidget>("PushButton4")->geometry();
+    const QRect bar = f.control<QWidget>("ProgressBar1")->geometry();
+    const QRect report = f.control<QWidget>("RunReportButton")->geometry();
     EXPECT_EQ(w.minimumSize(), QSize(536, 446));
     w.resize(736, 646);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == 736; }));
@@ -463,6 +468,10 @@ TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
               start.translated(0, 200).adjusted(0, 0, 200, 0));
     EXPECT_EQ(f.control<QWidget>("PushButton4")->geometry(),
               right.translated(100, 200).adjusted(0, 0, 100, 0));
+    // The bar grows; the report's button stays at its right end.
+    EXPECT_EQ(f.control<QWidget>("ProgressBar1")->geometry(),
+              bar.translated(0, 200).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(f.control<QWidget>("RunReportButton")->geometry(), report.translated(200, 200));
     // A row's tooltip shows its full path, whatever the column's width.
     w.fileList().addRow(QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
     EXPECT_EQ(w.listView().model()->data(w.listView().model()->index(0, 0), Qt::ToolTipRole),
@@ -489,7 +498,9 @@ TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)
     EXPECT_TRUE(data(0, Qt::AccessibleDescriptionRole).toString().startsWith(lost))
         << data(0, Qt::AccessibleDescriptionRole).toString().toStdString();
     EXPECT_TRUE(data(0, Qt::ToolTipRole).toString().startsWith(macros + QLatin1Char('\n') + lost));
-    EXPECT_EQ(data(1, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Converted"));
+    // A converted row says where its result is.
+    EXPECT_EQ(data(1, Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Converted\nResult: ") + f.path(QStringLiteral("clean.odp")));
     // A mark of its own, unlike a deck converted whole or one that failed.
     EXPECT_NE(data(0, Qt::DecorationRole).value<QColor>(),
               data(1, Qt::DecorationRole).value<QColor>());

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace tallowmere {
+
+class RunReport;
+class UserDialogs;
+
+// The run report: a window of its own, beside the main window, listing every file of the last
+// run that failed or converted with warnings, with what happened, a row a file. Reachable by
+// keyboard (the list takes the focus; each row reads as the file and what happened) and by
+// screen readers; its text can be copied or saved. Its buttons act on the outcome: convert the
+// failed rows again, remove the converted rows, open the output folder.
+class RunReportView : public QDialog
+{
+    Q_OBJECT
+public:
+    RunReportView(const RunReport& report, UserDialogs& dialogs, QWidget* parent = nullptr);
+
+    // Shows the report as it stands now (called as files end, too).
+    void refresh(bool running);
+    // The "Show a report box for each failure" choice, as the settings hold it.
+    void setReportEachFailure(bool each);
+
+    // Puts the report's text on the clipboard.
+    void copy();
+    // Asks where to save the text and writes it there; a failure to write is told in a box.
+    void save();
+
+signals:
+    void convertFailedAgain();
+    void removeConvertedRows();
+    void openOutputFolder();
+    void reportEachFailureChosen(bool each);
+
+private:
+    const RunReport& m_report;
+    UserDialogs& m_dialogs;
+    QLabel* m_summary = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_again = nullptr;
+    QPushButton* m_remove = nullptr;
+    QCheckBox* m_eachFailure = nullptr;
+};
+
+} // namespace tallowmere

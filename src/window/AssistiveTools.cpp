@@ -11,26 +11,41 @@ namespace tallowmere {
 namespace {
 
 // The bar only shows how far the run is: its caption is its description (set by the bar),
-// its percentage its value text. It has no value that could be set, so it offers no
-// Increase or Decrease action that would do nothing.
-class ProgressBarAccessible : public QAccessibleWidget
+// its percentage its value and value text, read and announced as it changes. The value cannot
+// be set from outside: the toolkit offers Increase and Decrease on anything with a value, and
+// here they change nothing.
+class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
     explicit ProgressBarAccessible(ProgressBar* bar)
         : QAccessibleWidget(bar, QAccessible::ProgressBar)
     {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return bar().value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar().maximum(); }
+    QVariant minimumValue() const override { return bar().minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
     QString text(QAccessible::Text kind) const override
     {
         if (kind != QAccessible::Value)
             return QAccessibleWidget::text(kind);
-        const auto* bar = static_cast<const ProgressBar*>(widget());
-        const int span = bar->maximum() - bar->minimum();
+        const int span = bar().maximum() - bar().minimum();
         if (span <= 0)
             return {};
-        const int percent = 100 * (bar->value() - bar->minimum()) / span;
+        const int percent = 100 * (bar().value() - bar().minimum()) / span;
         return QString::number(percent) + QLatin1Char('%');
     }
+
+private:
+    const ProgressBar& bar() const { return *static_cast<const ProgressBar*>(widget()); }
 };
 
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object)

@@ -10,6 +10,8 @@ namespace tallowmere {
 inline constexpr const char* ExtensionPrompt =
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)";
+// What the folder choosers ask.
+inline constexpr const char* FolderPrompt = "Please select folder:";
 inline constexpr const char* OpenDialogTitle = "Add File(s) - Hold Ctrl to select multiple files";
 inline constexpr const char* OpenDialogFilter = "PowerPoint Files (*.ppt*)";
 

@@ -7,7 +7,6 @@
 #include "EngineDefaults.h"
 #include "ErrorTrap.h"
 #include "FileListView.h"
-#include "FolderBrowser.h"
 #include "FolderIntake.h"
 #include "LegacyReport.h"
 #include "PathHelpers.h"
@@ -17,15 +16,15 @@
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QUrl>
 
 namespace tallowmere {
 
@@ -97,8 +96,13 @@ void MainWindow::chooseOutputFolder()
     ErrorTrap trap(reportLocation(ReportedHandler::ChooseOutputFolder), m_services.dialogs);
     QString folder;
     trap.at(choose_folder_line::Browse, [&] {
-        folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
-                                 m_services.settings.get(settings_key::LastOutputFolderChosen));
+        // The picker opens at the output folder as it stands, else where the last pick ended.
+        const QString current = outputFolderText();
+        folder = m_services.dialogs.chooseFolder(
+            QString::fromLatin1(FolderPrompt),
+            !current.isEmpty() && FolderExists(current)
+                ? current
+                : m_services.settings.get(settings_key::LastOutputFolderChosen));
     });
     if (folder.isEmpty())
         return;
@@ -279,8 +283,8 @@ void MainWindow::addAllFilesInFolder()
         return;
     QString folder;
     trap.at(add_all_line::Browse, [&] {
-        folder = BrowseForFolder(m_services.dialogs, QString::fromLatin1(FolderPrompt),
-                                 settings.get(settings_key::LastFolderAdded));
+        folder = m_services.dialogs.chooseFolder(QString::fromLatin1(FolderPrompt),
+                                                 settings.get(settings_key::LastFolderAdded));
     });
     if (folder.isEmpty())
         return;

@@ -6,8 +6,8 @@
 #include "LegacyReport.h"
 #include "RunHost.h"
 #include "RunReportView.h"
-#include "SettingKeys.h"
 #include "Services.h"
+#include "SettingKeys.h"
 #include "WindowPointer.h"
 
 #include <QHash>

@@ -9,6 +9,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 using namespace tallowmere;
@@ -28,6 +30,9 @@ int main(int argc, char** argv)
     test::writeFile(converts, test::fakeDeck());
     test::writeFile(fails, test::fakeDeck());
     f.office.loadThrows << QUrl::fromLocalFile(fails).toString(QUrl::FullyEncoded);
+    // Each file takes a moment, as a real one does, so that a listener reads the bar's value
+    // before it moves on.
+    f.office.onLoad = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
     window.fileList().addRows({converts, fails});
     window.show();
 

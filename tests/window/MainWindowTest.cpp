@@ -413,8 +413,7 @@ TEST(MainWindow, AssistiveToolsSeeRowsAndTheBarAsTheyAre)
     EXPECT_EQ(list->indexOfChild(second), 2);
     EXPECT_EQ(second->parent(), list);
 
-    // Nothing offers an action that would do nothing: rows have none, the bar has no value
-    // to set (so no Increase or Decrease either).
+    // Rows offer no action and no value; the bar's value is read, and cannot be set.
     for (int i = 1; i < list->childCount(); ++i) {
         EXPECT_EQ(list->child(i)->actionInterface(), nullptr) << i;
         EXPECT_EQ(list->child(i)->valueInterface(), nullptr) << i;
@@ -424,10 +423,15 @@ TEST(MainWindow, AssistiveToolsSeeRowsAndTheBarAsTheyAre)
     EXPECT_EQ(barInterface->role(), QAccessible::ProgressBar);
     ASSERT_NE(barInterface->actionInterface(), nullptr);
     EXPECT_EQ(barInterface->actionInterface()->actionNames(), QStringList());
-    EXPECT_EQ(barInterface->valueInterface(), nullptr);
     bar->setRange(0, 4);
     bar->setValue(1);
     EXPECT_EQ(barInterface->text(QAccessible::Value), QStringLiteral("25%"));
+    QAccessibleValueInterface* value = barInterface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 4);
+    value->setCurrentValue(3); // what the toolkit's Increase would do
+    EXPECT_EQ(bar->value(), 1);
 
     // A row is focused only while the list has the focus.
     w.listView().setFocus();

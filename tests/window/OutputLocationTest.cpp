@@ -33,6 +33,11 @@ TEST(OutputLocation, FolderPickStoresBothForms)
     EXPECT_EQ(text1->text(), QStringLiteral("/"));
     EXPECT_EQ(f.stored(QStringLiteral("LastFolderDot")), QStringLiteral("/"));
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+
+    // An output folder that exists (typed, say) is where the picker opens.
+    text1->setText(f.temp.path());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.folderStarts.last(), f.temp.path());
 }
 
 TEST(OutputLocation, OptionClicksToggleTheFolderBoxAndAreStored)

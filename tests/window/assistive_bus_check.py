@@ -1,7 +1,7 @@
 """Listens on the accessibility bus as a screen reader does, runs the window on a fake office,
 presses "Start Converting" through the bus and checks what a screen reader hears: the bar's
-outcome announced, the failed row's cause, the window as a frame and no action that does
-nothing."""
+value read and its changes announced, its outcome announced, each row's state (the failed
+row's cause), the window as a frame and no action that does harm."""
 import subprocess
 import sys
 
@@ -12,6 +12,7 @@ WINDOW = sys.argv[1]
 OUTCOME = "1 converted, 1 failed"
 problems = []
 heard = []  # (role, description) of every description change announced
+values = []  # the bar's value as each change of it was announced
 
 
 def on_description(event):
@@ -20,6 +21,15 @@ def on_description(event):
         heard.append((event.source.getRoleName(), event.source.description))
     except Exception as error:  # the object may be gone already
         heard.append(("?", repr(error)))
+
+
+def on_value(event):
+    # As a screen reader does, read the value when its change is announced.
+    try:
+        if event.source.getRoleName() == "progress bar":
+            values.append(event.source.queryValue().currentValue)
+    except Exception as error:
+        values.append(repr(error))
 
 
 def find(node, test, depth=0):
@@ -44,6 +54,8 @@ def actions(node):
 
 pyatspi.Registry.registerEventListener(on_description,
                                        "object:property-change:accessible-description")
+pyatspi.Registry.registerEventListener(on_value, "object:value-changed",
+                                       "object:property-change:accessible-value")
 window = subprocess.Popen([WINDOW], stdin=subprocess.PIPE)
 state = {"app": None, "pressed": False, "ticks": 0}
 
@@ -75,8 +87,17 @@ def step():
     if frame is None or bar is None or start is None or rows is None:
         return True
     if not state["pressed"]:
-        if actions(bar):
-            problems.append("the bar offers actions: %r" % actions(bar))
+        # The toolkit may offer actions on anything with a value: they must change nothing.
+        try:
+            before = bar.queryValue().currentValue
+        except NotImplementedError:
+            problems.append("the bar offers no value")
+            pyatspi.Registry.stop()
+            return False
+        for i, name in enumerate(actions(bar)):
+            bar.queryAction().doAction(i)
+            if bar.queryValue().currentValue != before:
+                problems.append("the bar's action %r changed its value" % name)
         names = actions(start)
         if "Press" not in names:
             problems.append("Start offers no Press: %r" % names)
@@ -89,10 +110,13 @@ def step():
         return True
     if bar.description != OUTCOME:
         problems.append("the bar describes itself as %r" % bar.description)
+    # The value was heard as it rose (half of the two files done) and as it went back.
+    if 50.0 not in values or values[-1] != 0.0:
+        problems.append("the bar's value changes heard: %r" % values)
     items = [rows.getChildAtIndex(i) for i in range(rows.childCount)]
     items = [n for n in items if n is not None and n.getRole() == pyatspi.ROLE_LIST_ITEM]
     descriptions = {n.name.rsplit("/", 1)[-1]: n.description for n in items}
-    if descriptions.get("quarterly.ppt") != "Converted":
+    if not descriptions.get("quarterly.ppt", "").startswith("Converted\nResult: "):
         problems.append("the converted row reads %r" % descriptions)
     if not descriptions.get("damaged.ppt", "").startswith("Failed: "):
         problems.append("the failed row reads %r" % descriptions)
@@ -111,7 +135,7 @@ try:
 except subprocess.TimeoutExpired:
     window.kill()
     problems.append("the window did not end")
-print("heard:", [text for role, text in heard if role == "progress bar"])
+print("heard:", [text for role, text in heard if role == "progress bar"], "values:", values)
 for problem in problems:
     print("FAIL:", problem)
 sys.exit(1 if problems else 0)

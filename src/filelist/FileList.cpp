@@ -1,8 +1,7 @@
 #include "FileList.h"
 
 #include "Failure.h"
-
-#include <QColor>
+#include "RowMarks.h"
 
 namespace tallowmere {
 
@@ -136,24 +135,10 @@ QVariant FileList::data(const QModelIndex& index, int role) const
     }
     case Qt::AccessibleDescriptionRole:
         return rowStateText(row);
-    case Qt::DecorationRole:
-        switch (rowState(row)) {
-        case RowState::None:
-            return {};
-        case RowState::Waiting:
-            return QColor(Qt::lightGray);
-        case RowState::Converting:
-            return QColor(Qt::blue);
-        case RowState::Converted:
-            return QColor(Qt::darkGreen);
-        case RowState::ConvertedWithWarnings:
-            return QColor(Qt::darkYellow);
-        case RowState::Failed:
-            return QColor(Qt::red);
-        case RowState::NotConverted:
-            return QColor(255, 165, 0);
-        }
-        return {};
+    case Qt::DecorationRole: {
+        const QIcon mark = rowMark(rowState(row));
+        return mark.isNull() ? QVariant() : QVariant(mark);
+    }
     default:
         return {};
     }

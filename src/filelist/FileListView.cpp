@@ -3,6 +3,7 @@
 #include "FileList.h"
 #include "FileListAccessible.h"
 #include "PointerPosition.h"
+#include "RowMarks.h"
 
 #include <QAccessible>
 #include <QDragEnterEvent>
@@ -40,9 +41,12 @@ FileListView::FileListView(FileList& list, PointerPosition& pointer, QWidget* pa
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTextElideMode(Qt::ElideNone);
-    setToolTip(QString::fromLatin1(Hint));
-    header()->setStretchLastSection(false);
+    // The column follows the window; a path too long for it loses its middle, not its name
+    // (the row's tooltip has it whole).
+    setTextElideMode(Qt::ElideMiddle);
+    setToolTip(QString::fromLatin1(Hint) + QStringLiteral("\n\n") +
+               QString::fromLatin1(RowMarkLegend));
+    header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
     setColumnWidth(0, ColumnWidthPixels);
     setAcceptDrops(true);

@@ -2,7 +2,10 @@
 
 #include "Failure.h"
 #include "RowDrag.h"
+#include "RowMarks.h"
 
+#include <QIcon>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace tallowmere;
@@ -102,4 +105,29 @@ TEST(RowDrag, ScrollThresholdsAreScreenHeights)
         drag.rowClicked(c.from);
         EXPECT_EQ(drag.move(list, c.hit, c.y).ensureVisible, c.ensure) << c.hit << "@" << c.y;
     }
+}
+
+TEST(RowMarks, EachStateHasAShapeOfItsOwnThatStaysWhenSelected)
+{
+    using State = FileList::RowState;
+    const State states[] = {State::Waiting,   State::Converting,
+                            State::Converted, State::ConvertedWithWarnings,
+                            State::Failed,    State::NotConverted};
+    QList<QImage> seen;
+    for (const State state : states) {
+        const QIcon mark = rowMark(state);
+        ASSERT_FALSE(mark.isNull()) << static_cast<int>(state);
+        const QImage normal = mark.pixmap(16, QIcon::Normal).toImage();
+        EXPECT_EQ(mark.pixmap(16, QIcon::Selected).toImage(), normal) << static_cast<int>(state);
+        // Told apart without colour: the shapes differ in what they cover, not only in hue.
+        QImage shape(normal.size(), QImage::Format_Mono);
+        for (int y = 0; y < normal.height(); ++y)
+            for (int x = 0; x < normal.width(); ++x)
+                shape.setPixel(x, y,
+                               qGray(normal.pixel(x, y)) < 200 && qAlpha(normal.pixel(x, y)) > 128);
+        for (const QImage& other : std::as_const(seen))
+            EXPECT_NE(shape, other) << static_cast<int>(state);
+        seen.append(shape);
+    }
+    EXPECT_TRUE(rowMark(State::None).isNull());
 }

@@ -3,6 +3,7 @@
 #include "PackageFiles.h"
 #include "PlatformSeams.h"
 #include "ProgressBar.h"
+#include "RowMarks.h"
 #include "WidgetEvents.h"
 #include "WindowFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,7 +68,12 @@ TEST(MainWindow, ControlsStandWhereTheDesignPutsThem)
     EXPECT_EQ(f.control<QLineEdit>("Text1")->parentWidget()->objectName(),
               QStringLiteral("Frame4"));
     EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(f.control<QWidget>("ListView1")->toolTip(), QString::fromLatin1(FileListView::Hint));
+    EXPECT_TRUE(f.control<QWidget>("ListView1")
+                    ->toolTip()
+                    .startsWith(QString::fromLatin1(FileListView::Hint)));
+    EXPECT_TRUE(f.control<QWidget>("ListView1")
+                    ->toolTip()
+                    .endsWith(QString::fromLatin1(RowMarkLegend))); // the marks in words
     EXPECT_DOUBLE_EQ(f.control<QPushButton>("PushButton1")->font().pointSizeF(), 11.25);
     EXPECT_TRUE(f.control<QPushButton>("PushButton1")->font().bold());
 }
@@ -506,11 +513,12 @@ TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)
     EXPECT_EQ(data(1, Qt::AccessibleDescriptionRole).toString(),
               QStringLiteral("Converted\nResult: ") + f.path(QStringLiteral("clean.odp")));
     // A mark of its own, unlike a deck converted whole or one that failed.
-    EXPECT_NE(data(0, Qt::DecorationRole).value<QColor>(),
-              data(1, Qt::DecorationRole).value<QColor>());
+    const auto mark = [&](int row) {
+        return data(row, Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    };
+    EXPECT_NE(mark(0), mark(1));
     EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text().toStdString(),
               "2 converted (1 with warnings), 0 failed");
     w.fileList().setRowState(2, FileList::RowState::Failed, QStringLiteral("damaged"));
-    EXPECT_NE(data(0, Qt::DecorationRole).value<QColor>(),
-              data(1, Qt::DecorationRole).value<QColor>());
+    EXPECT_NE(mark(0), mark(1));
 }

@@ -50,7 +50,13 @@ TEST(StartUp, FirstStartWithEmptyStore)
     EXPECT_EQ(f.stored(QStringLiteral("Option1")), QStringLiteral("<absent>"));
 
     auto* list = f.control<FileListView>("ListView1");
-    EXPECT_EQ(list->columnWidth(0), 467);
+    // The column fills the list and follows it; long paths lose their middle.
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+    EXPECT_EQ(list->columnWidth(0), list->viewport()->width());
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    f.window->resize(f.window->width() + 100, f.window->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->columnWidth(0) == list->viewport()->width(); }));
     EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("PowerPoint File(s)"));
     EXPECT_EQ(f.office.calls, QStringList{QStringLiteral("createServiceManager")});

@@ -1,11 +1,13 @@
 // The window's Stop as a user presses it, many times in a row, on real offices: a run of real
 // decks (tests/decks or the folder given, copied until there are 40) started and stopped
 // between 0.3 and 4 seconds in, again and again. After every stop the run must end, no failure
-// report may have been raised, and the rows must add up (converted + not converted = all).
+// report may have been raised, the rows must add up (converted + not converted = all), and no
+// office the stop ended may be left behind as an ended ("defunct") process.
 // Prints how many stops went right and how long the run took to end after each stop, next to
 // the time a run of the same files takes when it is not stopped.
 #include "FileList.h"
 #include "MainWindow.h"
+#include "ProcessTable.h"
 #include "SofficeReference.h"
 #include "UnoOffice.h"
 #include "WindowFixture.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace tallowmere;
 
@@ -102,13 +105,21 @@ int main(int argc, char** argv)
         for (const MessageBoxRequest& box : fixture.dialogs.shownMessages)
             if (box.caption == QLatin1String("Application Error"))
                 reports.append(box.text);
-        const bool good = ended && reports.isEmpty() &&
+        // Ended offices are cleared away as their files end: none is left defunct.
+        const auto defunct = [] {
+            int count = 0;
+            for (const pid_t child : test::childrenOf(::getpid()))
+                count += test::statusField(child, "State").startsWith('Z') ? 1 : 0;
+            return count;
+        };
+        const bool reaped = QTest::qWaitFor([&] { return defunct() == 0; }, 1000);
+        const bool good = ended && reports.isEmpty() && reaped &&
                           (!wasRunning || converted + notConverted == window.fileList().count());
         right += good ? 1 : 0;
         if (!good)
             std::printf(
-                "stop %d after %d ms: %s%s, %d converted + %d not converted of %d\n", i + 1,
-                delayMs, ended ? "ended" : "DID NOT END",
+                "stop %d after %d ms: %s%s%s, %d converted + %d not converted of %d\n", i + 1,
+                delayMs, ended ? "ended" : "DID NOT END", reaped ? "" : ", ended offices left",
                 reports.isEmpty() ? "" : qPrintable(QStringLiteral(", report: ") + reports.first()),
                 converted, notConverted, static_cast<int>(window.fileList().count()));
         if (!ended)

@@ -118,6 +118,9 @@ void OfficePool::work(Worker& worker)
                                                   [&worker] { worker.office->interrupt(); });
             outcome = convertFile(*worker.office, task.job.source, task.job.output, task.settings,
                                   task.stop);
+            // The stop ended the office: what is left of it goes now, not at the next file.
+            if (outcome.status == FileOutcome::Status::Stopped)
+                worker.office->shutdown();
         }
         {
             const std::lock_guard lock(m_mutex);

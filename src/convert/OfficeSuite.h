@@ -74,6 +74,10 @@ public:
     // it gave; the next createServiceManager starts a fresh office. Keeps nothing to clear.
     // Safe from any thread.
     virtual void interrupt() {}
+    // Ends the office, if one is running, and waits until nothing of it is left (an office that
+    // was interrupted is gone at once, not left behind as an ended process); the next
+    // createServiceManager starts a fresh one. From the thread that uses the office.
+    virtual void shutdown() {}
 };
 
 // A failed office call whose cause matters to the caller: the office overran its time limit

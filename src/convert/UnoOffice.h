@@ -37,8 +37,7 @@ public:
     std::shared_ptr<OfficeServiceManager> createServiceManager(std::stop_token stop = {}) override;
     void interrupt() override;
 
-    // Ends the office process, if one is running.
-    void shutdown();
+    void shutdown() override;
     // The office process's id, 0 when none is running.
     qint64 processId() const;
 

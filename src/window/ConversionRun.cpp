@@ -9,6 +9,7 @@
 #include "UserDialogs.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <numeric>
 
@@ -54,7 +55,10 @@ QString warningLines(const FileOutcome& outcome)
 
 ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
                              OfficePool::OfficeFactory makeOffice)
-    : m_host(host), m_dialogs(dialogs), m_makeOffice(std::move(makeOffice))
+    : m_host(host), m_dialogs(dialogs), m_makeOffice(std::move(makeOffice)),
+      m_timer([this](std::chrono::milliseconds after, std::function<void()> call) {
+          QTimer::singleShot(after, this, std::move(call));
+      })
 {}
 
 ConversionRun::~ConversionRun()
@@ -68,13 +72,20 @@ void ConversionRun::prepareOffices()
 {
     if (m_pool && m_pool->workers() == m_wantedWorkers)
         return;
+    retirePool();
+    m_pool = std::make_unique<OfficePool>(m_makeOffice, m_wantedWorkers);
+}
+
+void ConversionRun::retirePool()
+{
     std::erase_if(m_retiring, [](const std::future<void>& ended) {
         return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    if (m_pool)
-        m_retiring.push_back(
-            std::async(std::launch::async, [old = std::move(m_pool)]() mutable { old.reset(); }));
-    m_pool = std::make_unique<OfficePool>(m_makeOffice, m_wantedWorkers);
+    if (!m_pool)
+        return;
+    m_run.reset(); // it refers to the pool; all its files are back
+    m_retiring.push_back(
+        std::async(std::launch::async, [old = std::move(m_pool)]() mutable { old.reset(); }));
 }
 
 void ConversionRun::startConverting()
@@ -98,6 +109,7 @@ void ConversionRun::start(const std::vector<int>& rows)
 {
     ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
     m_isConverting = true;
+    ++m_idlePeriod; // the offices are wanted again
     const bool empty = rows.empty();
     if (empty ||
         !(FolderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected())) {
@@ -339,6 +351,10 @@ void ConversionRun::finishIfDone()
         trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message); });
     m_isConverting = false;
     m_reporting = false;
+    m_timer(IdleOfficesLimit, [this, period = ++m_idlePeriod] {
+        if (period == m_idlePeriod && !m_isConverting)
+            retirePool();
+    });
     emit finished();
 }
 

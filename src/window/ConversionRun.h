@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -51,6 +53,13 @@ public:
     // Starts the offices now (they are otherwise started by the first run).
     void prepareOffices();
 
+    // Offices left idle this long after a run are ended (each holds hundreds of megabytes);
+    // the next run starts them again.
+    static constexpr std::chrono::seconds IdleOfficesLimit{60};
+    // Calls the function once the time has passed, on this object's thread (a test's clock).
+    using Timer = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+    void setTimer(Timer timer) { m_timer = std::move(timer); }
+
     // The failures and warnings of the last run (of this one, as it goes).
     const RunReport& report() const { return m_report; }
 
@@ -64,6 +73,8 @@ signals:
 
 private:
     void start(const std::vector<int>& rows);
+    // Ends the pool's offices on a thread of its own.
+    void retirePool();
     void showProgress();
     QString outputOf(int index);
     void fileStarted(int index);
@@ -82,6 +93,8 @@ private:
     // can take seconds); waited for when the run goes.
     std::vector<std::future<void>> m_retiring;
     int m_wantedWorkers = 1;
+    Timer m_timer;
+    int m_idlePeriod = 0; // counts the runs' ends: a timer of an earlier one does nothing
     ConversionSettings m_settings;
 
     bool m_isConverting = false;

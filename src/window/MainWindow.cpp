@@ -376,6 +376,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // offices are ended with the window.
     m_scan.stop();
     m_run.abandon();
+    try {
+        m_services.settings.save(settings_key::WindowGeometry,
+                                 QString::fromLatin1(saveGeometry().toBase64()));
+    } catch (const std::exception&) {
+        // Not remembered: the next start opens at the default size.
+    }
     event->accept();
     QCoreApplication::quit();
 }

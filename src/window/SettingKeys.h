@@ -26,13 +26,17 @@ inline constexpr SettingKey SampleList{"Snapshot", ""};
 inline constexpr SettingKey Jobs{"Jobs", ""};
 // Read only: "False" leaves the preview image out of the results.
 inline constexpr SettingKey Preview{"Preview", "True"};
-// Read only: "False" marks each failure of a run in the list (its row, with the cause in its
-// tooltip) instead of raising a report box for it; the run's end still says how many failed.
+// "False" marks each failure of a run in the list (its row, with the cause in its tooltip, and
+// the run report) instead of raising a report box for it; the run's end still says how many
+// failed. Set by a failure's box ("Don't show further failures in this run") and by the run
+// report's check box.
 inline constexpr SettingKey ReportEachFailure{"ReportEachFailure", "True"};
 // Read only: the memory an office may use, in MiB (256 or more; absent: the engine's default,
 // engine_defaults::MemoryCeilingMiB). An office that grows past it while converting a file is
 // ended and the file fails.
 inline constexpr SettingKey OfficeMemory{"OfficeMemory", ""};
+// The window's size and place when it was last closed (the toolkit's own form, in base64).
+inline constexpr SettingKey WindowGeometry{"WindowGeometry", ""};
 
 } // namespace settings_key
 

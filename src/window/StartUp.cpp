@@ -57,6 +57,14 @@ void MainWindow::startUp()
                      truthFromText(settings.get(settings_key::ResultsBesideSource)));
     });
     m_outputFolderFrame->setEnabled(m_resultsIntoFolder->isChecked());
+    // Where the window was when it was last closed (kept on a screen there is now).
+    try {
+        const QString geometry = settings.get(settings_key::WindowGeometry);
+        if (!geometry.isEmpty())
+            restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
+    } catch (const std::exception&) {
+        // An unreadable setting: the default size.
+    }
 }
 
 void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)

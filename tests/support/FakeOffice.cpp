@@ -177,6 +177,18 @@ void FakeOffice::interrupt()
     m_changed.notify_all();
 }
 
+void FakeOffice::shutdown()
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_shutdowns;
+}
+
+int FakeOffice::shutdowns() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_shutdowns;
+}
+
 bool FakeOffice::interrupted() const
 {
     const std::lock_guard lock(m_mutex);

@@ -44,6 +44,9 @@ public:
     void release(const QString& url);
     bool isBlocked(const QString& url) const; // a load of the URL is waiting now
     void interrupt() override;
+    void shutdown() override;
+    // How many times the office was shut down.
+    int shutdowns() const;
     // Ended by interrupt() and not started again since.
     bool interrupted() const;
     void record(const QString& call);
@@ -64,6 +67,7 @@ private:
     QStringList m_released;
     QStringList m_waiting;
     bool m_interrupted = false;
+    int m_shutdowns = 0;
 };
 
 // Hands every call to another office: what the run's pool gets in tests, so that its offices
@@ -77,6 +81,7 @@ public:
         return m_target.createServiceManager(std::move(stop));
     }
     void interrupt() override { m_target.interrupt(); }
+    void shutdown() override { m_target.shutdown(); }
 
 private:
     OfficeSuite& m_target;

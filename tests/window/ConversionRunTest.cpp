@@ -672,3 +672,74 @@ TEST(ConversionRun, AFileListedTwiceIsConvertedOnceAndBothRowsShowItsOutcome)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("3 converted, 0 failed"));
 }
+
+TEST(ConversionRun, OfficesIdleForAMinuteAfterARunAreEndedAndStartAgainAtTheNextRun)
+{
+    // Offices that count their starts and ends; a clock the test moves.
+    struct Counted : test::ForwardingOffice
+    {
+        Counted(OfficeSuite& office, std::atomic<int>& made, std::atomic<int>& ended)
+            : ForwardingOffice(office), m_ended(ended)
+        {
+            ++made;
+        }
+        ~Counted() override { ++m_ended; }
+        std::atomic<int>& m_ended;
+    };
+    QTemporaryDir dir;
+    FakeHost host;
+    test::ScriptedDialogs dialogs;
+    test::FakeOffice office;
+    std::atomic<int> made = 0;
+    std::atomic<int> ended = 0;
+    ConversionRun run{host, dialogs, [&] {
+                          return std::unique_ptr<OfficeSuite>(
+                              std::make_unique<Counted>(office, made, ended));
+                      }};
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+    run.setTimer([&](std::chrono::milliseconds after, std::function<void()> call) {
+        timers.emplace_back(after, std::move(call));
+    });
+    host.rows = {dir.filePath(QStringLiteral("a.ppt"))};
+    test::writeFile(host.rows[0], test::fakeDeck());
+    const auto convert = [&] {
+        run.startConverting();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }));
+        EXPECT_EQ(host.states.value(1), FileList::RowState::Converted);
+    };
+
+    convert();
+    ASSERT_EQ(timers.size(), 1U);
+    EXPECT_EQ(timers[0].first, std::chrono::seconds(60));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(ended, 0);
+    timers[0].second(); // a minute without a run
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }));
+
+    // The next run starts an office again; a minute counted from an earlier run's end, coming
+    // during or after a later run, ends nothing.
+    convert();
+    EXPECT_EQ(made, 2);
+    convert();
+    ASSERT_EQ(timers.size(), 3U);
+    timers[1].second();
+    QTest::qWait(50);
+    EXPECT_EQ(ended, 1);
+    timers[2].second();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }));
+}
+
+TEST(ConversionRun, AnOfficeTheStopEndedIsShutDownAtOnce)
+{
+    RunFixture f;
+    f.host.rows = {f.source(QStringLiteral("a.ppt")), f.source(QStringLiteral("b.ppt"))};
+    f.office.blockLoadsOf = {f.url(QStringLiteral("a.ppt"))};
+    f.run.startConverting();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return f.office.isBlocked(f.url(QStringLiteral("a.ppt"))); }));
+    EXPECT_EQ(f.office.shutdowns(), 0);
+    f.run.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }));
+    // Not left until the next run: what the stop ended is cleared away as the file ends.
+    EXPECT_EQ(f.office.shutdowns(), 1);
+}

@@ -2,6 +2,7 @@
 #include "ErrorTrap.h"
 #include "FileListView.h"
 #include "OfficeCheck.h"
+#include "PackageFiles.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -235,4 +237,47 @@ TEST(StartUp, TheWindowShowsBeforeTheOfficeCheckAndItsMessageComesWhenItEnds)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{officeMissingText()});
     EXPECT_TRUE(w.endRequested());
     EXPECT_FALSE(w.isVisible()); // closed: the program ends
+}
+
+TEST(StartUp, TheWindowsSizeAndPlaceAreRemembered)
+{
+    QString stored;
+    {
+        test::WindowFixture f;
+        MainWindow& w = f.start();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.resize(700, 520);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.width() == 700; }));
+        w.close();
+        stored = f.stored(QStringLiteral("WindowGeometry"));
+        EXPECT_NE(stored, QStringLiteral("<absent>"));
+    }
+    test::WindowFixture again;
+    again.store(QStringLiteral("WindowGeometry"), stored);
+    MainWindow& w = again.start();
+    EXPECT_EQ(w.size(), QSize(700, 520));
+}
+
+TEST(StartUp, AFirstStartPutsResultsInTheDesktopFolderMakingItWhenMissing)
+{
+    // The desktop folder as the desktop names it, which does not exist yet.
+    QTemporaryDir config;
+    const QString desktop = config.filePath(QStringLiteral("Schreibtisch"));
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"" + QFile::encodeName(desktop) + "\"\n");
+    dirs.close();
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    test::WindowFixture f;
+    MainWindow& w = f.start();
+    EXPECT_EQ(f.control<QLineEdit>("Text1")->text(), desktop + QLatin1Char('/'));
+    const QString deck = f.path(QStringLiteral("deck.pptx"));
+    test::writeFile(deck, test::fakeDeck());
+    w.fileList().addRow(deck);
+    EXPECT_TRUE(f.convert());
+    qputenv("XDG_CONFIG_HOME", before);
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(QFile::exists(desktop + QStringLiteral("/deck.odp")));
 }

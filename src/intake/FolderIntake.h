@@ -12,7 +12,6 @@ struct WalkContext;
 // Where intake puts the rows it finds, a folder's worth at a time.
 using RowSink = std::function<void(const QStringList& rows)>;
 
-
 // Adds every file of the walked folders (each ending in a separator) that matches the
 // pattern: names starting with "~", files that do not open (the listing tests that) and
 // dot-files (attribute word 34) are left out.

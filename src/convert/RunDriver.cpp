@@ -72,6 +72,22 @@ void RunDriver::arrive(std::size_t index, const FileOutcome& outcome)
 
 void RunDriver::deliver()
 {
+    // A handler may wait in a nested event loop (a report box) that calls deliver() again: that
+    // call leaves the work to this one, which goes round once more.
+    if (m_delivering) {
+        m_again = true;
+        return;
+    }
+    m_delivering = true;
+    do {
+        m_again = false;
+        deliverOnce();
+    } while (m_again);
+    m_delivering = false;
+}
+
+void RunDriver::deliverOnce()
+{
     std::deque<Arrived> arrived;
     {
         const std::lock_guard lock(m_mutex);

@@ -95,6 +95,7 @@ private:
         std::size_t index;
         FileOutcome outcome;
     };
+    void deliverOnce();
     void handOut();
     void end(std::size_t index, const FileOutcome& outcome);
     void arrive(std::size_t index, const FileOutcome& outcome);
@@ -114,6 +115,8 @@ private:
     RunTally m_tally;
     bool m_stopTaken = false;
     bool m_synced = false;
+    bool m_delivering = false;
+    bool m_again = false;
 
     std::stop_source m_stop; // the files' own stop, which the caller's token also stops
     std::mutex m_mutex;

@@ -19,6 +19,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -279,6 +280,58 @@ TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
         EXPECT_EQ(back[i], FileOutcome::Status::NotStarted) << i;
     EXPECT_EQ(stopping.tally().notDone, 13);
     EXPECT_EQ(stopping.tally().failed, 0);
+}
+
+TEST(RunDriver, AHandlerThatWaitsInANestedLoopNeverHandsASourceOutTwice)
+{
+    // The window's handlers may show a modal box, whose event loop takes in outcomes again.
+    QTemporaryDir dir;
+    test::FakeOffice office;
+    std::vector<RunDriver::Source> sources;
+    for (const char* name : {"a", "b", "c"}) {
+        sources.push_back({dir.filePath(QStringLiteral("%1.pptx").arg(QLatin1String(name)))});
+        test::writeFile(sources.back().path, test::fakeDeck(name));
+    }
+    OfficePool pool(
+        [&] {
+            return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(office));
+        },
+        1);
+    RunDriver* driver = nullptr;
+    std::map<std::size_t, int> started;
+    std::map<std::size_t, int> ended;
+    bool nested = false;
+    int asked = 0;
+    RunDriver::Handlers handlers;
+    handlers.output = [&](std::size_t index) {
+        if (index == 1 && !nested) { // as a box would: outcomes are taken in meanwhile
+            nested = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            driver->deliver();
+        }
+        // Each asking may give another name (the user changed the rule meanwhile).
+        return dir.filePath(QStringLiteral("%1-%2.odp").arg(index).arg(++asked));
+    };
+    handlers.started = [&](std::size_t index) { ++started[index]; };
+    handlers.ended = [&](std::size_t index, const FileOutcome&) { ++ended[index]; };
+    // A run that went wrong would wait for ever for a source never handed out: stopped then.
+    std::stop_source watchdog;
+    std::atomic<bool> finished = false;
+    std::thread watching([&] {
+        for (int waited = 0; !finished && waited < 10000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        watchdog.request_stop();
+    });
+    RunDriver run(pool, sources, handlers, {}, RunDriver::Order::AsListed, watchdog.get_token());
+    driver = &run;
+    run.runToEnd();
+    finished = true;
+    watching.join();
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(run.tally().converted, 3);
+    EXPECT_EQ(started, (std::map<std::size_t, int>{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(ended, (std::map<std::size_t, int>{{0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 3);
 }
 
 TEST(FileConversion, AFailedLoadOfAnEncryptedPowerPoint97FileReadsAsProtected)

@@ -32,7 +32,7 @@ QFont arialBold(double points)
 
 void MainWindow::buildControls()
 {
-    // The Parts' size is the default and the least; the list takes any room added.
+    // The designed size is the default and the least; the list takes any room added.
     setMinimumSize(536, 446);
     resize(536, 446);
     setFont(arialBold(9));

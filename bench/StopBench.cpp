@@ -97,9 +97,8 @@ int main(int argc, char** argv)
         int notConverted = 0;
         for (int row = 1; row <= window.fileList().count(); ++row) {
             const FileList::RowState state = window.fileList().rowState(row);
-            converted += state == FileList::RowState::Converted ||
-                         state == FileList::RowState::ConvertedWithWarnings;
-            notConverted += state == FileList::RowState::NotConverted;
+            converted += FileList::isConverted(state) ? 1 : 0;
+            notConverted += state == FileList::RowState::NotConverted ? 1 : 0;
         }
         QStringList reports;
         for (const MessageBoxRequest& box : fixture.dialogs.shownMessages)

@@ -52,11 +52,8 @@ QString signalName(int signal)
 
 QString summaryLine(const BatchTally& tally, int signal)
 {
-    QString converted = QStringLiteral("%1 converted").arg(tally.converted);
-    if (tally.withWarnings > 0)
-        converted += QStringLiteral(" (%1 with warnings)").arg(tally.withWarnings);
     QString line = QStringLiteral("%1, %2 up to date, %3 failed, %4 skipped")
-                       .arg(converted)
+                       .arg(tally.convertedText())
                        .arg(tally.upToDate)
                        .arg(tally.failed)
                        .arg(tally.skipped);

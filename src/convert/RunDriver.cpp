@@ -4,7 +4,6 @@
 #include "OfficePool.h"
 #include "StagedOutput.h"
 
-#include <QHash>
 #include <algorithm>
 
 namespace tallowmere {
@@ -20,6 +19,7 @@ RunDriver::RunDriver(OfficePool& pool, std::vector<Source> sources, Handlers han
         const auto known = first.constFind(m_sources[i].path);
         if (known != first.cend()) {
             m_sameAs[i] = *known;
+            m_copiesOf[*known].push_back(i);
             continue;
         }
         first.insert(m_sources[i].path, i);
@@ -96,30 +96,31 @@ void RunDriver::deliverOnce()
     for (const Arrived& file : arrived) {
         m_outputsInProgress.erase(m_outputs[file.index]);
         std::erase(m_inProgress, file.index);
-        end(file.index, file.outcome);
-        for (std::size_t i = file.index + 1; i < m_sources.size(); ++i)
-            if (m_sameAs[i] == file.index)
-                end(i, file.outcome);
+        endWithCopies(file.index, file.outcome);
     }
     if (m_stop.stop_requested() && !m_stopTaken) {
         m_stopTaken = true;
-        for (; m_next < m_order.size(); ++m_next) {
-            const std::size_t index = m_order[m_next];
-            end(index, FileOutcome{});
-            for (std::size_t i = index + 1; i < m_sources.size(); ++i)
-                if (m_sameAs[i] == index)
-                    end(i, FileOutcome{});
-        }
+        for (; m_next < m_order.size(); ++m_next)
+            endWithCopies(m_order[m_next], FileOutcome{});
     }
     handOut();
     if (done() && !m_synced) {
         m_synced = true;
         QStringList written;
         for (std::size_t i = 0; i < m_sources.size(); ++i)
-            if (!m_sameAs[i] && !m_outputs[i].isEmpty())
+            if (!m_outputs[i].isEmpty()) // a copy's is always empty: its first's is written
                 written.append(m_outputs[i]);
         syncOutputFolders(written);
     }
+}
+
+void RunDriver::endWithCopies(std::size_t index, const FileOutcome& outcome)
+{
+    end(index, outcome);
+    const auto copies = m_copiesOf.constFind(index);
+    if (copies != m_copiesOf.cend())
+        for (const std::size_t copy : *copies)
+            end(copy, outcome);
 }
 
 void RunDriver::end(std::size_t index, const FileOutcome& outcome)
@@ -128,7 +129,7 @@ void RunDriver::end(std::size_t index, const FileOutcome& outcome)
         return;
     m_ended[index] = true;
     m_tally.count(outcome);
-    if (outcome.status != FileOutcome::Status::Converted && !m_sameAs[index])
+    if (outcome.status != FileOutcome::Status::Converted)
         m_outputs[index].clear(); // nothing written there
     if (m_handlers.ended)
         m_handlers.ended(index, outcome);

@@ -3,6 +3,7 @@
 #include "FileConversion.h"
 #include "RunTally.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
@@ -97,6 +98,8 @@ private:
     };
     void deliverOnce();
     void handOut();
+    // Ends the source and the later listings of the same path.
+    void endWithCopies(std::size_t index, const FileOutcome& outcome);
     void end(std::size_t index, const FileOutcome& outcome);
     void arrive(std::size_t index, const FileOutcome& outcome);
 
@@ -107,6 +110,7 @@ private:
     std::vector<std::size_t> m_order; // the sources as they are handed out
     // For each source, the earlier one with the same path that is converted for it.
     std::vector<std::optional<std::size_t>> m_sameAs;
+    QHash<std::size_t, std::vector<std::size_t>> m_copiesOf; // the other way round
     std::vector<QString> m_outputs;
     std::vector<bool> m_ended;
     std::size_t m_next = 0; // in m_order

@@ -2,6 +2,8 @@
 
 #include "FileConversion.h"
 
+#include <QString>
+
 namespace tallowmere {
 
 // How the files of a run ended, counted in this one place for both front ends.
@@ -34,6 +36,15 @@ struct RunTally
         }
     }
     int ended() const { return converted + upToDate + failed + notDone; }
+    // "N converted", with " (N with warnings)" when some were: how both front ends begin their
+    // summary.
+    QString convertedText() const
+    {
+        QString text = QStringLiteral("%1 converted").arg(converted);
+        if (withWarnings > 0)
+            text += QStringLiteral(" (%1 with warnings)").arg(withWarnings);
+        return text;
+    }
     // Files that really ended, not those a stop left.
     int done() const { return converted + upToDate + failed; }
 };

@@ -35,6 +35,11 @@ public:
         NotConverted
     };
     // The result: where a converted row's result went.
+    // Converted, with warnings or without.
+    static bool isConverted(RowState state)
+    {
+        return state == RowState::Converted || state == RowState::ConvertedWithWarnings;
+    }
     void setRowState(int index, RowState state, const QString& cause = {},
                      const QString& result = {});
     RowState rowState(int index) const;

@@ -156,7 +156,6 @@ void ConversionRun::start(const std::vector<int>& rows)
     handlers.wake = [this] {
         QMetaObject::invokeMethod(this, &ConversionRun::takeOutcomes, Qt::QueuedConnection);
     };
-    m_run.reset();
     m_run =
         std::make_unique<RunDriver>(*m_pool, std::move(sources), std::move(handlers), m_settings);
     takeOutcomes();
@@ -208,13 +207,13 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
     // What a stop left is no failure of the file's, and nothing of it is reported.
     const QString result =
         outcome.status == FileOutcome::Status::Converted ? m_run->output(file) : QString();
+    const QString cause = outcome.failed() ? outcome.error : warningLines(outcome);
     m_host.setRowState(m_rowOf[file],
                        outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
-                       outcome.failed() ? outcome.error : warningLines(outcome), result);
+                       cause, result);
     m_ended[file] = outcome;
     if (outcome.failed() || (!outcome.notDone() && !outcome.warnings.isEmpty())) {
-        m_report.add({m_sources[index], outcome.failed(),
-                      outcome.failed() ? outcome.error : warningLines(outcome)});
+        m_report.add({m_sources[index], outcome.failed(), cause});
         emit reportChanged();
     }
     // Files that really ended: a stop leaves the bar where the run was.
@@ -335,10 +334,7 @@ void ConversionRun::finishIfDone()
     m_host.setProgressText(QStringLiteral("Progress Bar"));
     // Beside it, what the run achieved, until the list changes.
     const RunTally& tally = m_run->tally();
-    QString outcome = QStringLiteral("%1 converted").arg(tally.converted);
-    if (tally.withWarnings > 0)
-        outcome += QStringLiteral(" (%1 with warnings)").arg(tally.withWarnings);
-    outcome += QStringLiteral(", %1 failed").arg(tally.failed);
+    QString outcome = tally.convertedText() + QStringLiteral(", %1 failed").arg(tally.failed);
     if (m_stopping)
         outcome += QStringLiteral(", %1 not converted").arg(tally.notDone);
     m_host.setProgressText(outcome);

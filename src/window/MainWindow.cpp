@@ -171,12 +171,9 @@ void MainWindow::removeConvertedRows()
 {
     if (listLocked())
         return;
-    for (int row = m_list.count(); row >= 1; --row) {
-        const FileList::RowState state = m_list.rowState(row);
-        if (state == FileList::RowState::Converted ||
-            state == FileList::RowState::ConvertedWithWarnings)
+    for (int row = m_list.count(); row >= 1; --row)
+        if (FileList::isConverted(m_list.rowState(row)))
             m_list.removeAt(row);
-    }
 }
 
 void MainWindow::openOutputFolder()
@@ -189,9 +186,7 @@ void MainWindow::openOutputFolder()
     } else {
         for (const bool convertedOnly : {true, false}) {
             for (int row = 1; row <= m_list.count(); ++row) {
-                const FileList::RowState state = m_list.rowState(row);
-                if (convertedOnly && state != FileList::RowState::Converted &&
-                    state != FileList::RowState::ConvertedWithWarnings)
+                if (convertedOnly && !FileList::isConverted(m_list.rowState(row)))
                     continue;
                 const QString folder = QFileInfo(m_list.rowText(row)).absolutePath();
                 if (!folders.contains(folder))

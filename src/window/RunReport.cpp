@@ -11,13 +11,16 @@ int RunReport::failures() const
                                           [](const Entry& entry) { return entry.failed; }));
 }
 
+QString RunReport::heading(const Entry& entry)
+{
+    return entry.failed ? QStringLiteral("Failed: ") : QStringLiteral("Converted with warnings: ");
+}
+
 QString RunReport::text() const
 {
     QString text;
     for (const Entry& entry : m_entries) {
-        text += (entry.failed ? QStringLiteral("Failed: ")
-                              : QStringLiteral("Converted with warnings: ")) +
-                entry.file + QLatin1Char('\n');
+        text += heading(entry) + entry.file + QLatin1Char('\n');
         for (const QString& line : entry.what.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             text += QStringLiteral("    ") + line + QLatin1Char('\n');
     }

@@ -23,6 +23,8 @@ public:
     const QList<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
     int failures() const;
+    // "Failed: " or "Converted with warnings: ", as the entry is.
+    static QString heading(const Entry& entry);
 
     // One block a file: "Failed: FILE" or "Converted with warnings: FILE", then each line of
     // what happened, indented.

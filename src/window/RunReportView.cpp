@@ -86,9 +86,7 @@ void RunReportView::refresh(bool running)
 {
     m_list->clear();
     for (const RunReport::Entry& entry : m_report.entries()) {
-        const QString what = (entry.failed ? QStringLiteral("Failed: ")
-                                           : QStringLiteral("Converted with warnings: ")) +
-                             entry.what;
+        const QString what = RunReport::heading(entry) + entry.what;
         auto* item = new QTreeWidgetItem(m_list, {entry.file, what});
         item->setToolTip(0, entry.file);
         item->setToolTip(1, what);

@@ -2,9 +2,10 @@
 // given) converted by one real office with the warnings and without them, in alternating order,
 // round after round in the same run; and the looks themselves (the deck's package or compound
 // file, the stored result) timed on their own beside the conversion they follow.
-#include "DeckFeatures.h"
+#include "DeckLook.h"
 #include "FileBytes.h"
 #include "FileConversion.h"
+#include "FontCheck.h"
 #include "ResultContent.h"
 #include "SofficeReference.h"
 #include "UnoOffice.h"
@@ -70,10 +71,13 @@ int main(int argc, char** argv)
             }
             QElapsedTimer looking;
             looking.start();
-            (void)lookIntoFile(deck, sourceWarnings);
+            ReadBudget budget;
+            (void)deckWarnings(lookIntoFile(deck, [&](int descriptor, qint64 size) {
+                return lookAtDeck(descriptor, size, budget);
+            }));
             one.deckLooks += seconds(looking);
-            (void)lookIntoFile(output, [](int descriptor, qint64 size) {
-                return readResultContent(descriptor, size, {});
+            (void)lookIntoFile(output, [&](int descriptor, qint64 size) {
+                return readResultContent(descriptor, size, {}, budget);
             });
             one.looks += seconds(looking);
         }

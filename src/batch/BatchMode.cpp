@@ -11,6 +11,7 @@
 #include "LiveLine.h"
 #include "OfficePool.h"
 #include "RunDriver.h"
+#include "SourceCheck.h"
 #include "UnoOffice.h"
 
 #include <QDir>
@@ -164,6 +165,7 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
     m_settings.preview = request.preview;
     m_settings.skipUpToDate = !request.force;
     m_settings.keepResultsOfOtherSources = true;
+    m_settings.lookSeconds = request.timeoutSeconds;
     const std::lock_guard lock(m_poolGuard);
     // An office starts when a file needs one: the results may all be up to date.
     m_pool = std::make_unique<OfficePool>(
@@ -260,15 +262,22 @@ int BatchRun::dryRun()
             break;
         // The run's own checks, which need no office: a file they refuse fails there.
         try {
-            checkSource(job.source);
+            ReadBudget budget = lookBudget(m_settings, m_stop.get_token());
+            checkSource(job.source, budget);
         } catch (const Failure& failure) {
+            if (m_stop.stop_requested())
+                break;
             m_say(QStringLiteral("would fail: ") + printable(job.source) + QStringLiteral(": ") +
                   failure.description());
             m_report->addPlannedFailure(job.source, job.output, failure.description());
             ++plan.failing;
             continue;
         }
-        const bool upToDate = !m_request.force && isUpToDate(job.source, job.output);
+        const bool upToDate =
+            !m_request.force &&
+            isUpToDate(job.source, job.output, lookBudget(m_settings, m_stop.get_token()));
+        if (m_stop.stop_requested())
+            break;
         m_say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
                        : QStringLiteral("convert: ") + printable(job.source) +
                              QStringLiteral(" -> ") + printable(job.output));

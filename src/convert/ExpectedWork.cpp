@@ -26,8 +26,13 @@ int chartCount(const QString& path)
 {
     if (!IsOfficeOpenXmlPresentationName(path))
         return 0;
-    const QList<QByteArray> names = packageMemberNames(path);
-    return static_cast<int>(std::count_if(names.cbegin(), names.cend(), isChartPart));
+    try {
+        ReadBudget budget;
+        const QList<QByteArray> names = packageMemberNames(path, budget);
+        return static_cast<int>(std::count_if(names.cbegin(), names.cend(), isChartPart));
+    } catch (const LookEnded&) {
+        return 0; // the file's own look says what is wrong with it
+    }
 }
 
 } // namespace

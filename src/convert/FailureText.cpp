@@ -1,11 +1,5 @@
 #include "FailureText.h"
 
-#include "CompoundFile.h"
-#include "Failure.h"
-#include "FileBytes.h"
-#include "PathHelpers.h"
-#include "SourceContent.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -162,25 +156,6 @@ QString needsTooMuchMemory(long ceilingMiB)
 
 } // namespace failure_text
 
-namespace {
-
-// A PowerPoint 97 file keeps a "Current User" record whose header token says whether the
-// document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only that small stream is read, and
-// only after a failed load.
-bool isEncryptedPowerPoint97(const QString& path)
-{
-    return lookIntoFile(path, [](int descriptor, qint64 size) {
-        constexpr qint64 Largest = 4096;
-        const std::optional<QByteArray> user =
-            compoundStream(descriptor, size, QStringLiteral("Current User"), Largest);
-        // recType 0x0FF6, then the record length, the atom's size (20) and the token.
-        return user && user->size() >= 16 && word(*user, 2) == 0x0FF6 &&
-               longWord(*user, 8) == 0x14 && longWord(*user, 12) == 0xF3D1C4DF;
-    });
-}
-
-} // namespace
-
 QString withoutOfficeSourceLocations(const QString& officeMessage)
 {
     // The office appends where in its own sources an error was raised ("at …/loadenv.cxx:189"),
@@ -192,45 +167,6 @@ QString withoutOfficeSourceLocations(const QString& officeMessage)
     // The office writes some of its error codes with the prefix twice ("0x0x20d").
     text.replace(QStringLiteral("0x0x"), QStringLiteral("0x"));
     return text.simplified();
-}
-
-QString loadFailureText(const QString& source, const QString& officeDetail)
-{
-    if (isEncryptedPowerPoint97(source))
-        return failure_text::encrypted();
-    return failure_text::damaged(officeDetail);
-}
-
-void checkSource(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info
-    {
-    };
-    if (::stat(native.constData(), &info) != 0)
-        throw Failure(errno == EACCES ? failure_text::notReadable() : failure_text::notFound());
-    if (!S_ISREG(info.st_mode))
-        throw Failure(failure_text::notAFile());
-    if (IsOpenDocumentPresentationName(path))
-        throw Failure(failure_text::alreadyOpenDocument());
-    const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());
-    const SourceContent content =
-        info.st_size == 0 ? SourceContent{} : identifySourceContent(descriptor, info.st_size);
-    ::close(descriptor);
-    if (info.st_size == 0)
-        throw Failure(failure_text::empty());
-    switch (content.kind) {
-    case SourceContent::Kind::PowerPoint:
-        return;
-    case SourceContent::Kind::Encrypted:
-        throw Failure(failure_text::encrypted());
-    case SourceContent::Kind::OpenDocumentPresentation:
-        throw Failure(failure_text::alreadyOpenDocument());
-    case SourceContent::Kind::Other:
-        throw Failure(failure_text::notPowerPoint(content.what));
-    }
 }
 
 QString storeFailureText(const QString& folder, const QString& officeDetail)

@@ -40,15 +40,8 @@ QString twice(const QString& officeFailureText);
 
 } // namespace failure_text
 
-// Throws Failure with one of the texts above when the source cannot be converted: missing, a
-// folder, unreadable, empty, a password-protected Office Open XML package, or, by its content,
-// not a PowerPoint presentation at all.
-void checkSource(const QString& path);
 // The office's message without the places in its own sources that it names.
 QString withoutOfficeSourceLocations(const QString& officeMessage);
-// The text for a load that failed: a password-protected PowerPoint 97 file reads as such,
-// anything else as damaged (with the office's own detail, when it gave one).
-QString loadFailureText(const QString& source, const QString& officeDetail);
 // The text for a store that failed: a full disk, or the office's own description.
 QString storeFailureText(const QString& folder, const QString& officeDetail);
 

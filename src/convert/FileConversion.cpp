@@ -1,13 +1,15 @@
 #include "FileConversion.h"
 
-#include "DeckFeatures.h"
+#include "DeckLook.h"
 #include "FailureText.h"
 #include "FileBytes.h"
+#include "FontCheck.h"
 #include "OfficeProfile.h"
 #include "OfficeSuite.h"
 #include "OutputPath.h"
 #include "PresentationPackage.h"
 #include "ResultContent.h"
+#include "SourceCheck.h"
 #include "SourceRecord.h"
 #include "StagedOutput.h"
 
@@ -49,10 +51,11 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
     return arguments;
 }
 
-ResultContent readStagedResult(const QString& path, const QStringList& ownFolders)
+ResultContent readStagedResult(const QString& path, const QStringList& ownFolders,
+                               ReadBudget budget)
 {
     return lookIntoFile(path, [&](int descriptor, qint64 size) {
-        return readResultContent(descriptor, size, ownFolders);
+        return readResultContent(descriptor, size, ownFolders, budget);
     });
 }
 
@@ -66,13 +69,13 @@ void refuseResultOfAnotherSource(const QString& source, const QString& output)
 
 // A failure of the office call at this step, in the user's words.
 QString describeCallFailure(const Failure& failure, ConversionStep step, const QString& source,
-                            const QString& output)
+                            const QString& output, ReadBudget budget)
 {
     if (dynamic_cast<const OfficeFailure*>(&failure) != nullptr)
         return failure.description();
     switch (step) {
     case ConversionStep::Load:
-        return loadFailureText(source, failure.description());
+        return loadFailureText(source, failure.description(), budget);
     case ConversionStep::Store:
         return storeFailureText(QFileInfo(output).absolutePath(), failure.description());
     default:
@@ -82,10 +85,15 @@ QString describeCallFailure(const Failure& failure, ConversionStep step, const Q
 
 } // namespace
 
-bool isUpToDate(const QString& source, const QString& output) noexcept
+ReadBudget lookBudget(const ConversionSettings& settings, std::stop_token stop)
+{
+    return ReadBudget(std::move(stop), std::chrono::seconds(settings.lookSeconds));
+}
+
+bool isUpToDate(const QString& source, const QString& output, ReadBudget budget) noexcept
 {
     try {
-        const PackageInspection result = inspectPackage(output);
+        const PackageInspection result = inspectPackage(output, budget);
         if (!result.complete)
             return false;
         const std::optional<SourceRecord> recorded = recordInMeta(result.meta);
@@ -121,12 +129,20 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
         return finish(FileOutcome::Status::Failed);
     };
 
-    if (settings.skipUpToDate && isUpToDate(source, output))
+    const auto budget = [&] { return lookBudget(settings, stop); };
+    if (settings.skipUpToDate && isUpToDate(source, output, budget()))
         return finish(FileOutcome::Status::UpToDate);
     std::optional<StagedOutput> staged;
     std::optional<SourceRecord> record;
+    // Before the office is asked: whether the deck holds sounds decides a step of the store,
+    // and what it holds that no result keeps is said with the result.
+    DeckLook deck;
     try {
-        checkSource(source);
+        ReadBudget sourceBudget = budget();
+        checkSource(source, sourceBudget);
+        deck = lookIntoFile(source, [&](int descriptor, qint64 size) {
+            return lookAtDeck(descriptor, size, sourceBudget);
+        });
         record = recordOfSource(source);
         if (!record)
             throw Failure(failure_text::notFound());
@@ -154,11 +170,13 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
                        .loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"), 0,
                                              loadArguments());
         outcome.loadSeconds = static_cast<double>(loading.nsecsElapsed()) / 1e9;
-        if (!document)
-            return fail(loadFailureText(source, QString()));
+        if (!document) {
+            ReadBudget afterLoad = budget();
+            return fail(loadFailureText(source, QString(), afterLoad));
+        }
     } catch (const Failure& failure) {
         noteOfficeCause(failure);
-        return fail(describeCallFailure(failure, step, source, output));
+        return fail(describeCallFailure(failure, step, source, output, budget()));
     } catch (const std::exception& error) {
         return fail(QString::fromUtf8(error.what()));
     }
@@ -167,8 +185,6 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     // the one that counts.
     QString firstError;
     ResultContent result;
-    // Before the store: whether the deck holds sounds decides a step of it.
-    const DeckLook deck = lookIntoFile(source, lookAtDeck);
     try {
         const QString kind = document->documentKind();
         if (kind != QLatin1String(PresentationKind)) {
@@ -189,10 +205,10 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
             if (deck.soundsInside)
                 document->embedMediaFrom(ownFolders);
             document->storeToURL(url, storeArguments(settings));
-            result = readStagedResult(staged->stagingPath(), ownFolders);
+            result = readStagedResult(staged->stagingPath(), ownFolders, budget());
             if (!result.linksIntoOwnFolders.isEmpty() && document->embedMediaFrom(ownFolders) > 0) {
                 document->storeToURL(url, storeArguments(settings));
-                result = readStagedResult(staged->stagingPath(), ownFolders);
+                result = readStagedResult(staged->stagingPath(), ownFolders, budget());
             }
             outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
             if (!result.linksIntoOwnFolders.isEmpty())
@@ -200,7 +216,7 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
         }
     } catch (const Failure& failure) {
         noteOfficeCause(failure);
-        firstError = describeCallFailure(failure, step, source, output);
+        firstError = describeCallFailure(failure, step, source, output, budget());
     } catch (const std::exception& error) {
         firstError = QString::fromUtf8(error.what());
     }
@@ -218,8 +234,9 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     } catch (const Failure& failure) {
         return fail(failure.description());
     }
-    if (settings.warnings)
-        outcome.warnings = deck.warnings + result.warnings;
+    if (settings.warnings) {
+        outcome.warnings = deckWarnings(deck) + result.warnings;
+    }
     return finish(FileOutcome::Status::Converted);
 }
 

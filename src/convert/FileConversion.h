@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EngineDefaults.h"
 #include "MigrationWarning.h"
 #include "OfficeSuite.h"
+#include "ReadBudget.h"
 
 #include <QString>
 #include <optional>
@@ -24,6 +26,9 @@ struct ConversionSettings
     // Tell what the result does not keep (FileOutcome::warnings). Off only to measure what
     // looking costs; the check that a result holds all it shows is made either way.
     bool warnings = true;
+    // How long one look into the source or a result may take (the office's calls have the same
+    // limit of their own).
+    int lookSeconds = engine_defaults::CallTimeoutSeconds;
 };
 
 struct FileOutcome
@@ -62,9 +67,12 @@ struct BatchJob
     QString output;
 };
 
+// A budget for one look into a file of this conversion: the run's stop and the look's time limit.
+ReadBudget lookBudget(const ConversionSettings& settings, std::stop_token stop = {});
+
 // True when the output is a complete presentation that records this very source, as it is now
-// (its path, size and modification time).
-bool isUpToDate(const QString& source, const QString& output) noexcept;
+// (its path, size and modification time). False too when the look ran out of its budget.
+bool isUpToDate(const QString& source, const QString& output, ReadBudget budget = {}) noexcept;
 
 // Converts one file: checks the source, opens it hidden, makes sure it is a presentation,
 // records which source it is made from, stores it in the OpenDocument presentation format

@@ -107,4 +107,12 @@ std::optional<MigrationWarning> fontWarning(const QStringList& families)
                                 shown.join(QStringLiteral(", ")) + QLatin1Char('.')};
 }
 
+QList<MigrationWarning> deckWarnings(const DeckLook& deck)
+{
+    QList<MigrationWarning> warnings = deck.warnings;
+    if (std::optional<MigrationWarning> fonts = fontWarning(deck.fonts))
+        warnings.append(*fonts);
+    return warnings;
+}
+
 } // namespace tallowmere

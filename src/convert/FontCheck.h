@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeckLook.h"
 #include "MigrationWarning.h"
 
 #include <QStringList>
@@ -28,5 +29,8 @@ FontOnThisMachine fontOnThisMachine(const QString& family);
 // and what shows them; none when every family is installed or has a stand-in of the same widths.
 // Names the office uses for a theme's fonts ("+mn-lt") are not fonts and are left out.
 std::optional<MigrationWarning> fontWarning(const QStringList& families);
+
+// What the deck's own look found, with the warning for its fonts last.
+QList<MigrationWarning> deckWarnings(const DeckLook& deck);
 
 } // namespace tallowmere

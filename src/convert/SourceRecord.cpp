@@ -108,7 +108,8 @@ ExistingResult lookAtExistingResult(const QString& output)
     if (::lstat(QFile::encodeName(output).constData(), &info) != 0)
         return {};
     try {
-        const std::optional<SourceRecord> record = recordInMeta(readPackageMeta(output));
+        ReadBudget budget;
+        const std::optional<SourceRecord> record = recordInMeta(readPackageMeta(output, budget));
         if (record)
             return {ExistingResult::State::Recorded, record->path};
     } catch (const std::exception&) {

@@ -267,8 +267,14 @@ void StagedOutput::commit(const QString& keepOthersThan)
     struct stat info
     {
     };
-    const bool complete = result >= 0 && ::fstat(result, &info) == 0 && S_ISREG(info.st_mode) &&
-                          inspectPackage(result, info.st_size).complete;
+    ReadBudget budget;
+    bool complete = false;
+    try {
+        complete = result >= 0 && ::fstat(result, &info) == 0 && S_ISREG(info.st_mode) &&
+                   inspectPackage(result, info.st_size, budget).complete;
+    } catch (const LookEnded&) {
+        // Past what a result of ours can hold: not complete.
+    }
     if (result >= 0)
         ::close(result);
     if (!complete)
@@ -302,8 +308,14 @@ void StagedOutput::commit(const QString& keepOthersThan)
         };
         if (existing >= 0 && ::fstat(existing, &existingInfo) == 0 &&
             S_ISREG(existingInfo.st_mode)) {
-            const std::optional<SourceRecord> record =
-                recordInMeta(readPackageMeta(existing, existingInfo.st_size));
+            ReadBudget existingBudget;
+            std::optional<SourceRecord> record;
+            try {
+                record =
+                    recordInMeta(readPackageMeta(existing, existingInfo.st_size, existingBudget));
+            } catch (const LookEnded&) {
+                // Past what a result of ours can hold: it records no source.
+            }
             if (record && record->path != QFileInfo(keepOthersThan).absoluteFilePath()) {
                 ::close(existing);
                 throw Failure(failure_text::resultOfAnotherSource(m_finalPath, record->path));

@@ -76,7 +76,8 @@ struct RulesFixture
     }
     QString recordedSource(const QString& relative) const
     {
-        const auto record = recordInMeta(readPackageMeta(at(relative)));
+        ReadBudget budget;
+        const auto record = recordInMeta(readPackageMeta(at(relative), budget));
         return record ? record->path : QString();
     }
     QStringList entries(const QString& relative) const

@@ -1,6 +1,6 @@
 // What a converted deck loses, told from small decks and results the tests make: one for each
 // kind of warning, and clean ones that get none.
-#include "DeckFeatures.h"
+#include "DeckLook.h"
 #include "FakeOffice.h"
 #include "FileBytes.h"
 #include "FileConversion.h"
@@ -139,7 +139,9 @@ QList<MigrationWarning> warningsOf(const QByteArray& deck)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck"));
     test::writeFile(path, deck);
-    return lookIntoFile(path, sourceWarnings);
+    ReadBudget budget;
+    return deckWarnings(lookIntoFile(
+        path, [&](int descriptor, qint64 size) { return lookAtDeck(descriptor, size, budget); }));
 }
 
 } // namespace
@@ -288,7 +290,8 @@ TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
         const QString path = dir.filePath(QStringLiteral("result.odp"));
         test::writeFile(path, c.package);
         const ResultContent content = lookIntoFile(path, [&](int descriptor, qint64 size) {
-            return readResultContent(descriptor, size, {own});
+            ReadBudget budget;
+            return readResultContent(descriptor, size, {own}, budget);
         });
         EXPECT_EQ(kindsOf(content.warnings), c.kinds) << c.name;
         EXPECT_EQ(!content.linksIntoOwnFolders.isEmpty(), c.linksIntoOwnFolders) << c.name;

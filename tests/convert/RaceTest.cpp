@@ -182,8 +182,9 @@ TEST(Rivals, ACraftedPackageIsLookedAtWithinALimitedAddressSpace)
     ASSERT_GT(limit.rlim_cur, 0u);
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
 
-    EXPECT_NO_THROW(EXPECT_FALSE(inspectPackage(path).complete));
-    EXPECT_NO_THROW(EXPECT_TRUE(readPackageMeta(path).isEmpty()));
+    ReadBudget budget;
+    EXPECT_NO_THROW(EXPECT_FALSE(inspectPackage(path, budget).complete));
+    EXPECT_NO_THROW(EXPECT_TRUE(readPackageMeta(path, budget).isEmpty()));
     EXPECT_FALSE(isUpToDate(source, path));
     EXPECT_NE(lookAtExistingResult(path).state, ExistingResult::State::Recorded);
 }

@@ -359,8 +359,9 @@ TEST(ConversionRun, RowsWithOneResultAreConvertedOneAfterTheOtherInListOrder)
     EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
     f.office.release(f.office.blockLoadsOf[0]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
+    ReadBudget budget;
     const auto record =
-        recordInMeta(readPackageMeta(f.dir.filePath(QStringLiteral("out/deck.odp"))));
+        recordInMeta(readPackageMeta(f.dir.filePath(QStringLiteral("out/deck.odp")), budget));
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->path, second); // the later row's result stands
 }

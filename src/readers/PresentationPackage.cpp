@@ -35,13 +35,13 @@ struct Member
     qint64 headerOffset = 0;
 };
 
-bool startsWithPresentationMimeType(int descriptor)
+bool startsWithPresentationMimeType(int descriptor, ReadBudget& budget)
 {
     const QByteArray mimeType(PresentationMimeType);
     const QByteArray name("mimetype");
     // The header, the name and, as the office writes it, the content right after.
     const QByteArray head =
-        readBytesAt(descriptor, 0, LocalHeaderSize + name.size() + mimeType.size());
+        readBytesAt(descriptor, 0, LocalHeaderSize + name.size() + mimeType.size(), budget);
     if (head.size() < LocalHeaderSize + name.size() || !head.startsWith("PK\x03\x04"))
         return false;
     const bool stored = word(head, 8) == 0;
@@ -51,29 +51,35 @@ bool startsWithPresentationMimeType(int descriptor)
         longWord(head, 18) != static_cast<quint32>(mimeType.size()))
         return false;
     const qint64 content = LocalHeaderSize + name.size() + extra;
-    return (extra == 0 ? head.mid(content) : readBytesAt(descriptor, content, mimeType.size())) ==
-           mimeType;
+    return (extra == 0 ? head.mid(content)
+                       : readBytesAt(descriptor, content, mimeType.size(), budget)) == mimeType;
 }
 
-// The members the central directory lists; false when it is missing, cut or malformed.
-bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
+// The members the central directory lists; false when it is missing, cut or malformed. The
+// directory lies inside the file, before its end record, so no declared size can ask for more
+// than the file holds.
+bool readDirectory(int descriptor, qint64 size, QList<Member>& members, ReadBudget& budget)
 {
     const qint64 tailSize = std::min(size, EndRecordSize + LongestComment);
     const qint64 tailStart = size - tailSize;
-    const QByteArray tail = readBytesAt(descriptor, tailStart, tailSize);
+    const QByteArray tail = readBytesAt(descriptor, tailStart, tailSize, budget);
     const qint64 end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
     if (end < 0 || end + EndRecordSize > tail.size())
         return false;
     const qint64 directorySize = longWord(tail, end + 12);
     const qint64 directoryOffset = longWord(tail, end + 16);
     // The directory must end right where the end record starts: a cut archive does not.
-    if (directoryOffset + directorySize != tailStart + end)
+    if (directoryOffset + directorySize != tailStart + end || !budget.couldKeep(directorySize))
         return false;
-    const QByteArray directory = directoryOffset >= tailStart
-                                     ? tail.mid(directoryOffset - tailStart, directorySize)
-                                     : readBytesAt(descriptor, directoryOffset, directorySize);
+    budget.keep(directorySize);
+    const QByteArray directory =
+        directoryOffset >= tailStart
+            ? tail.mid(directoryOffset - tailStart, directorySize)
+            : readBytesAt(descriptor, directoryOffset, directorySize, budget);
     if (directory.size() != directorySize)
         return false;
+    // Each member costs at least its fixed header in the directory.
+    members.reserve(directorySize / CentralHeaderSize);
     qint64 at = 0;
     while (at < directory.size()) {
         if (at + CentralHeaderSize > directory.size() ||
@@ -97,10 +103,10 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members)
 }
 
 // Where the member's data starts, or -1 when no header of that member is at its offset.
-qint64 dataOffset(int descriptor, const Member& member)
+qint64 dataOffset(int descriptor, const Member& member, ReadBudget& budget)
 {
     const QByteArray header =
-        readBytesAt(descriptor, member.headerOffset, LocalHeaderSize + member.name.size());
+        readBytesAt(descriptor, member.headerOffset, LocalHeaderSize + member.name.size(), budget);
     if (header.size() != LocalHeaderSize + member.name.size() || !header.startsWith("PK\x03\x04") ||
         header.mid(LocalHeaderSize) != member.name)
         return -1;
@@ -111,7 +117,7 @@ qint64 dataOffset(int descriptor, const Member& member)
 // checking its size and checksum as it goes; false on any mismatch. Nothing is allocated from a
 // size the file declares: the packed data must lie inside the file, and what is kept grows only
 // as content really comes (up to LargestKeptMember).
-bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
+bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize, ReadBudget& budget,
             QByteArray* kept = nullptr)
 {
     if (start < 0 || member.packedSize > fileSize - start || member.size > LargestUnpackedMember ||
@@ -133,14 +139,18 @@ bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
         if (produced > member.size)
             return false;
         crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
-        if (kept != nullptr)
+        if (member.method != 0)
+            budget.read(count); // what was read from the file is charged as it is read
+        if (kept != nullptr) {
+            budget.keep(count);
             kept->append(bytes, count);
+        }
         return true;
     };
     bool sound = true;
     while (sound && read < member.packedSize && !ended) {
-        const QByteArray packed =
-            readBytesAt(descriptor, start + read, std::min(Chunk, member.packedSize - read));
+        const QByteArray packed = readBytesAt(descriptor, start + read,
+                                              std::min(Chunk, member.packedSize - read), budget);
         if (packed.isEmpty()) {
             sound = false;
             break;
@@ -185,23 +195,24 @@ bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
     return sound && produced == member.size && crc == member.crc;
 }
 
-PackageInspection inspect(int descriptor, qint64 size)
+PackageInspection inspect(int descriptor, qint64 size, ReadBudget& budget)
 {
     PackageInspection found;
     QList<Member> members;
-    if (!startsWithPresentationMimeType(descriptor) || !readDirectory(descriptor, size, members))
+    if (!startsWithPresentationMimeType(descriptor, budget) ||
+        !readDirectory(descriptor, size, members, budget))
         return found;
     bool hasContent = false;
     for (const Member& member : std::as_const(members)) {
-        const qint64 start = dataOffset(descriptor, member);
+        const qint64 start = dataOffset(descriptor, member, budget);
         if (start < 0 || start + member.packedSize > size)
             return found;
         if (member.name == "content.xml") {
-            if (!unpack(descriptor, member, start, size))
+            if (!unpack(descriptor, member, start, size, budget))
                 return found;
             hasContent = true;
         } else if (member.name == "meta.xml") {
-            if (!unpack(descriptor, member, start, size, &found.meta))
+            if (!unpack(descriptor, member, start, size, budget, &found.meta))
                 found.meta.clear();
         }
     }
@@ -213,70 +224,89 @@ PackageInspection inspect(int descriptor, qint64 size)
 
 } // namespace
 
-PackageInspection inspectPackage(const QString& path)
+PackageInspection inspectPackage(int descriptor, qint64 size, ReadBudget& budget)
 {
-    return lookIntoFile(path, inspect);
+    return inspect(descriptor, size, budget);
 }
 
-PackageInspection inspectPackage(int descriptor, qint64 size)
+PackageInspection inspectPackage(const QString& path, ReadBudget& budget)
 {
-    return inspect(descriptor, size);
+    return lookIntoFile(
+        path, [&](int descriptor, qint64 size) { return inspect(descriptor, size, budget); });
 }
 
-QByteArray readPackageMeta(int descriptor, qint64 size)
+QByteArray readPackageMeta(int descriptor, qint64 size, ReadBudget& budget)
 {
-    return packageMembers(descriptor, size,
-                          [](const QByteArray& name) { return name == "meta.xml"; })
+    return packageMembers(
+               descriptor, size, [](const QByteArray& name) { return name == "meta.xml"; }, budget)
         .value("meta.xml");
 }
 
-QMap<QByteArray, QByteArray>
-packageMembers(int descriptor, qint64 size,
-               const std::function<bool(const QByteArray& name)>& wanted, QList<QByteArray>* names)
+QList<QByteArray> visitPackageMembers(int descriptor, qint64 size,
+                                      const std::function<bool(const QByteArray& name)>& wanted,
+                                      const MemberVisit& visit, ReadBudget& budget)
 {
     QList<Member> members;
-    QMap<QByteArray, QByteArray> found;
-    if (!readDirectory(descriptor, size, members))
-        return found;
+    QList<QByteArray> names;
+    if (!readDirectory(descriptor, size, members, budget))
+        return names;
     QSet<QByteArray> looked; // the first of a name counts, as a reader takes it
     for (const Member& member : std::as_const(members)) {
-        if (names != nullptr)
-            names->append(member.name);
+        names.append(member.name);
         if (!wanted(member.name) || looked.contains(member.name))
             continue;
         looked.insert(member.name);
         QByteArray content;
-        if (unpack(descriptor, member, dataOffset(descriptor, member), size, &content))
-            found.insert(member.name, content);
+        if (unpack(descriptor, member, dataOffset(descriptor, member, budget), size, budget,
+                   &content))
+            visit(member.name, content);
     }
+    return names;
+}
+
+QMap<QByteArray, QByteArray>
+packageMembers(int descriptor, qint64 size,
+               const std::function<bool(const QByteArray& name)>& wanted, ReadBudget& budget,
+               QList<QByteArray>* names)
+{
+    QMap<QByteArray, QByteArray> found;
+    const QList<QByteArray> listed = visitPackageMembers(
+        descriptor, size, wanted,
+        [&](const QByteArray& name, const QByteArray& content) { found.insert(name, content); },
+        budget);
+    if (names != nullptr)
+        *names = listed;
     return found;
 }
 
-QByteArray readPackageMeta(const QString& path)
+QByteArray readPackageMeta(const QString& path, ReadBudget& budget)
 {
-    return lookIntoFile(
-        path, [](int descriptor, qint64 size) { return readPackageMeta(descriptor, size); });
+    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+        return readPackageMeta(descriptor, size, budget);
+    });
 }
 
-QList<QByteArray> packageMemberNames(int descriptor, qint64 size)
+QList<QByteArray> packageMemberNames(int descriptor, qint64 size, ReadBudget& budget)
 {
     QList<Member> members;
     QList<QByteArray> names;
-    if (readDirectory(descriptor, size, members))
+    if (readDirectory(descriptor, size, members, budget))
         for (const Member& member : std::as_const(members))
             names.append(member.name);
     return names;
 }
 
-QList<QByteArray> packageMemberNames(const QString& path)
+QList<QByteArray> packageMemberNames(const QString& path, ReadBudget& budget)
 {
-    return lookIntoFile(
-        path, [](int descriptor, qint64 size) { return packageMemberNames(descriptor, size); });
+    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+        return packageMemberNames(descriptor, size, budget);
+    });
 }
 
 bool isPresentationPackage(const QString& path)
 {
-    return inspectPackage(path).complete;
+    ReadBudget budget;
+    return inspectPackage(path, budget).complete;
 }
 
 } // namespace tallowmere

@@ -2,8 +2,11 @@
 
 namespace tallowmere {
 
-QByteArray readBytesAt(int descriptor, qint64 offset, qint64 length)
+QByteArray readBytesAt(int descriptor, qint64 offset, qint64 length, ReadBudget& budget)
 {
+    if (length <= 0 || offset < 0)
+        return {};
+    budget.read(length);
     QByteArray bytes(length, Qt::Uninitialized);
     qint64 got = 0;
     while (got < length) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadBudget.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -10,8 +12,9 @@
 
 namespace tallowmere {
 
-// The bytes of an open file at the offset; fewer at its end (or on a read error).
-QByteArray readBytesAt(int descriptor, qint64 offset, qint64 length);
+// The bytes of an open file at the offset; fewer at its end (or on a read error). The length is
+// charged to the budget before anything is allocated.
+QByteArray readBytesAt(int descriptor, qint64 offset, qint64 length, ReadBudget& budget);
 
 // The little-endian numbers of a file format at the offset of bytes read from it (the caller
 // has made sure they are there).

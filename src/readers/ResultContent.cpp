@@ -1,14 +1,15 @@
 #include "ResultContent.h"
 
 #include "CompoundFile.h"
-#include "DeckFeatures.h"
+#include "DeckLook.h"
 #include "FileBytes.h"
 #include "PresentationPackage.h"
-#include "XmlText.h"
+#include "XmlParts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QUrl>
 #include <sys/mman.h>
 
@@ -44,41 +45,27 @@ bool isInsideFolders(const QString& path, const QStringList& folders)
 
 namespace {
 
-// The office writes the usual prefixes ("xlink:", "draw:"), so references are found by their
-// bytes: reading the whole document as XML took longer than all the rest of the looks.
-void readReferences(const QByteArray& xml, const QList<QByteArray>& members,
-                    const QStringList& ownFolders, References& found)
+// Every xlink:href of the part, through the streaming reader: links into our own folders, media
+// played from outside the package and objects inside it that the office keeps as they came.
+void readReferences(const QByteArray& xml, const QSet<QByteArray>& members,
+                    const QStringList& ownFolders, ReadBudget& budget, References& found)
 {
-    static const QByteArray Attribute("xlink:href=\"");
-    for (qsizetype at = xml.indexOf(Attribute); at >= 0; at = xml.indexOf(Attribute, at + 1)) {
-        const qsizetype start = at + Attribute.size();
-        const qsizetype end = xml.indexOf('"', start);
-        const qsizetype open = xml.lastIndexOf('<', at);
-        if (end < 0 || open < 0)
-            break;
-        const QString href = xmlUnescaped(xml.mid(start, end - start));
+    forEachStartElement(xml, budget, [&](const QXmlStreamReader& element) {
+        const QString href = element.attributes().value(QLatin1String("xlink:href")).toString();
         if (href.isEmpty())
-            continue;
+            return;
         const QUrl url(href);
         if (url.isLocalFile() && isInsideFolders(url.toLocalFile(), ownFolders)) {
             found.ownLinks.append(href);
-            continue;
+            return;
         }
         const bool inPackage = url.isRelative() && !href.startsWith(QLatin1Char('#')) &&
                                members.contains(memberName(url.path()).toUtf8());
-        // The element's name: from its "<" to the first white space (or the attribute).
-        QByteArrayView element = QByteArrayView(xml).sliced(open + 1, at - open - 1);
-        for (qsizetype i = 0; i < element.size(); ++i)
-            if (element[i] == ' ' || element[i] == '\n' || element[i] == '\t' ||
-                element[i] == '\r') {
-                element.truncate(i);
-                break;
-            }
-        if (element == "draw:plugin" && !inPackage)
+        if (element.qualifiedName() == QLatin1String("draw:plugin") && !inPackage)
             found.linkedMedia.append(url.isLocalFile() ? url.toLocalFile() : href);
-        else if (element == "draw:object-ole" && inPackage)
+        else if (element.qualifiedName() == QLatin1String("draw:object-ole") && inPackage)
             found.opaqueObjects.append(memberName(url.path()));
-    }
+    });
 }
 
 // The bytes as an open file, for the readers that work on one.
@@ -96,12 +83,12 @@ template <class Look> auto lookIntoBytes(const QByteArray& bytes, Look look)
 
 // The user's name for the kind of an object the office keeps as it came, and whether it is a
 // chart made with Microsoft Graph.
-QString objectKind(const QByteArray& bytes, bool& chart)
+QString objectKind(const QByteArray& bytes, ReadBudget& budget, bool& chart)
 {
     chart = false;
     if (bytes.startsWith("PK\x03\x04")) {
-        const QList<QByteArray> names = lookIntoBytes(bytes, [](int descriptor, qint64 size) {
-            return packageMemberNames(descriptor, size);
+        const QList<QByteArray> names = lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+            return packageMemberNames(descriptor, size, budget);
         });
         const auto has = [&](const char* prefix) {
             return std::any_of(names.begin(), names.end(),
@@ -118,11 +105,11 @@ QString objectKind(const QByteArray& bytes, bool& chart)
     // A compound file says what made it in its "\1CompObj" stream: a header of 28 bytes, then
     // the length of the type's name and the name.
     const std::optional<QByteArray> description =
-        lookIntoBytes(bytes, [](int descriptor, qint64 size) {
+        lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
             return compoundStream(descriptor, size,
                                   QStringLiteral("\x01"
                                                  "CompObj"),
-                                  64 * 1024);
+                                  64 * 1024, budget);
         });
     if (description && description->size() >= 32) {
         const qint64 length = longWord(*description, 28);
@@ -137,20 +124,20 @@ QString objectKind(const QByteArray& bytes, bool& chart)
     return QStringLiteral("object of another kind");
 }
 
-void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
+void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects, ReadBudget& budget,
                        QList<MigrationWarning>& warnings)
 {
     if (objects.isEmpty())
         return;
-    const QMap<QByteArray, QByteArray> contents =
-        packageMembers(descriptor, size, [&](const QByteArray& name) {
-            return objects.contains(QString::fromUtf8(name));
-        });
+    const QSet<QString> wanted(objects.cbegin(), objects.cend());
+    const QMap<QByteArray, QByteArray> contents = packageMembers(
+        descriptor, size,
+        [&](const QByteArray& name) { return wanted.contains(QString::fromUtf8(name)); }, budget);
     QMap<QString, int> kinds;
     int charts = 0;
     for (const QString& object : objects) {
         bool chart = false;
-        const QString kind = objectKind(contents.value(object.toUtf8()), chart);
+        const QString kind = objectKind(contents.value(object.toUtf8()), budget, chart);
         if (chart)
             ++charts;
         else
@@ -184,19 +171,21 @@ void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects,
 
 } // namespace
 
-ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders)
+ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders,
+                                ReadBudget& budget)
 {
     ResultContent content;
-    QList<QByteArray> members;
+    QList<QByteArray> names;
     const QMap<QByteArray, QByteArray> parts = packageMembers(
         descriptor, size,
         [](const QByteArray& name) { return name == "content.xml" || name == "styles.xml"; },
-        &members);
+        budget, &names);
+    const QSet<QByteArray> members(names.cbegin(), names.cend());
     References found;
     for (const QByteArray& part : parts)
-        readReferences(part, members, ownFolders, found);
+        readReferences(part, members, ownFolders, budget, found);
     content.linksIntoOwnFolders = found.ownLinks;
-    addObjectWarnings(descriptor, size, found.opaqueObjects, content.warnings);
+    addObjectWarnings(descriptor, size, found.opaqueObjects, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())
         content.warnings.append(
             {QString::fromLatin1(warning_kind::LinkedMedia),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadBudget.h"
+
 #include <QString>
 
 namespace tallowmere {
@@ -25,6 +27,7 @@ struct SourceContent
 };
 
 // Looks at the open regular file's first bytes and, for a zip or compound file, its directory.
-SourceContent identifySourceContent(int descriptor, qint64 size);
+// Throws LookEnded when the budget runs out or a table loops.
+SourceContent identifySourceContent(int descriptor, qint64 size, ReadBudget& budget);
 
 } // namespace tallowmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MigrationWarning.h"
+#include "ReadBudget.h"
 
 #include <QStringList>
 
@@ -19,6 +20,9 @@ struct ResultContent
 // True for a path inside one of the folders (or one of them itself), compared as written.
 bool isInsideFolders(const QString& path, const QStringList& folders);
 
-ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders);
+// Reads the package's content and styles through the streaming reader and the members they
+// name; throws LookEnded when the budget runs out.
+ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders,
+                                ReadBudget& budget);
 
 } // namespace tallowmere

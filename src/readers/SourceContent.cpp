@@ -41,9 +41,9 @@ SourceContent openDocument(const QByteArray& mimeType)
     return other("an OpenDocument file that is not a presentation");
 }
 
-SourceContent zipContent(int descriptor, qint64 size, const QByteArray& head)
+SourceContent zipContent(int descriptor, qint64 size, const QByteArray& head, ReadBudget& budget)
 {
-    const QList<QByteArray> names = packageMemberNames(descriptor, size);
+    const QList<QByteArray> names = packageMemberNames(descriptor, size, budget);
     // No readable directory: a cut or damaged package, which the office reports as such.
     if (names.isEmpty() || hasPrefix(names, "ppt/"))
         return {};
@@ -63,9 +63,9 @@ SourceContent zipContent(int descriptor, qint64 size, const QByteArray& head)
     return other("a zip archive that holds no presentation");
 }
 
-SourceContent compoundContent(int descriptor, qint64 size)
+SourceContent compoundContent(int descriptor, qint64 size, ReadBudget& budget)
 {
-    const std::optional<QStringList> names = compoundEntryNames(descriptor, size);
+    const std::optional<QStringList> names = compoundEntryNames(descriptor, size, budget);
     // A damaged directory: the office says what it makes of it.
     if (!names)
         return {};
@@ -123,16 +123,16 @@ SourceContent textContent(const QByteArray& head)
 
 } // namespace
 
-SourceContent identifySourceContent(int descriptor, qint64 size)
+SourceContent identifySourceContent(int descriptor, qint64 size, ReadBudget& budget)
 {
-    const QByteArray head = readBytesAt(descriptor, 0, HeadSize);
+    const QByteArray head = readBytesAt(descriptor, 0, HeadSize, budget);
     const auto starts = [&](const char* magic, qsizetype at = 0) {
         return head.mid(at).startsWith(magic);
     };
     if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
-        return compoundContent(descriptor, size);
+        return compoundContent(descriptor, size, budget);
     if (starts("PK\x03\x04") && head.size() >= 30)
-        return zipContent(descriptor, size, head);
+        return zipContent(descriptor, size, head, budget);
     if (head.left(1024).contains("%PDF-"))
         return other("a PDF document");
     if (starts("\x89PNG\r\n\x1A\n"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadBudget.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -24,26 +26,35 @@ struct PackageInspection
 };
 
 // Nothing is allocated from a size the file declares before it is checked against the file, so a
-// crafted package is merely not complete. Never throws.
-PackageInspection inspectPackage(const QString& path);
+// crafted package is merely not complete; what is read, unpacked and kept is charged to the
+// budget (which throws LookEnded when it runs out).
+PackageInspection inspectPackage(const QString& path, ReadBudget& budget);
 // The same for a file already open (read from its start, whatever its offset).
-PackageInspection inspectPackage(int descriptor, qint64 size);
+PackageInspection inspectPackage(int descriptor, qint64 size, ReadBudget& budget);
+// With a budget of its own (no stop, no time limit).
 bool isPresentationPackage(const QString& path);
 // Only the unpacked "meta.xml" of a zip package, without checking the rest; empty when there is
 // none. Quick: reads the directory and that one member.
-QByteArray readPackageMeta(const QString& path);
-QByteArray readPackageMeta(int descriptor, qint64 size);
+QByteArray readPackageMeta(const QString& path, ReadBudget& budget);
+QByteArray readPackageMeta(int descriptor, qint64 size, ReadBudget& budget);
 // The member names a zip archive's central directory lists (an Office Open XML deck is one);
 // empty when the file is no zip archive or its directory is missing, cut or malformed. Reads
 // the directory only.
-QList<QByteArray> packageMemberNames(const QString& path);
-// The unpacked content of the members the test wants, by name; a member that is damaged or
-// larger than 64 MiB unpacked is left out. With names, also every member's name (as
-// packageMemberNames gives them), from the same read of the directory.
+QList<QByteArray> packageMemberNames(const QString& path, ReadBudget& budget);
+QList<QByteArray> packageMemberNames(int descriptor, qint64 size, ReadBudget& budget);
+
+// Unpacks the members the test wants, one at a time, and hands each to the visit (so that no
+// more than one is held at once); a member that is damaged or larger than 64 MiB unpacked is
+// left out. Returns every member's name (as packageMemberNames gives them), from the same read
+// of the directory.
+using MemberVisit = std::function<void(const QByteArray& name, const QByteArray& content)>;
+QList<QByteArray> visitPackageMembers(int descriptor, qint64 size,
+                                      const std::function<bool(const QByteArray& name)>& wanted,
+                                      const MemberVisit& visit, ReadBudget& budget);
+// The same, kept by name; with names, also every member's name.
 QMap<QByteArray, QByteArray>
 packageMembers(int descriptor, qint64 size,
-               const std::function<bool(const QByteArray& name)>& wanted,
+               const std::function<bool(const QByteArray& name)>& wanted, ReadBudget& budget,
                QList<QByteArray>* names = nullptr);
-QList<QByteArray> packageMemberNames(int descriptor, qint64 size);
 
 } // namespace tallowmere

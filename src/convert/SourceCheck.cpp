@@ -1,0 +1,95 @@
+#include "SourceCheck.h"
+
+#include "CompoundFile.h"
+#include "FailureText.h"
+#include "FileBytes.h"
+#include "PathHelpers.h"
+#include "SourceContent.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallowmere {
+
+namespace {
+
+// A PowerPoint 97 file keeps a "Current User" record whose header token says whether the
+// document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only that small stream is read, and
+// only after a failed load.
+bool isEncryptedPowerPoint97(const QString& path, ReadBudget& budget)
+{
+    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+        constexpr qint64 Largest = 4096;
+        const std::optional<QByteArray> user =
+            compoundStream(descriptor, size, QStringLiteral("Current User"), Largest, budget);
+        // recType 0x0FF6, then the record length, the atom's size (20) and the token.
+        return user && user->size() >= 16 && word(*user, 2) == 0x0FF6 &&
+               longWord(*user, 8) == 0x14 && longWord(*user, 12) == 0xF3D1C4DF;
+    });
+}
+
+// Closes the descriptor however the look ends.
+class OpenFile
+{
+public:
+    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
+    ~OpenFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+} // namespace
+
+QString loadFailureText(const QString& source, const QString& officeDetail, ReadBudget& budget)
+{
+    try {
+        if (isEncryptedPowerPoint97(source, budget))
+            return failure_text::encrypted();
+    } catch (const LookEnded&) {
+        // The office's own word stands.
+    }
+    return failure_text::damaged(officeDetail);
+}
+
+void checkSource(const QString& path, ReadBudget& budget)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) != 0)
+        throw Failure(errno == EACCES ? failure_text::notReadable() : failure_text::notFound());
+    if (!S_ISREG(info.st_mode))
+        throw Failure(failure_text::notAFile());
+    if (IsOpenDocumentPresentationName(path))
+        throw Failure(failure_text::alreadyOpenDocument());
+    const OpenFile file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (file.descriptor() < 0)
+        throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());
+    if (info.st_size == 0)
+        throw Failure(failure_text::empty());
+    const SourceContent content = identifySourceContent(file.descriptor(), info.st_size, budget);
+    switch (content.kind) {
+    case SourceContent::Kind::PowerPoint:
+        return;
+    case SourceContent::Kind::Encrypted:
+        throw Failure(failure_text::encrypted());
+    case SourceContent::Kind::OpenDocumentPresentation:
+        throw Failure(failure_text::alreadyOpenDocument());
+    case SourceContent::Kind::Other:
+        throw Failure(failure_text::notPowerPoint(content.what));
+    }
+}
+
+} // namespace tallowmere

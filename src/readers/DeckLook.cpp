@@ -1,0 +1,196 @@
+#include "DeckLook.h"
+
+#include "CompoundFile.h"
+#include "FileBytes.h"
+#include "PowerPointRecords.h"
+#include "PresentationPackage.h"
+#include "XmlParts.h"
+
+#include <algorithm>
+
+namespace tallowmere {
+
+QString counted(qsizetype count, const char* one, const char* many)
+{
+    return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
+}
+
+namespace {
+
+MigrationWarning signatureRemoved()
+{
+    return {QString::fromLatin1(warning_kind::Signature),
+            QStringLiteral("The digital signature is removed: a converted file cannot keep it.")};
+}
+
+MigrationWarning activeXReplaced(qsizetype controls)
+{
+    return {QString::fromLatin1(warning_kind::ActiveX),
+            counted(controls, "1 ActiveX control is replaced by a picture of itself.",
+                    "%1 ActiveX controls are replaced by pictures of themselves.")};
+}
+
+MigrationWarning linkedObjectsFrozen(qsizetype links)
+{
+    return {QString::fromLatin1(warning_kind::LinkedObjects),
+            counted(links,
+                    "1 linked object is frozen into a picture: its link to the file is gone.",
+                    "%1 linked objects are frozen into pictures: their links to the files are "
+                    "gone.")};
+}
+
+qsizetype countMembers(const QList<QByteArray>& names, const char* prefix, const char* suffix)
+{
+    return std::count_if(names.begin(), names.end(), [&](const QByteArray& name) {
+        const QByteArray lower = name.toLower();
+        return lower.startsWith(prefix) && lower.endsWith(suffix);
+    });
+}
+
+bool isSlideRelationships(const QByteArray& name)
+{
+    return name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels");
+}
+
+bool setsText(const QByteArray& name)
+{
+    return name.endsWith(".xml") &&
+           (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
+            name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/"));
+}
+
+// Objects that slides link to from outside the package, by their relationships.
+qsizetype linkedObjects(const QByteArray& relationships, ReadBudget& budget)
+{
+    qsizetype count = 0;
+    forEachStartElement(relationships, budget, [&](const QXmlStreamReader& element) {
+        if (localName(element) != QLatin1String("Relationship"))
+            return;
+        const auto attributes = element.attributes();
+        if (attributes.value(QLatin1String("Type")).endsWith(QLatin1String("/oleObject")) &&
+            attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+            ++count;
+    });
+    return count;
+}
+
+// The typefaces a part sets text in: a run's or a style's Latin, East Asian, complex-script and
+// symbol text (not the theme's table of fonts for each script, used only for text in those
+// scripts). "+mn-lt" and the like name the theme's fonts, which are read from the theme.
+void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& fonts)
+{
+    forEachStartElement(part, budget, [&](const QXmlStreamReader& element) {
+        const QStringView name = localName(element);
+        if (name != QLatin1String("latin") && name != QLatin1String("ea") &&
+            name != QLatin1String("cs") && name != QLatin1String("sym"))
+            return;
+        const QStringView family = element.attributes().value(QLatin1String("typeface"));
+        if (!family.startsWith(QLatin1Char('+')))
+            fonts.add(family.toString());
+    });
+}
+
+DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
+{
+    DeckLook look;
+    QList<MigrationWarning>& found = look.warnings;
+    qsizetype links = 0;
+    FontFamilies fonts;
+    // One part at a time: none is kept after its look.
+    const QList<QByteArray> names = visitPackageMembers(
+        descriptor, size,
+        [](const QByteArray& name) { return isSlideRelationships(name) || setsText(name); },
+        [&](const QByteArray& name, const QByteArray& content) {
+            if (isSlideRelationships(name))
+                links += linkedObjects(content, budget);
+            else
+                addTypefaces(content, budget, fonts);
+        },
+        budget);
+    if (countMembers(names, "ppt/", "") == 0)
+        return look;
+    if (countMembers(names, "ppt/", "vbaproject.bin") > 0)
+        found.append({QString::fromLatin1(warning_kind::Macros),
+                      QStringLiteral("Macros are kept as text only: the result holds their code "
+                                     "as comments in a Basic module, and it cannot run.")});
+    if (countMembers(names, "_xmlsignatures/", ".xml") > 0)
+        found.append(signatureRemoved());
+    if (countMembers(names, "ppt/ink/", "") > 0)
+        found.append({QString::fromLatin1(warning_kind::Ink),
+                      QStringLiteral("Ink (pen strokes drawn on the slides) is removed.")});
+    if (const qsizetype controls = countMembers(names, "ppt/activex/activex", ".xml"))
+        found.append(activeXReplaced(controls));
+    if (links > 0)
+        found.append(linkedObjectsFrozen(links));
+    if (const qsizetype diagrams = countMembers(names, "ppt/diagrams/data", ".xml"))
+        found.append({QString::fromLatin1(warning_kind::SmartArt),
+                      counted(diagrams,
+                              "1 SmartArt diagram is flattened into plain shapes: it can no "
+                              "longer be edited as a diagram.",
+                              "%1 SmartArt diagrams are flattened into plain shapes: they can no "
+                              "longer be edited as diagrams.")});
+    look.fonts = fonts.names();
+    return look;
+}
+
+// PowerPoint 95 writes a "Current User" stream of its own: its length, then that many bytes,
+// where PowerPoint 97 and later write an atom of 28 bytes or more.
+bool writtenBy95(CompoundFile& file)
+{
+    constexpr qint64 SmallestCurrentUserAtom = 28;
+    const std::optional<QByteArray> user =
+        file.stream(QStringLiteral("Current User"), SmallestCurrentUserAtom - 1);
+    return user && user->size() >= 4 && longWord(*user, 0) + 4 == quint64(user->size());
+}
+
+DeckLook compoundLook(int descriptor, qint64 size, ReadBudget& budget)
+{
+    DeckLook look;
+    QList<MigrationWarning>& found = look.warnings;
+    std::optional<CompoundFile> file = CompoundFile::open(descriptor, size, budget);
+    if (!file)
+        return look;
+    const QStringList names = file->entryNames();
+    const auto has = [&](const QString& name) { return names.contains(name); };
+    if (has(QStringLiteral("PP40")) || writtenBy95(*file))
+        found.append({QString::fromLatin1(warning_kind::OldFormat),
+                      QStringLiteral("An old PowerPoint format (PowerPoint 95 or earlier): the "
+                                     "office reads its text and shapes, but compare the result "
+                                     "with the original.")});
+    if (has(QStringLiteral("_signatures")) || has(QStringLiteral("_xmlsignatures")) ||
+        has(QStringLiteral("\x05"
+                           "DigitalSignature")))
+        found.append(signatureRemoved());
+    if (!has(QStringLiteral("PowerPoint Document")))
+        return look;
+    const std::optional<QByteArray> stream =
+        file->stream(QStringLiteral("PowerPoint Document"), ReadBudget::DefaultMostKept);
+    if (!stream)
+        return look;
+    const DocumentRecords records = walkDocumentRecords(*stream, budget);
+    if (records.macros)
+        found.prepend(
+            {QString::fromLatin1(warning_kind::Macros),
+             QStringLiteral("Macros are not kept: the result holds none of their code.")});
+    if (!records.controls.isEmpty())
+        found.append(activeXReplaced(records.controls.size()));
+    if (!records.linked.isEmpty())
+        found.append(linkedObjectsFrozen(records.linked.size()));
+    look.fonts = records.fonts.names();
+    look.soundsInside = records.sounds;
+    return look;
+}
+
+} // namespace
+
+DeckLook lookAtDeck(int descriptor, qint64 size, ReadBudget& budget)
+{
+    const QByteArray head = readBytesAt(descriptor, 0, 8, budget);
+    if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
+        return compoundLook(descriptor, size, budget);
+    if (head.startsWith("PK\x03\x04"))
+        return packageLook(descriptor, size, budget);
+    return {};
+}
+
+} // namespace tallowmere

@@ -79,6 +79,9 @@ qsizetype linkedObjects(const QByteArray& relationships, ReadBudget& budget)
 // scripts). "+mn-lt" and the like name the theme's fonts, which are read from the theme.
 void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& fonts)
 {
+    // Most parts name none: those are passed over at the speed of a byte search.
+    if (!part.contains("typeface"))
+        return;
     forEachStartElement(part, budget, [&](const QXmlStreamReader& element) {
         const QStringView name = localName(element);
         if (name != QLatin1String("latin") && name != QLatin1String("ea") &&

@@ -115,8 +115,8 @@ qint64 dataOffset(int descriptor, const Member& member, ReadBudget& budget)
 
 // Runs the member's content through a fixed buffer (inflating it when it is compressed),
 // checking its size and checksum as it goes; false on any mismatch. Nothing is allocated from a
-// size the file declares: the packed data must lie inside the file, and what is kept grows only
-// as content really comes (up to LargestKeptMember).
+// size the file declares before it is checked: the packed data must lie inside the file, and what
+// is kept is at most LargestKeptMember and charged to the budget first.
 bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize, ReadBudget& budget,
             QByteArray* kept = nullptr)
 {
@@ -125,6 +125,12 @@ bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
         return false;
     if (member.method != 0 && member.method != Z_DEFLATED)
         return false;
+    // What the member says it holds (never more than LargestKeptMember) is charged to the
+    // budget before a byte is unpacked, and it never gets to hold more than it says.
+    if (kept != nullptr) {
+        budget.keep(member.size);
+        kept->reserve(member.size);
+    }
     constexpr qint64 Chunk = 64 * 1024;
     z_stream stream{};
     if (member.method == Z_DEFLATED && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
@@ -141,10 +147,8 @@ bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
         crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(count));
         if (member.method != 0)
             budget.read(count); // what was read from the file is charged as it is read
-        if (kept != nullptr) {
-            budget.keep(count);
+        if (kept != nullptr)
             kept->append(bytes, count);
-        }
         return true;
     };
     bool sound = true;

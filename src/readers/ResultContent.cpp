@@ -21,7 +21,8 @@ struct References
 {
     QStringList ownLinks;
     QStringList linkedMedia;
-    QStringList opaqueObjects; // member names
+    QStringList opaqueObjects; // member names, each once
+    QSet<QString> seenObjects;
 };
 
 // A package member's name from a reference inside the package ("./Object 1", "Media/a.wav").
@@ -63,8 +64,11 @@ void readReferences(const QByteArray& xml, const QSet<QByteArray>& members,
                                members.contains(memberName(url.path()).toUtf8());
         if (element.qualifiedName() == QLatin1String("draw:plugin") && !inPackage)
             found.linkedMedia.append(url.isLocalFile() ? url.toLocalFile() : href);
-        else if (element.qualifiedName() == QLatin1String("draw:object-ole") && inPackage)
+        else if (element.qualifiedName() == QLatin1String("draw:object-ole") && inPackage &&
+                 !found.seenObjects.contains(memberName(url.path()))) {
+            found.seenObjects.insert(memberName(url.path()));
             found.opaqueObjects.append(memberName(url.path()));
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "BatchMode.h"
 #include "BatchReport.h"
 #include "BatchSources.h"
+#include "CraftedFiles.h"
 #include "ExpectedWork.h"
 #include "FakeOffice.h"
 #include "FileConversion.h"
@@ -463,6 +464,43 @@ TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
     EXPECT_TRUE(f.lines.last().startsWith(QStringLiteral("0 converted, 1 up to date, 2 failed")))
         << f.lines.last().toStdString();
     EXPECT_EQ(f.loads, 0);
+}
+
+TEST(BatchRules, CraftedFilesFailWithAClearMessageAndTheRestConvert)
+{
+    RulesFixture f;
+    const QList<test::CraftedFile> crafted = test::craftedFiles();
+    QStringList sources;
+    for (const test::CraftedFile& file : crafted)
+        sources.append(f.source(QStringLiteral("talks/") + file.name, file.bytes));
+    const QString good = f.deck(QStringLiteral("talks/zz-good.pptx"), "good");
+    const QString report = f.at(QStringLiteral("report.jsonl"));
+    for (const bool dry : {true, false}) {
+        QStringList arguments = {QStringLiteral("--jobs"), QStringLiteral("1"),
+                                 QStringLiteral("--report"), report, f.at(QStringLiteral("talks"))};
+        if (dry)
+            arguments.prepend(QStringLiteral("--dry-run"));
+        EXPECT_EQ(f.run(arguments), 1);
+        QMap<QString, QString> failed;
+        QSet<QString> converted;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            const QString status = object.value(QStringLiteral("status")).toString();
+            const QString source = object.value(QStringLiteral("source")).toString();
+            if (status == QLatin1String("failed"))
+                failed.insert(source, object.value(QStringLiteral("error")).toString());
+            else if (status == QLatin1String("converted") || status == QLatin1String("to-convert"))
+                converted.insert(source);
+        }
+        // A plan makes the checks before the office; a run looks for the warnings too.
+        for (qsizetype i = 0; i < crafted.size(); ++i) {
+            const test::CraftedFile& file = crafted[i];
+            const QString expected = dry || !file.check.isEmpty() ? file.check : file.look;
+            EXPECT_EQ(failed.value(sources[i]), expected)
+                << file.name.toStdString() << (dry ? " (planned)" : "");
+        }
+        EXPECT_TRUE(converted.contains(good)) << "dry " << dry;
+    }
 }
 
 TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)

@@ -39,6 +39,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    m_officeCheckStop.request_stop();
     if (m_officeCheck.joinable())
         m_officeCheck.join();
 }

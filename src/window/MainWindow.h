@@ -129,6 +129,8 @@ private:
     ConversionRun m_run;
     bool m_endRequested = false;
     bool m_officeChecked = false;
+    // The start-up check of the office, stopped when the window goes.
+    std::stop_source m_officeCheckStop;
     std::thread m_officeCheck;
     FolderScan m_scan;
 

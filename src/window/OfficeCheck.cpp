@@ -30,10 +30,10 @@ QString officeCannotStartText(const QString& cause)
                           "conversion tries to start it again.");
 }
 
-OfficeCheckResult checkOffice(OfficeSuite& office)
+OfficeCheckResult checkOffice(OfficeSuite& office, std::stop_token stop)
 {
     try {
-        if (office.createServiceManager())
+        if (office.createServiceManager(std::move(stop)))
             return {};
     } catch (const OfficeNotFound&) {
         // Not installed: explained by tellOfficeCheck.

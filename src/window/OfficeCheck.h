@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <stop_token>
 
 namespace tallowmere {
 
@@ -22,7 +23,7 @@ struct OfficeCheckResult
 };
 
 // Asks the office to start: slow (an office starts), so not on the window's thread.
-OfficeCheckResult checkOffice(OfficeSuite& office);
+OfficeCheckResult checkOffice(OfficeSuite& office, std::stop_token stop = {});
 
 // Tells the user what the check found: true when the program goes on. When the office is not
 // installed the user is told and may open the download page; the caller then ends the program.

@@ -72,9 +72,12 @@ void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)
     if (m_officeCheck.joinable())
         return;
     m_officeCheck = std::thread([this, afterwards = std::move(afterwards)] {
-        const OfficeCheckResult found = checkOffice(m_services.office);
+        const OfficeCheckResult found =
+            checkOffice(m_services.office, m_officeCheckStop.get_token());
         if (afterwards)
             afterwards();
+        if (m_officeCheckStop.stop_requested())
+            return; // the window is going: nothing to tell
         QMetaObject::invokeMethod(
             this,
             [this, found] {

@@ -127,6 +127,10 @@ private:
 std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager(std::stop_token stop)
 {
     record(QStringLiteral("createServiceManager"));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_startStop = stop;
+    }
     if (onStart)
         onStart();
     {
@@ -139,6 +143,12 @@ std::shared_ptr<OfficeServiceManager> FakeOffice::createServiceManager(std::stop
     if (unreachable)
         throw OfficeNotFound(QStringLiteral("Fake office unreachable"));
     return std::make_shared<FakeServiceManager>(*this);
+}
+
+bool FakeOffice::startStopRequested() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_startStop.stop_requested();
 }
 
 void FakeOffice::record(const QString& call)

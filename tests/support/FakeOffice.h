@@ -36,6 +36,8 @@ public:
     bool closeThrows = false;
     // Called when an office is asked for (each file's first call), before anything else.
     std::function<void()> onStart;
+    // Whether the caller of the start now under way (or the last one) has stopped it.
+    bool startStopRequested() const;
     // Loads of these URLs wait until release() lets them go, or interrupt() makes them fail as
     // an office that was ended. As with the real office, an interruption ends the office: the
     // call in progress fails and so does every later call on what it gave, until the next
@@ -63,6 +65,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::stop_token m_startStop;
     std::condition_variable m_changed;
     QStringList m_released;
     QStringList m_waiting;

@@ -177,7 +177,9 @@ QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries)
 {
     QByteArray archive;
     QByteArray directory;
-    for (const auto& [name, data] : entries) {
+    for (const auto& entry : entries) {
+        const QByteArray& name = entry.first;
+        const QByteArray& data = entry.second;
         const auto offset = static_cast<quint32>(archive.size());
         auto header = [&](QByteArray& out, bool central) {
             put32(out, central ? 0x02014b50u : 0x04034b50u);

@@ -281,3 +281,22 @@ TEST(StartUp, AFirstStartPutsResultsInTheDesktopFolderMakingItWhenMissing)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     EXPECT_TRUE(QFile::exists(desktop + QStringLiteral("/deck.odp")));
 }
+
+TEST(StartUp, ClosingTheWindowStopsTheOfficeCheckUnderWay)
+{
+    test::WindowFixture f;
+    // An office that takes long to start, as a real one can (up to its deadline), unless its
+    // caller stops the start.
+    f.office.onStart = [&] {
+        for (int waited = 0; waited < 20000 && !f.office.startStopRequested(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    MainWindow& w = f.start(nullptr, false);
+    w.startUp();
+    w.checkOfficeInBackground();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return f.office.recorded().contains(QStringLiteral("createServiceManager")); }));
+    f.window.reset();
+    EXPECT_TRUE(f.office.startStopRequested());
+    EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+}

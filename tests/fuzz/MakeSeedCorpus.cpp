@@ -1,0 +1,49 @@
+// Writes the fuzz targets' seed corpus into a folder: the files of the given folders (the
+// repository's decks, the inputs that once broke a reader), the packages and compound files the
+// tests make, and the crafted files.
+#include "CraftedFiles.h"
+#include "PackageFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <cstdio>
+
+using namespace tallowmere;
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_seed_corpus FOLDER [SEED-FOLDER...]\n");
+        return 2;
+    }
+    QDir out(QFile::decodeName(argv[1]));
+    out.removeRecursively();
+    if (!out.mkpath(QStringLiteral(".")))
+        return 1;
+    int written = 0;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        test::writeFile(out.filePath(QStringLiteral("%1-%2").arg(written++).arg(name)), bytes);
+    };
+    for (int i = 2; i < argc; ++i)
+        for (QDirIterator it(QFile::decodeName(argv[i]), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".md")))
+                write(QFileInfo(path).fileName(), test::readFile(path));
+        }
+    for (const test::CraftedFile& crafted : test::craftedFiles())
+        write(crafted.name, crafted.bytes);
+    write(QStringLiteral("result.odp"), test::resultWithManyReferences());
+    write(QStringLiteral("meta.odp"),
+          test::presentationPackage(
+              "application/vnd.oasis.opendocument.presentation",
+              test::metaWithCustomProperties({{QStringLiteral("Source"), QStringLiteral("a")}})));
+    write(QStringLiteral("deck.pptx"), test::fakeDeck());
+    write(QStringLiteral("streams.ppt"),
+          test::compoundFile(QList<std::pair<QString, QByteArray>>{
+              {QStringLiteral("PowerPoint Document"), QByteArray(300, '\x0F')},
+              {QStringLiteral("Current User"), QByteArray(40, '\0')}}));
+    std::printf("%d seeds in %s\n", written, argv[1]);
+    return 0;
+}

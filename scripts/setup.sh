@@ -12,6 +12,7 @@ packages=(
     xvfb xauth fonts-dejavu-core fonts-liberation2
     fonts-crosextra-carlito fonts-crosextra-caladea
     zlib1g-dev libfontconfig-dev dpkg-dev appstream clang-format
+    libgsf-1-dev libzip-dev
     slurm-wlm munge parallel jq
     dbus-daemon at-spi2-core python3-pyatspi
     "$@"

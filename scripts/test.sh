@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets up and builds (scripts/setup.sh), checks the sources' layout, then runs every test.
+# Sets up and builds (scripts/setup.sh), checks the sources' layout, then runs every test: the
+# suite, the readers' fuzz targets (build-fuzz) and the engine's unit tests built with the
+# sanitizers (build-sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The whole LibreOffice suite, as desktops have it (the program itself needs only Impress):
 # the tests run where users run the program.
-bash scripts/setup.sh libreoffice
+# clang, libFuzzer and clang's sanitizer runtimes build the readers' fuzz targets.
+bash scripts/setup.sh libreoffice clang libfuzzer-14-dev libclang-rt-14-dev
 echo "Checking the layout of the sources (clang-format)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 # A Qt test macro inside a GoogleTest body returns on a mismatch and the test passes: wait with
@@ -14,3 +17,14 @@ if git grep -nE '\b(QTRY_[A-Z_]+|QCOMPARE|QVERIFY[A-Z0-9_]*|QFAIL)\(' -- tests b
     exit 1
 fi
 ctest --test-dir build --output-on-failure
+
+# The readers' fuzz targets, each over its seed corpus for a fixed number of inputs.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWMERE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-fuzz -j"$(nproc)"
+ctest --test-dir build-fuzz --output-on-failure
+
+# The engine's unit tests once more, built with the address and undefined-behaviour sanitizers.
+cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-sanitize -j"$(nproc)" --target convert_tests
+ctest --test-dir build-sanitize -R '^convert_tests$' --output-on-failure

@@ -1,11 +1,11 @@
 #include "SourceRecord.h"
 
 #include "PresentationPackage.h"
+#include "XmlParts.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <sys/stat.h>
 
 namespace tallowmere {
@@ -60,23 +60,21 @@ QList<PropertyValue> sourceRecordProperties(const SourceRecord& record)
 
 std::optional<SourceRecord> recordInMeta(const QByteArray& meta)
 {
-    QXmlStreamReader reader(meta);
     QString path;
     QString size;
     QString modified;
-    while (!reader.atEnd() && !reader.hasError()) {
-        reader.readNext();
-        if (!reader.isStartElement() || reader.name() != QLatin1String("user-defined"))
-            continue;
-        const QString name = reader.attributes().value(QStringLiteral("meta:name")).toString();
-        const QString value = reader.readElementText();
+    ReadBudget budget; // the meta was read on a budget of its own already
+    forEachStartElement(meta, budget, [&](const XmlElement& element) {
+        if (element.localName() != "user-defined")
+            return;
+        const QString name = element.attribute("meta:name").value_or(QString());
         if (name == QLatin1String(PathProperty))
-            path = value;
+            path = element.text();
         else if (name == QLatin1String(SizeProperty))
-            size = value;
+            size = element.text();
         else if (name == QLatin1String(ModifiedProperty))
-            modified = value;
-    }
+            modified = element.text();
+    });
     if (path.isEmpty())
         return std::nullopt;
     bool sizeRead = false;

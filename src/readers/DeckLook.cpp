@@ -63,12 +63,10 @@ bool setsText(const QByteArray& name)
 qsizetype linkedObjects(const QByteArray& relationships, ReadBudget& budget)
 {
     qsizetype count = 0;
-    forEachStartElement(relationships, budget, [&](const QXmlStreamReader& element) {
-        if (localName(element) != QLatin1String("Relationship"))
-            return;
-        const auto attributes = element.attributes();
-        if (attributes.value(QLatin1String("Type")).endsWith(QLatin1String("/oleObject")) &&
-            attributes.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+    forEachStartElement(relationships, budget, [&](const XmlElement& element) {
+        if (element.localName() == "Relationship" &&
+            element.attribute("Type").value_or(QString()).endsWith(QLatin1String("/oleObject")) &&
+            element.attribute("TargetMode") == QLatin1String("External"))
             ++count;
     });
     return count;
@@ -82,14 +80,13 @@ void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& font
     // Most parts name none: those are passed over at the speed of a byte search.
     if (!part.contains("typeface"))
         return;
-    forEachStartElement(part, budget, [&](const QXmlStreamReader& element) {
-        const QStringView name = localName(element);
-        if (name != QLatin1String("latin") && name != QLatin1String("ea") &&
-            name != QLatin1String("cs") && name != QLatin1String("sym"))
+    forEachStartElement(part, budget, [&](const XmlElement& element) {
+        const QByteArrayView name = element.localName();
+        if (name != "latin" && name != "ea" && name != "cs" && name != "sym")
             return;
-        const QStringView family = element.attributes().value(QLatin1String("typeface"));
+        const QString family = element.attribute("typeface").value_or(QString());
         if (!family.startsWith(QLatin1Char('+')))
-            fonts.add(family.toString());
+            fonts.add(family);
     });
 }
 

@@ -51,8 +51,8 @@ namespace {
 void readReferences(const QByteArray& xml, const QSet<QByteArray>& members,
                     const QStringList& ownFolders, ReadBudget& budget, References& found)
 {
-    forEachStartElement(xml, budget, [&](const QXmlStreamReader& element) {
-        const QString href = element.attributes().value(QLatin1String("xlink:href")).toString();
+    forEachStartElement(xml, budget, [&](const XmlElement& element) {
+        const QString href = element.attribute("xlink:href").value_or(QString());
         if (href.isEmpty())
             return;
         const QUrl url(href);
@@ -62,9 +62,9 @@ void readReferences(const QByteArray& xml, const QSet<QByteArray>& members,
         }
         const bool inPackage = url.isRelative() && !href.startsWith(QLatin1Char('#')) &&
                                members.contains(memberName(url.path()).toUtf8());
-        if (element.qualifiedName() == QLatin1String("draw:plugin") && !inPackage)
+        if (element.name() == "draw:plugin" && !inPackage)
             found.linkedMedia.append(url.isLocalFile() ? url.toLocalFile() : href);
-        else if (element.qualifiedName() == QLatin1String("draw:object-ole") && inPackage &&
+        else if (element.name() == "draw:object-ole" && inPackage &&
                  !found.seenObjects.contains(memberName(url.path()))) {
             found.seenObjects.insert(memberName(url.path()));
             found.opaqueObjects.append(memberName(url.path()));

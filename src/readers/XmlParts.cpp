@@ -1,25 +1,186 @@
 #include "XmlParts.h"
 
+#include <cstring>
+
 namespace tallowmere {
 
-void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
-                         const std::function<void(const QXmlStreamReader& element)>& visit)
+namespace {
+
+constexpr int CheckEvery = 4096;
+
+bool isSpace(char c)
 {
-    constexpr int CheckEvery = 4096;
-    QXmlStreamReader reader(xml);
-    reader.setNamespaceProcessing(false);
-    for (int tokens = 1; !reader.atEnd(); ++tokens) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            visit(reader);
-        if (tokens % CheckEvery == 0)
-            budget.check();
-    }
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-QStringView localName(const QXmlStreamReader& element)
+// Where the text ends (its position), from "from" on; -1 when it does not.
+qsizetype find(QByteArrayView xml, qsizetype from, QByteArrayView text)
 {
-    const QStringView name = element.qualifiedName();
-    return name.sliced(name.indexOf(QLatin1Char(':')) + 1);
+    return xml.indexOf(text, from);
+}
+
+// The character a reference names ("#65", "#x41", "amp"), or nothing.
+std::optional<char32_t> referenced(QByteArrayView name)
+{
+    if (name == "lt")
+        return U'<';
+    if (name == "gt")
+        return U'>';
+    if (name == "amp")
+        return U'&';
+    if (name == "quot")
+        return U'"';
+    if (name == "apos")
+        return U'\'';
+    if (name.size() < 2 || name.size() > 10 || name[0] != '#')
+        return std::nullopt;
+    bool read = false;
+    const uint code =
+        name[1] == 'x' ? name.sliced(2).toUInt(&read, 16) : name.sliced(1).toUInt(&read, 10);
+    if (!read || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return char32_t(code);
+}
+
+} // namespace
+
+QString xmlUnescaped(QByteArrayView text)
+{
+    if (!text.contains('&'))
+        return QString::fromUtf8(text);
+    QString out;
+    out.reserve(text.size());
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf('&'); at >= 0; at = text.indexOf('&', at + 1)) {
+        const qsizetype end = text.indexOf(';', at);
+        if (end < 0 || end - at > 12)
+            continue;
+        const std::optional<char32_t> character = referenced(text.sliced(at + 1, end - at - 1));
+        if (!character)
+            continue;
+        out += QString::fromUtf8(text.sliced(done, at - done));
+        out += QString::fromUcs4(&*character, 1);
+        done = end + 1;
+        at = end;
+    }
+    return out + QString::fromUtf8(text.sliced(done));
+}
+
+QByteArrayView XmlElement::localName() const
+{
+    return m_name.sliced(m_name.indexOf(':') + 1);
+}
+
+std::optional<QString> XmlElement::attribute(QByteArrayView name) const
+{
+    for (const Attribute& attribute : m_attributes)
+        if (attribute.name == name)
+            return xmlUnescaped(attribute.value);
+    return std::nullopt;
+}
+
+QString XmlElement::text() const
+{
+    const qsizetype end = m_following.indexOf('<');
+    return xmlUnescaped(end < 0 ? m_following : m_following.first(end));
+}
+
+// The walk over one part; each step moves on, so no byte is looked at more than a few times.
+class XmlWalk
+{
+public:
+    XmlWalk(QByteArrayView xml, ReadBudget& budget) : m_xml(xml), m_budget(budget) {}
+
+    void run(const std::function<void(const XmlElement& element)>& visit)
+    {
+        qsizetype at = 0;
+        for (int steps = 1; at >= 0 && at < m_xml.size(); ++steps) {
+            if (steps % CheckEvery == 0)
+                m_budget.check();
+            at = m_xml.indexOf('<', at);
+            if (at < 0 || at + 1 >= m_xml.size())
+                return;
+            const char next = m_xml[at + 1];
+            if (m_xml.sliced(at).startsWith("<!--"))
+                at = past(at + 4, "-->");
+            else if (m_xml.sliced(at).startsWith("<![CDATA["))
+                at = past(at + 9, "]]>");
+            else if (next == '?')
+                at = past(at + 2, "?>");
+            else if (next == '!' || next == '/')
+                at = past(at + 2, ">");
+            else
+                at = startTag(at + 1, visit);
+        }
+    }
+
+private:
+    // Just past the end text, or -1 when it never comes.
+    qsizetype past(qsizetype from, QByteArrayView end) const
+    {
+        const qsizetype found = find(m_xml, from, end);
+        return found < 0 ? -1 : found + end.size();
+    }
+
+    qsizetype nameEnd(qsizetype from) const
+    {
+        qsizetype at = from;
+        while (at < m_xml.size() && !isSpace(m_xml[at]) && m_xml[at] != '>' && m_xml[at] != '/' &&
+               m_xml[at] != '=')
+            ++at;
+        return at;
+    }
+
+    qsizetype skipSpace(qsizetype at) const
+    {
+        while (at < m_xml.size() && isSpace(m_xml[at]))
+            ++at;
+        return at;
+    }
+
+    // Reads the tag whose name starts here and hands it on; where the walk goes on, or -1 when
+    // the tag is malformed.
+    qsizetype startTag(qsizetype from, const std::function<void(const XmlElement& element)>& visit)
+    {
+        const qsizetype end = nameEnd(from);
+        if (end == from)
+            return -1;
+        m_element.m_name = m_xml.sliced(from, end - from);
+        m_element.m_attributes.clear();
+        qsizetype at = skipSpace(end);
+        while (at < m_xml.size() && m_xml[at] != '>' && m_xml[at] != '/') {
+            const qsizetype nameStop = nameEnd(at);
+            const qsizetype equals = skipSpace(nameStop);
+            if (nameStop == at || equals >= m_xml.size() || m_xml[equals] != '=')
+                return -1;
+            const qsizetype quote = skipSpace(equals + 1);
+            if (quote >= m_xml.size() || (m_xml[quote] != '"' && m_xml[quote] != '\''))
+                return -1;
+            const qsizetype close = m_xml.indexOf(m_xml[quote], quote + 1);
+            if (close < 0)
+                return -1;
+            m_element.m_attributes.push_back(
+                {m_xml.sliced(at, nameStop - at), m_xml.sliced(quote + 1, close - quote - 1)});
+            at = skipSpace(close + 1);
+        }
+        if (at < m_xml.size() && m_xml[at] == '/')
+            ++at;
+        if (at >= m_xml.size() || m_xml[at] != '>')
+            return -1;
+        m_element.m_following = m_xml.sliced(at + 1);
+        visit(m_element);
+        return at + 1;
+    }
+
+    QByteArrayView m_xml;
+    ReadBudget& m_budget;
+    XmlElement m_element;
+};
+
+void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
+                         const std::function<void(const XmlElement& element)>& visit)
+{
+    XmlWalk(xml, budget).run(visit);
 }
 
 } // namespace tallowmere

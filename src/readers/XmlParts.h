@@ -3,21 +3,52 @@
 #include "ReadBudget.h"
 
 #include <QByteArray>
-#include <QXmlStreamReader>
+#include <QByteArrayView>
+#include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace tallowmere {
 
-// Walks an XML part (a slide, a relationship list, a result's content) with one streaming
-// reader, in time linear in its length, handing every start element to the visit (the reader
-// stands on it: its attributes with entities undone). Names are taken as written, prefix and
-// all: the parts we read use their formats' usual prefixes, and a part whose prefixes are not
-// declared is still read. Malformed XML ends the walk where it breaks. Looks at the budget's
-// stop and clock as it goes.
-void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
-                         const std::function<void(const QXmlStreamReader& element)>& visit);
+// One start element of an XML part, as the walk below stands on it. Names are taken as written,
+// prefix and all: the parts we read use their formats' usual prefixes, and a part whose prefixes
+// are not declared is read all the same.
+class XmlElement
+{
+public:
+    QByteArrayView name() const { return m_name; }
+    // The name without its prefix ("latin" for "a:latin").
+    QByteArrayView localName() const;
+    // The attribute's value with its entities undone; nothing when the element has none such.
+    std::optional<QString> attribute(QByteArrayView name) const;
+    // The text right after the start tag, up to the next tag, entities undone (the value of a
+    // simple element such as <meta:user-defined>).
+    QString text() const;
 
-// The element's name without its prefix ("latin" for "a:latin").
-QStringView localName(const QXmlStreamReader& element);
+private:
+    friend class XmlWalk;
+    struct Attribute
+    {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
+    QByteArrayView m_name;
+    std::vector<Attribute> m_attributes;
+    QByteArrayView m_following;
+};
+
+// Walks an XML part (a slide, a relationship list, a result's content or meta) once, from start
+// to end, in time linear in its length, handing every start element to the visit: comments,
+// processing instructions, declarations, CDATA and end tags are passed over. Malformed XML ends
+// the walk where it breaks. Looks at the budget's stop and clock as it goes. This is the one
+// reader of XML in the program: it reads only what the looks need, at the speed of a byte search
+// (a general XML reader took longer than all the other looks together).
+void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
+                         const std::function<void(const XmlElement& element)>& visit);
+
+// Text of an XML document with its entities undone (the five named ones and character
+// references; anything else is left as written).
+QString xmlUnescaped(QByteArrayView text);
 
 } // namespace tallowmere

@@ -41,7 +41,8 @@ TEST(XmlParts, StartElementsAndTheirAttributesWhateverSurroundsThem)
          "<a:latin  typeface = 'A &amp; B &#x3C;&#62;' x=\"1>2\"\n/>",
          {QStringLiteral("a:latin[typeface=A & B <>]")}},
         {"comments, CDATA, declarations and end tags hide nothing and show nothing",
-         "<!DOCTYPE x><r><!-- <a:latin typeface=\"No\"/> --><![CDATA[<a:latin typeface=\"No\"/>]]>"
+         "<!DOCTYPE x><r><!-- 1 > 0 <a:latin typeface=\"No\"/> --><![CDATA[ 1 > 0 <a:latin "
+         "typeface=\"No\"/>]]>"
          "</r><a:latin typeface=\"Yes\"/>",
          {QStringLiteral("r"), QStringLiteral("a:latin[typeface=Yes]")}},
         {"unknown and broken references stay as written",

@@ -24,7 +24,9 @@ cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure
 
 # The engine's unit tests once more, built with the address and undefined-behaviour sanitizers.
+# Optimised a little and without debug information, it builds in half the time; the
+# sanitizers' reports still name the functions.
 cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
 cmake --build build-sanitize -j"$(nproc)" --target convert_tests
 ctest --test-dir build-sanitize -R '^convert_tests$' --output-on-failure

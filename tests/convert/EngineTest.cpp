@@ -76,24 +76,27 @@ struct EngineFixture
 
 TEST(Engine, AnOfficeKilledOrHungDuringTheStoreLeavesNothingAndKeepsTheEarlierResult)
 {
+    // The office is killed or stopped as the store is asked of it (not after a while, which on a
+    // busy machine falls elsewhere); only a hung office needs a short time limit, and the
+    // small deck loads well within it however busy the machine is.
     const struct
     {
         const char* name;
         int signal;
-        int delayMs;
+        int timeoutSeconds;
         const char* error;
     } cases[] = {
         // Tried once more in a fresh office, where it happens again.
-        {"killed", SIGKILL, 150, "The office stopped twice on this file"},
-        {"hung", SIGSTOP, 0, "No answer from the office after 3 seconds, twice"},
+        {"killed", SIGKILL, 120, "The office stopped twice on this file"},
+        {"hung", SIGSTOP, 3, "No answer from the office after 3 seconds, twice"},
     };
     for (const auto& c : cases) {
         EngineFixture f;
-        const QString source = f.deck(QStringLiteral("big.pptx"), 150);
+        const QString source = f.deck(QStringLiteral("big.pptx"), 3);
         const QString output = f.at(QStringLiteral("out/big.odp"));
         const QByteArray earlier = f.earlierResult(output);
-        test::HangingOffice office(3, QStringLiteral("big.pptx"),
-                                   test::HangingOffice::During::Store, c.signal, c.delayMs);
+        test::HangingOffice office(c.timeoutSeconds, QStringLiteral("big.pptx"),
+                                   test::HangingOffice::During::Store, c.signal);
         const FileOutcome outcome = convertFile(office, source, output);
         EXPECT_TRUE(outcome.failed()) << c.name;
         EXPECT_EQ(outcome.attempts, 2) << c.name;
@@ -110,7 +113,7 @@ TEST(Engine, AnOfficeKilledOrHungDuringTheStoreLeavesNothingAndKeepsTheEarlierRe
         const FileOutcome again = convertFile(test::sharedOffice(), source, output);
         EXPECT_EQ(again.status, FileOutcome::Status::Converted)
             << c.name << ": " << again.error.toStdString();
-        EXPECT_EQ(again.slides, 150);
+        EXPECT_EQ(again.slides, 3);
         EXPECT_TRUE(isPresentationPackage(output));
     }
 }

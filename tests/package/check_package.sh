@@ -27,7 +27,9 @@ for wanted in ./usr/bin/tallowmere ./usr/lib/tallowmere/tallowmere \
     ./usr/share/icons/hicolor/16x16/apps/tallowmere.png \
     ./usr/share/icons/hicolor/48x48/apps/tallowmere.png \
     ./usr/share/icons/hicolor/256x256/apps/tallowmere.png; do
-    printf '%s\n' "$files" | grep -qxF -- "$wanted" || fail "missing $wanted"
+    # Not "printf | grep -q": grep ends at the first match, printf may then die of SIGPIPE, and
+    # pipefail takes that for a missing file (seen on a busy machine).
+    grep -xF -- "$wanted" <<<"$files" > /dev/null || fail "missing $wanted"
 done
 
 version=$(sed -n 's/^ Version: //p' <<<"$info")

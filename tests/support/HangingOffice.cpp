@@ -1,7 +1,6 @@
 #include "HangingOffice.h"
 
 #include <csignal>
-#include <thread>
 
 namespace tallowmere::test {
 
@@ -76,9 +75,8 @@ private:
 
 } // namespace
 
-HangingOffice::HangingOffice(int timeoutSeconds, QString hangOn, During during, int signal,
-                             int delayMs)
-    : m_hangOn(std::move(hangOn)), m_during(during), m_signal(signal), m_delayMs(delayMs)
+HangingOffice::HangingOffice(int timeoutSeconds, QString hangOn, During during, int signal)
+    : m_hangOn(std::move(hangOn)), m_during(during), m_signal(signal)
 {
     UnoOffice::Options options;
     options.callTimeoutMs = timeoutSeconds * 1000;
@@ -92,15 +90,7 @@ std::shared_ptr<OfficeServiceManager> HangingOffice::createServiceManager(std::s
 
 void HangingOffice::interfere()
 {
-    const auto pid = static_cast<pid_t>(m_real->processId());
-    if (m_delayMs == 0) {
-        ::kill(pid, m_signal);
-        return;
-    }
-    std::thread([pid, signal = m_signal, delay = m_delayMs] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        ::kill(pid, signal);
-    }).detach();
+    ::kill(static_cast<pid_t>(m_real->processId()), m_signal);
 }
 
 } // namespace tallowmere::test

@@ -61,13 +61,18 @@ void RunDriver::stop()
 
 void RunDriver::arrive(std::size_t index, const FileOutcome& outcome)
 {
-    // All under the lock: once it is released, the driver may be gone.
-    const std::lock_guard lock(m_mutex);
-    m_arrived.push_back({index, outcome});
-    --m_away;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_arrived.push_back({index, outcome});
+    }
     m_changed.notify_all();
+    // Outside the lock; the file still counts as away, so the driver is not destroyed meanwhile.
     if (m_handlers.wake)
         m_handlers.wake();
+    // Once this is released and seen, the driver may be gone: nothing after it.
+    const std::lock_guard lock(m_mutex);
+    --m_away;
+    m_changed.notify_all();
 }
 
 void RunDriver::deliver()

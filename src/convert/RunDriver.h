@@ -58,7 +58,10 @@ public:
         std::function<void(std::size_t index)> started;
         // A source has ended, with its outcome: once per source.
         std::function<void(std::size_t index, const FileOutcome& outcome)> ended;
-        // Called from another thread when deliver() has something to do.
+        // Called from an office's thread when deliver() has something to do, with no lock of
+        // the driver's held; the driver stays alive until it returns. It may only make the
+        // driving thread call deliver() later (post a call, signal a condition): it must not
+        // call deliver() itself, nor wait for the driving thread.
         std::function<void()> wake;
     };
 

@@ -35,25 +35,30 @@ struct Member
     qint64 headerOffset = 0;
 };
 
-bool startsWithPresentationMimeType(int descriptor, ReadBudget& budget)
+} // namespace
+
+QByteArray storedMimeType(int descriptor, ReadBudget& budget)
 {
-    const QByteArray mimeType(PresentationMimeType);
+    constexpr qint64 Longest = 128;
     const QByteArray name("mimetype");
     // The header, the name and, as the office writes it, the content right after.
     const QByteArray head =
-        readBytesAt(descriptor, 0, LocalHeaderSize + name.size() + mimeType.size(), budget);
+        readBytesAt(descriptor, 0, LocalHeaderSize + name.size() + Longest, budget);
     if (head.size() < LocalHeaderSize + name.size() || !head.startsWith("PK\x03\x04"))
-        return false;
+        return {};
     const bool stored = word(head, 8) == 0;
+    const qint64 size = longWord(head, 18);
     const qint64 extra = word(head, 28);
     if (!stored || word(head, 26) != name.size() ||
-        head.mid(LocalHeaderSize, name.size()) != name ||
-        longWord(head, 18) != static_cast<quint32>(mimeType.size()))
-        return false;
+        head.mid(LocalHeaderSize, name.size()) != name || size > Longest)
+        return {};
     const qint64 content = LocalHeaderSize + name.size() + extra;
-    return (extra == 0 ? head.mid(content)
-                       : readBytesAt(descriptor, content, mimeType.size(), budget)) == mimeType;
+    const QByteArray type =
+        extra == 0 ? head.mid(content, size) : readBytesAt(descriptor, content, size, budget);
+    return type.size() == size ? type : QByteArray();
 }
+
+namespace {
 
 // The members the central directory lists; false when it is missing, cut or malformed. The
 // directory lies inside the file, before its end record, so no declared size can ask for more
@@ -203,7 +208,7 @@ PackageInspection inspect(int descriptor, qint64 size, ReadBudget& budget)
 {
     PackageInspection found;
     QList<Member> members;
-    if (!startsWithPresentationMimeType(descriptor, budget) ||
+    if (storedMimeType(descriptor, budget) != PresentationMimeType ||
         !readDirectory(descriptor, size, members, budget))
         return found;
     bool hasContent = false;

@@ -25,6 +25,10 @@ struct PackageInspection
     QByteArray meta;
 };
 
+// The content of a zip file's first member when that is a stored "mimetype" (as an OpenDocument
+// file begins) of at most 128 bytes; empty otherwise.
+QByteArray storedMimeType(int descriptor, ReadBudget& budget);
+
 // Nothing is allocated from a size the file declares before it is checked against the file, so a
 // crafted package is merely not complete; what is read, unpacked and kept is charged to the
 // budget (which throws LookEnded when it runs out).

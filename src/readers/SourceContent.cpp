@@ -41,21 +41,14 @@ SourceContent openDocument(const QByteArray& mimeType)
     return other("an OpenDocument file that is not a presentation");
 }
 
-SourceContent zipContent(int descriptor, qint64 size, const QByteArray& head, ReadBudget& budget)
+SourceContent zipContent(int descriptor, qint64 size, ReadBudget& budget)
 {
     const QList<QByteArray> names = packageMemberNames(descriptor, size, budget);
     // No readable directory: a cut or damaged package, which the office reports as such.
     if (names.isEmpty() || hasPrefix(names, "ppt/"))
         return {};
-    if (names.contains("mimetype")) {
-        // Stored first and uncompressed, its content right after the local header.
-        constexpr qsizetype LocalHeaderSize = 30;
-        const qsizetype nameLength = word(head, 26);
-        const qsizetype extraLength = word(head, 28);
-        if (head.mid(LocalHeaderSize, nameLength) != "mimetype")
-            return openDocument({});
-        return openDocument(head.mid(LocalHeaderSize + nameLength + extraLength, 80));
-    }
+    if (names.contains("mimetype"))
+        return openDocument(storedMimeType(descriptor, budget));
     if (hasPrefix(names, "word/"))
         return other("a word-processing document");
     if (hasPrefix(names, "xl/"))
@@ -132,7 +125,7 @@ SourceContent identifySourceContent(int descriptor, qint64 size, ReadBudget& bud
     if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
         return compoundContent(descriptor, size, budget);
     if (starts("PK\x03\x04") && head.size() >= 30)
-        return zipContent(descriptor, size, head, budget);
+        return zipContent(descriptor, size, budget);
     if (head.left(1024).contains("%PDF-"))
         return other("a PDF document");
     if (starts("\x89PNG\r\n\x1A\n"))

@@ -103,8 +103,12 @@ void ChildProcess::start(const QString& program, const QStringList& arguments,
     const QByteArray path = QFile::encodeName(program);
     const pid_t parent = ::getpid();
 
+    // The launcher's thread forks: the error, if any, is its errno, taken there.
+    int forkError = 0;
     const pid_t pid = Launcher::instance().run([&]() -> pid_t {
         const pid_t child = ::fork();
+        if (child < 0)
+            forkError = errno;
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent)
@@ -144,7 +148,7 @@ void ChildProcess::start(const QString& program, const QStringList& arguments,
     });
     if (pid < 0)
         throw Failure(QStringLiteral("The office could not be started: ") +
-                      QString::fromLocal8Bit(std::strerror(errno)));
+                      QString::fromLocal8Bit(std::strerror(forkError)));
     const std::lock_guard lock(m_mutex);
     m_pid = pid;
     m_ended = false;

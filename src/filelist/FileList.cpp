@@ -28,14 +28,14 @@ void FileList::addRows(const QStringList& texts)
 QString FileList::rowText(int index) const
 {
     if (!valid(index))
-        throw Failure(QStringLiteral("Index out of bounds"), 35600);
+        throw Failure(QStringLiteral("Index out of bounds"));
     return m_rows.at(index - 1);
 }
 
 void FileList::setRowText(int index, const QString& text)
 {
     if (!valid(index))
-        throw Failure(QStringLiteral("Index out of bounds"), 35600);
+        throw Failure(QStringLiteral("Index out of bounds"));
     m_rows[index - 1] = text;
     m_states[index - 1] = {}; // another file now: it has not been in a run
     const QModelIndex cell = createIndex(index - 1, 0);
@@ -45,7 +45,7 @@ void FileList::setRowText(int index, const QString& text)
 void FileList::removeAt(int index)
 {
     if (!valid(index))
-        throw Failure(QStringLiteral("Index out of bounds"), 35600);
+        throw Failure(QStringLiteral("Index out of bounds"));
     beginRemoveRows({}, index - 1, index - 1);
     m_rows.removeAt(index - 1);
     m_states.removeAt(index - 1);

@@ -24,7 +24,7 @@ QByteArray native(const QString& path)
 [[noreturn]] void fail(const QString& path, int error)
 {
     throw Failure(QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + path,
-                  PosixFolderModel::errorNumber(error));
+                  failureCauseOf(error), error);
 }
 
 enum class Kind { Folders, Files };
@@ -62,20 +62,6 @@ QStringList listNames(const QString& folder, Kind kind, bool throwOnError)
 }
 
 } // namespace
-
-int PosixFolderModel::errorNumber(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return PermissionDenied;
-    case ENOENT:
-    case ENOTDIR:
-        return PathNotFound;
-    default:
-        return 75; // path/file access error
-    }
-}
 
 bool PosixFolderModel::isRoot(const QString& folder)
 {

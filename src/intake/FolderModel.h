@@ -17,8 +17,7 @@ enum Attribute : int {
     ReparsePoint = 1024,
 };
 
-// Failed folder operations carry the error numbers PermissionDenied and PathNotFound
-// (Failure.h).
+// Failed folder operations throw Failure with the cause and the system's error.
 
 // What the folder walk asks of the file system. Listings come in name order.
 class FolderModel
@@ -27,9 +26,9 @@ public:
     virtual ~FolderModel() = default;
 
     virtual bool isRoot(const QString& folder) = 0;
-    // The attribute word; throws Failure (76) when the entry is missing.
+    // The attribute word; throws Failure (NotFound) when the entry is missing.
     virtual int attributes(const QString& path) = 0;
-    // The names of the folder's subfolders; throws Failure 70 or 76 when it cannot be listed.
+    // The names of the folder's subfolders; throws Failure when it cannot be listed.
     virtual QStringList subfolderNames(const QString& folder) = 0;
     // The names of every non-folder entry directly in the folder; empty when unreadable.
     virtual QStringList fileNames(const QString& folder) = 0;
@@ -50,9 +49,6 @@ public:
     QStringList fileNames(const QString& folder) override;
     bool isOpenableFile(const QString& path) override;
     QString whyNotAFile(const QString& path) override;
-
-    // The error number for a failed system call's errno.
-    static int errorNumber(int error);
 };
 
 } // namespace tallowmere

@@ -165,7 +165,8 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
             }
         } catch (const Failure& failure) {
             // A folder that cannot be listed leaves the result.
-            if (failure.number() == PermissionDenied || failure.number() == PathNotFound)
+            if (failure.cause() == FailureCause::PermissionDenied ||
+                failure.cause() == FailureCause::NotFound)
                 folders.removeOne(entry);
             tellSkipped(context.skipped, entry, failure.description());
         } catch (const std::exception&) {

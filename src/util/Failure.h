@@ -5,26 +5,39 @@
 
 namespace tallowmere {
 
-// The error numbers of failed file-system calls that callers test.
-inline constexpr int PermissionDenied = 70;
-inline constexpr int PathNotFound = 76;
+// What went wrong, as far as callers tell causes apart.
+enum class FailureCause {
+    Unspecified,
+    // The system refused: no permission for the file or folder.
+    PermissionDenied,
+    // The file or folder, or a folder on its path, is not there.
+    NotFound,
+    // Any other failure of the file system to read or list it.
+    Inaccessible,
+};
 
-// A failed statement: what the error report shows as its description. The number is the
-// platform-style error number some callers test (70 permission denied, 76 path not found).
+// The cause of a failed system call, from its errno.
+FailureCause failureCauseOf(int systemError);
+
+// A failed statement: what the error report shows as its description, why it failed and, when
+// a system call failed, its errno.
 class Failure : public std::runtime_error
 {
 public:
-    explicit Failure(const QString& description, int number = 0)
-        : std::runtime_error(description.toStdString()), m_description(description),
-          m_number(number)
+    explicit Failure(const QString& description, FailureCause cause = FailureCause::Unspecified,
+                     int systemError = 0)
+        : std::runtime_error(description.toStdString()), m_description(description), m_cause(cause),
+          m_systemError(systemError)
     {}
 
     const QString& description() const { return m_description; }
-    int number() const { return m_number; }
+    FailureCause cause() const { return m_cause; }
+    int systemError() const { return m_systemError; }
 
 private:
     QString m_description;
-    int m_number;
+    FailureCause m_cause;
+    int m_systemError;
 };
 
 } // namespace tallowmere

@@ -46,13 +46,11 @@ void ErrorTrap::report(int line, const std::exception& failure)
 bool ErrorTrap::at(int line, const std::function<void()>& statement)
 {
     QString description;
-    m_failedNumber = 0;
     try {
         statement();
         return true;
     } catch (const Failure& failure) {
         description = failure.description();
-        m_failedNumber = failure.number();
     } catch (const std::exception& error) {
         description = QString::fromLocal8Bit(error.what());
     }

@@ -34,13 +34,9 @@ public:
     // Reports a failure of the given line without running a statement.
     void report(int line, const std::exception& failure);
 
-    // The error number of the last statement's failure, 0 when it succeeded.
-    int failedNumber() const { return m_failedNumber; }
-
 private:
     QString m_location;
     Reporter m_reporter;
-    int m_failedNumber = 0;
 };
 
 } // namespace tallowmere

@@ -9,16 +9,15 @@ namespace tallowmere {
 namespace {
 
 constexpr qsizetype CodecLimit = 32767;
-constexpr int Overflow = 6;
 
 // Shifts every code by the cycling key's codes, folding the result into 1..255.
 QByteArray shift(const QByteArray& codes, const QString& key, int direction,
                  const std::function<void()>& yield)
 {
     if (codes.size() >= CodecLimit)
-        throw Failure(QStringLiteral("Overflow"), Overflow);
+        throw Failure(QStringLiteral("Overflow"));
     if (key.isEmpty())
-        throw Failure(QStringLiteral("Invalid procedure call or argument"), 5);
+        throw Failure(QStringLiteral("Invalid procedure call or argument"));
     const QByteArray keyCodes = key.toLatin1();
     QByteArray result(codes.size(), '\0');
     qsizetype k = 0;

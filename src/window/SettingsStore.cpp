@@ -9,9 +9,7 @@
 
 namespace tallowmere {
 
-namespace {
-constexpr int TypeMismatch = 13;
-} // namespace
+namespace {} // namespace
 
 SettingsStore::SettingsStore(QString root) : m_root(std::move(root)) {}
 
@@ -43,7 +41,7 @@ void SettingsStore::SaveSetting(const QString& appName, const QString& section, 
         throw Failure(QStringLiteral("The setting \"") + key +
                           QStringLiteral("\" could not be saved to ") + filePath(appName) +
                           QLatin1Char('.'),
-                      PermissionDenied);
+                      FailureCause::PermissionDenied);
 }
 
 QString SettingsStore::get(const SettingKey& key, const QString& fallback) const
@@ -68,7 +66,7 @@ bool truthFromText(const QString& text)
     bool isNumber = false;
     const double number = trimmed.toDouble(&isNumber);
     if (!isNumber)
-        throw Failure(QStringLiteral("Type mismatch"), TypeMismatch);
+        throw Failure(QStringLiteral("Type mismatch"));
     return number != 0.0;
 }
 

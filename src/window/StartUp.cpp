@@ -31,7 +31,7 @@ void MainWindow::startUp()
         trap.at(start_up_line::HandPointer, [&] {
             const auto cursor = loadCursorFile(programFile(QStringLiteral("HAND-M.CUR")));
             if (!cursor)
-                throw Failure(QStringLiteral("Invalid picture"), 481);
+                throw Failure(QStringLiteral("Invalid picture"));
             m_pointer.setCustomCursor(*cursor);
         });
     trap.at(start_up_line::HomePage, [&] { visitHomePageAtRandom(); });
@@ -128,7 +128,7 @@ QString MainWindow::desktopFolder()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty())
-        throw Failure(QStringLiteral("Invalid procedure call or argument"), 5);
+        throw Failure(QStringLiteral("Invalid procedure call or argument"));
     return desktop + separator();
 }
 

@@ -52,7 +52,7 @@ public:
     QStringList subfolderNames(const QString& folder) override
     {
         if (refused.contains(folder))
-            throw Failure(QStringLiteral("Permission denied"), PermissionDenied);
+            throw Failure(QStringLiteral("Permission denied"), FailureCause::PermissionDenied);
         return PosixFolderModel::subfolderNames(folder);
     }
     QStringList fileNames(const QString& folder) override
@@ -237,12 +237,12 @@ TEST(FolderWalk, UnreadableFolderOnTheRealFileSystem)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST(FolderWalk, ErrorNumbers)
+TEST(FolderWalk, TheCausesOfFailedSystemCalls)
 {
-    EXPECT_EQ(PosixFolderModel::errorNumber(EACCES), PermissionDenied);
-    EXPECT_EQ(PosixFolderModel::errorNumber(EPERM), PermissionDenied);
-    EXPECT_EQ(PosixFolderModel::errorNumber(ENOENT), PathNotFound);
-    EXPECT_EQ(PosixFolderModel::errorNumber(ENOTDIR), PathNotFound);
+    EXPECT_EQ(failureCauseOf(EACCES), FailureCause::PermissionDenied);
+    EXPECT_EQ(failureCauseOf(EPERM), FailureCause::PermissionDenied);
+    EXPECT_EQ(failureCauseOf(ENOENT), FailureCause::NotFound);
+    EXPECT_EQ(failureCauseOf(ENOTDIR), FailureCause::NotFound);
 }
 
 TEST(FolderWalk, DroppedItems)

@@ -24,7 +24,7 @@ public:
     int attributes(const QString& path) override
     {
         if (vanishing.contains(path))
-            throw Failure(QStringLiteral("File not found: ") + path, PathNotFound);
+            throw Failure(QStringLiteral("File not found: ") + path, FailureCause::NotFound);
         return PosixFolderModel::attributes(path);
     }
     QStringList subfolderNames(const QString& folder) override

@@ -130,10 +130,24 @@ void BatchReport::addFile(const QString& source, const QString& output, const Fi
         line.insert(QStringLiteral("attempts"), outcome.attempts);
     if (!outcome.warnings.isEmpty()) {
         QJsonArray warnings;
-        for (const MigrationWarning& warning : outcome.warnings)
-            warnings.append(QJsonObject{{QStringLiteral("kind"), warning.kind},
-                                        {QStringLiteral("text"), warning.text}});
+        for (const MigrationWarning& warning : outcome.warnings) {
+            QJsonObject object{{QStringLiteral("kind"), warning.kind},
+                               {QStringLiteral("text"), warning.text}};
+            if (!warning.slides.isEmpty()) {
+                QJsonArray slides;
+                for (const int slide : warning.slides)
+                    slides.append(slide);
+                object.insert(QStringLiteral("slides"), slides);
+            }
+            warnings.append(object);
+        }
         line.insert(QStringLiteral("warnings"), warnings);
+    }
+    if (outcome.resultReceipt) {
+        QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
+        if (outcome.sourceReceipt)
+            content.insert(QStringLiteral("source"), receiptJson(*outcome.sourceReceipt));
+        line.insert(QStringLiteral("content"), content);
     }
     write(line);
 }

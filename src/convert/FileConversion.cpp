@@ -236,6 +236,10 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     }
     if (settings.warnings) {
         outcome.warnings = deckWarnings(deck) + result.warnings;
+        if (deck.receipt)
+            outcome.warnings += receiptLosses(*deck.receipt, result.receipt);
+        outcome.sourceReceipt = deck.receipt;
+        outcome.resultReceipt = result.receipt;
     }
     return finish(FileOutcome::Status::Converted);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentReceipt.h"
 #include "EngineDefaults.h"
 #include "MigrationWarning.h"
 #include "OfficeSuite.h"
@@ -53,6 +54,10 @@ struct FileOutcome
     int attempts = 1;
     // What the result does not keep as the deck had it (when Converted).
     QList<MigrationWarning> warnings;
+    // What the deck's slides hold and what its result's hold, counted by the same rules (when
+    // Converted with warnings looked for; the deck's only for Office Open XML decks).
+    std::optional<ContentReceipt> sourceReceipt;
+    std::optional<ContentReceipt> resultReceipt;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeFailure::Cause> officeCause;
 

@@ -1,6 +1,7 @@
 #include "DeckLook.h"
 
 #include "CompoundFile.h"
+#include "DeckReceipt.h"
 #include "FileBytes.h"
 #include "PowerPointRecords.h"
 #include "PresentationPackage.h"
@@ -96,15 +97,20 @@ DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
     QList<MigrationWarning>& found = look.warnings;
     qsizetype links = 0;
     FontFamilies fonts;
+    DeckReceiptReader receipt;
     // One part at a time: none is kept after its look.
     const QList<QByteArray> names = visitPackageMembers(
         descriptor, size,
-        [](const QByteArray& name) { return isSlideRelationships(name) || setsText(name); },
+        [](const QByteArray& name) {
+            return isSlideRelationships(name) || setsText(name) || DeckReceiptReader::wants(name);
+        },
         [&](const QByteArray& name, const QByteArray& content) {
             if (isSlideRelationships(name))
                 links += linkedObjects(content, budget);
-            else
+            else if (setsText(name))
                 addTypefaces(content, budget, fonts);
+            if (DeckReceiptReader::wants(name))
+                receipt.read(name, content, budget);
         },
         budget);
     if (countMembers(names, "ppt/", "") == 0)
@@ -130,6 +136,7 @@ DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
                               "%1 SmartArt diagrams are flattened into plain shapes: they can no "
                               "longer be edited as diagrams.")});
     look.fonts = fonts.names();
+    look.receipt = receipt.receipt();
     return look;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ContentReceipt.h"
 #include "MigrationWarning.h"
 #include "ReadBudget.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace tallowmere {
 
@@ -19,6 +21,8 @@ struct DeckLook
     // A PowerPoint 97 deck with sounds inside: the office puts them into its profile as it
     // loads the deck, and they must be taken into the document before it is stored.
     bool soundsInside = false;
+    // What an Office Open XML deck's slides hold (see DeckReceiptReader).
+    std::optional<ContentReceipt> receipt;
 };
 // Throws LookEnded when the budget runs out or a table loops.
 DeckLook lookAtDeck(int descriptor, qint64 size, ReadBudget& budget);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <utility>
 
 namespace tallowmere {
 
@@ -9,10 +10,17 @@ namespace tallowmere {
 // the loaded document or the stored result.
 struct MigrationWarning
 {
+    MigrationWarning() = default;
+    MigrationWarning(QString kindWord, QString said, QList<int> onSlides = {})
+        : kind(std::move(kindWord)), text(std::move(said)), slides(std::move(onSlides))
+    {}
+
     // A short fixed word that programs reading the report can rely on (see warning_kind).
     QString kind;
     // What was lost, in the user's words.
     QString text;
+    // The slides it concerns, when known (numbered from 1).
+    QList<int> slides;
 
     bool operator==(const MigrationWarning&) const = default;
 };
@@ -29,6 +37,10 @@ inline constexpr const char* SmartArt = "smartart";
 inline constexpr const char* LinkedMedia = "linked-media";
 inline constexpr const char* OldFormat = "old-format";
 inline constexpr const char* Fonts = "fonts";
+inline constexpr const char* ContentMissing = "content-missing";
+inline constexpr const char* TextMissing = "text-missing";
+inline constexpr const char* ObjectsAsPictures = "objects-as-pictures";
+inline constexpr const char* NoSlides = "no-slides";
 } // namespace warning_kind
 
 } // namespace tallowmere

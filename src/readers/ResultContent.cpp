@@ -4,6 +4,7 @@
 #include "DeckLook.h"
 #include "FileBytes.h"
 #include "PresentationPackage.h"
+#include "ResultReceipt.h"
 #include "XmlParts.h"
 
 #include <QDir>
@@ -180,14 +181,19 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
 {
     ResultContent content;
     QList<QByteArray> names;
-    const QMap<QByteArray, QByteArray> parts = packageMembers(
+    QMap<QByteArray, QByteArray> parts = packageMembers(
         descriptor, size,
-        [](const QByteArray& name) { return name == "content.xml" || name == "styles.xml"; },
+        [](const QByteArray& name) {
+            return name == "content.xml" || name == "styles.xml" || name == "META-INF/manifest.xml";
+        },
         budget, &names);
     const QSet<QByteArray> members(names.cbegin(), names.cend());
+    const QByteArray manifest = parts.take("META-INF/manifest.xml");
     References found;
     for (const QByteArray& part : parts)
         readReferences(part, members, ownFolders, budget, found);
+    content.receipt =
+        resultReceipt(parts.value("content.xml"), manifestMediaTypes(manifest, budget), budget);
     content.linksIntoOwnFolders = found.ownLinks;
     addObjectWarnings(descriptor, size, found.opaqueObjects, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentReceipt.h"
 #include "MigrationWarning.h"
 #include "ReadBudget.h"
 
@@ -15,6 +16,8 @@ struct ResultContent
     // Media the result links to outside the package, objects the office could not make
     // editable and charts it keeps as pictures.
     QList<MigrationWarning> warnings;
+    // What its slides hold, counted as a deck's are.
+    ContentReceipt receipt;
 };
 
 // True for a path inside one of the folders (or one of them itself), compared as written.

@@ -91,26 +91,42 @@ class XmlWalk
 public:
     XmlWalk(QByteArrayView xml, ReadBudget& budget) : m_xml(xml), m_budget(budget) {}
 
-    void run(const std::function<void(const XmlElement& element)>& visit)
+    void run(const XmlEvents& events)
     {
         qsizetype at = 0;
         for (int steps = 1; at >= 0 && at < m_xml.size(); ++steps) {
             if (steps % CheckEvery == 0)
                 m_budget.check();
-            at = m_xml.indexOf('<', at);
+            const qsizetype tag = m_xml.indexOf('<', at);
+            if (events.text && tag != at)
+                events.text(m_xml.sliced(at, (tag < 0 ? m_xml.size() : tag) - at));
+            at = tag;
             if (at < 0 || at + 1 >= m_xml.size())
                 return;
             const char next = m_xml[at + 1];
-            if (m_xml.sliced(at).startsWith("<!--"))
+            if (m_xml.sliced(at).startsWith("<!--")) {
                 at = past(at + 4, "-->");
-            else if (m_xml.sliced(at).startsWith("<![CDATA["))
-                at = past(at + 9, "]]>");
-            else if (next == '?')
+            } else if (m_xml.sliced(at).startsWith("<![CDATA[")) {
+                const qsizetype end = find(m_xml, at + 9, "]]>");
+                if (events.text && end >= 0)
+                    events.text(m_xml.sliced(at + 9, end - at - 9));
+                at = end < 0 ? -1 : end + 3;
+            } else if (next == '/') {
+                const qsizetype close = m_xml.indexOf('>', at + 2);
+                if (events.end && close >= 0) {
+                    QByteArrayView name = m_xml.sliced(at + 2, close - at - 2);
+                    while (!name.isEmpty() && isSpace(name.back()))
+                        name.chop(1);
+                    events.end(name);
+                }
+                at = close < 0 ? -1 : close + 1;
+            } else if (next == '?') {
                 at = past(at + 2, "?>");
-            else if (next == '!' || next == '/')
+            } else if (next == '!') {
                 at = past(at + 2, ">");
-            else
-                at = startTag(at + 1, visit);
+            } else {
+                at = startTag(at + 1, events);
+            }
         }
     }
 
@@ -140,7 +156,7 @@ private:
 
     // Reads the tag whose name starts here and hands it on; where the walk goes on, or -1 when
     // the tag is malformed.
-    qsizetype startTag(qsizetype from, const std::function<void(const XmlElement& element)>& visit)
+    qsizetype startTag(qsizetype from, const XmlEvents& events)
     {
         const qsizetype end = nameEnd(from);
         if (end == from)
@@ -163,12 +179,16 @@ private:
                 {m_xml.sliced(at, nameStop - at), m_xml.sliced(quote + 1, close - quote - 1)});
             at = skipSpace(close + 1);
         }
-        if (at < m_xml.size() && m_xml[at] == '/')
+        m_element.m_empty = at < m_xml.size() && m_xml[at] == '/';
+        if (m_element.m_empty)
             ++at;
         if (at >= m_xml.size() || m_xml[at] != '>')
             return -1;
         m_element.m_following = m_xml.sliced(at + 1);
-        visit(m_element);
+        if (events.start)
+            events.start(m_element);
+        if (m_element.m_empty && events.end)
+            events.end(m_element.m_name);
         return at + 1;
     }
 
@@ -180,7 +200,12 @@ private:
 void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
                          const std::function<void(const XmlElement& element)>& visit)
 {
-    XmlWalk(xml, budget).run(visit);
+    XmlWalk(xml, budget).run({visit, {}, {}});
+}
+
+void walkXml(const QByteArray& xml, ReadBudget& budget, const XmlEvents& events)
+{
+    XmlWalk(xml, budget).run(events);
 }
 
 } // namespace tallowmere

@@ -25,6 +25,8 @@ public:
     // The text right after the start tag, up to the next tag, entities undone (the value of a
     // simple element such as <meta:user-defined>).
     QString text() const;
+    // Written as <name/>: no end tag follows.
+    bool isEmptyElement() const { return m_empty; }
 
 private:
     friend class XmlWalk;
@@ -36,6 +38,17 @@ private:
     QByteArrayView m_name;
     std::vector<Attribute> m_attributes;
     QByteArrayView m_following;
+    bool m_empty = false;
+};
+
+// What a full walk hands on: every start tag, every end (an empty element's right after its
+// start) and the character data between tags as written (entities not undone; a CDATA
+// section's content is character data too). A handler left empty is not called.
+struct XmlEvents
+{
+    std::function<void(const XmlElement& element)> start;
+    std::function<void(QByteArrayView name)> end;
+    std::function<void(QByteArrayView text)> text;
 };
 
 // Walks an XML part (a slide, a relationship list, a result's content or meta) once, from start
@@ -46,6 +59,10 @@ private:
 // (a general XML reader took longer than all the other looks together).
 void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
                          const std::function<void(const XmlElement& element)>& visit);
+
+// The same walk, handing on ends and character data too (for readers that need to know what
+// lies inside what).
+void walkXml(const QByteArray& xml, ReadBudget& budget, const XmlEvents& events);
 
 // Text of an XML document with its entities undone (the five named ones and character
 // references; anything else is left as written).

@@ -1,0 +1,228 @@
+#include "ContentReceipt.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+namespace tallowmere {
+
+QString foldedLine(const QString& text)
+{
+    return text.simplified();
+}
+
+namespace {
+
+struct Count
+{
+    const char* key;
+    int SlideReceipt::*field;
+};
+
+constexpr Count Counts[] = {
+    {"shapes", &SlideReceipt::shapes},   {"pictures", &SlideReceipt::pictures},
+    {"charts", &SlideReceipt::charts},   {"tables", &SlideReceipt::tables},
+    {"objects", &SlideReceipt::objects}, {"media", &SlideReceipt::media},
+};
+
+QJsonObject slideJson(const SlideReceipt& slide, bool withZeros)
+{
+    QJsonObject object;
+    for (const Count& count : Counts)
+        if (withZeros || slide.*count.field != 0)
+            object.insert(QLatin1String(count.key), slide.*count.field);
+    if (withZeros || !slide.lines.isEmpty())
+        object.insert(QStringLiteral("text-lines"), slide.lines.size());
+    return object;
+}
+
+// "slide 3", "slides 6, 7".
+QString slidesNamed(const QList<int>& slides)
+{
+    QStringList numbers;
+    for (const int slide : slides)
+        numbers.append(QString::number(slide));
+    return (slides.size() == 1 ? QStringLiteral("slide ") : QStringLiteral("slides ")) +
+           numbers.join(QStringLiteral(", "));
+}
+
+// The first few lines, quoted and cut short, to find the place by.
+QString firstWords(const QStringList& lines)
+{
+    constexpr int Shown = 3;
+    constexpr int Longest = 40;
+    QStringList shown;
+    for (const QString& line : lines.first(std::min<qsizetype>(Shown, lines.size())))
+        shown.append(
+            QStringLiteral("“") +
+            (line.size() > Longest ? line.first(Longest - 1) + QStringLiteral("…") : line) +
+            QStringLiteral("”"));
+    if (lines.size() > Shown)
+        shown.append(QStringLiteral("…"));
+    return shown.join(QStringLiteral(", "));
+}
+
+QString lineCount(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 line")
+                      : QString::number(count) + QStringLiteral(" lines");
+}
+
+// The lines of the deck's slide that its result's slide does not have, each as often as it is
+// missing.
+QStringList missingLines(const SlideReceipt& source, const SlideReceipt& result)
+{
+    QHash<QString, int> arrived;
+    for (const QString& line : result.lines)
+        ++arrived[line];
+    QStringList missing;
+    for (const QString& line : source.lines) {
+        int& left = arrived[line];
+        if (left > 0)
+            --left;
+        else
+            missing.append(line);
+    }
+    return missing;
+}
+
+struct SlideLosses
+{
+    QStringList wholeParts;
+    QStringList text;
+    qsizetype missingText = 0;
+};
+
+// Groups and diagrams none of whose text arrived are missing as a whole; the rest of the
+// missing lines are missing text.
+SlideLosses compareSlide(const SlideReceipt& source, const SlideReceipt& result)
+{
+    SlideLosses losses;
+    QStringList missing = missingLines(source, result);
+    if (missing.isEmpty())
+        return losses;
+    for (const SlideReceipt::Part& part : source.parts) {
+        if (part.lines.isEmpty() ||
+            !std::all_of(part.lines.cbegin(), part.lines.cend(),
+                         [&](const QString& line) { return missing.contains(line); }))
+            continue;
+        for (const QString& line : part.lines)
+            missing.removeOne(line);
+        const QString what =
+            part.kind == SlideReceipt::Part::Kind::SmartArt
+                ? QStringLiteral("a SmartArt diagram with %1 of SmartArt text")
+                : QStringLiteral("a group of %1 shapes with %2 of text").arg(part.shapes);
+        losses.wholeParts.append(what.arg(lineCount(part.lines.size())));
+    }
+    if (!missing.isEmpty()) {
+        losses.missingText = missing.size();
+        losses.text = missing;
+    }
+    return losses;
+}
+
+MigrationWarning warning(const char* kind, const QString& text, const QList<int>& slides)
+{
+    return {QString::fromLatin1(kind), text, slides};
+}
+
+} // namespace
+
+QJsonObject receiptJson(const ContentReceipt& receipt)
+{
+    SlideReceipt total;
+    QJsonArray slides;
+    for (const SlideReceipt& slide : receipt.slides) {
+        for (const Count& count : Counts)
+            total.*count.field += slide.*count.field;
+        total.lines += slide.lines;
+        slides.append(slideJson(slide, false));
+    }
+    QJsonObject object = slideJson(total, true);
+    object.insert(QStringLiteral("slides"), receipt.slides.size());
+    object.insert(QStringLiteral("per-slide"), slides);
+    return object;
+}
+
+QList<MigrationWarning> receiptLosses(const ContentReceipt& source, const ContentReceipt& result)
+{
+    // The office gives a deck without slides one empty slide, as a presentation must have.
+    if (source.slides.isEmpty())
+        return result.slides.isEmpty()
+                   ? QList<MigrationWarning>{}
+                   : QList<MigrationWarning>{
+                         warning(warning_kind::NoSlides,
+                                 QStringLiteral(
+                                     "The deck has no slides: the result holds one empty slide."),
+                                 {})};
+    if (result.slides.size() < source.slides.size()) {
+        QList<int> gone;
+        for (qsizetype slide = result.slides.size(); slide < source.slides.size(); ++slide)
+            gone.append(int(slide) + 1);
+        return {warning(warning_kind::ContentMissing,
+                        QStringLiteral("The result has %1 of the deck's %2 slides.")
+                            .arg(result.slides.size())
+                            .arg(source.slides.size()),
+                        gone)};
+    }
+    if (result.slides.size() != source.slides.size())
+        return {};
+    QStringList wholeParts, text, pictures;
+    QList<int> wholeSlides, textSlides, pictureSlides;
+    int charts = 0, objects = 0;
+    for (qsizetype index = 0; index < source.slides.size(); ++index) {
+        const SlideReceipt& from = source.slides[index];
+        const SlideReceipt& to = result.slides[index];
+        const int slide = int(index) + 1;
+        const QString named = QStringLiteral("slide %1: ").arg(slide);
+        const SlideLosses losses = compareSlide(from, to);
+        for (const QString& part : losses.wholeParts)
+            wholeParts.append(named + part);
+        if (!losses.wholeParts.isEmpty())
+            wholeSlides.append(slide);
+        if (losses.missingText > 0) {
+            text.append(named + QStringLiteral("%1 of %2 (%3)")
+                                    .arg(losses.missingText)
+                                    .arg(lineCount(from.lines.size()))
+                                    .arg(firstWords(losses.text)));
+            textSlides.append(slide);
+        }
+        // A chart or object fewer and a picture more: it arrived as the picture.
+        const int lost = (from.charts + from.objects) - (to.charts + to.objects);
+        const int asPictures = std::min(lost, to.pictures - from.pictures);
+        if (asPictures > 0) {
+            const int lostCharts = std::min(asPictures, std::max(0, from.charts - to.charts));
+            charts += lostCharts;
+            objects += asPictures - lostCharts;
+            pictureSlides.append(slide);
+        }
+    }
+    QList<MigrationWarning> losses;
+    if (!wholeParts.isEmpty())
+        losses.append(warning(warning_kind::ContentMissing,
+                              QStringLiteral("Content is missing from the result: ") +
+                                  wholeParts.join(QStringLiteral("; ")) + QLatin1Char('.'),
+                              wholeSlides));
+    if (!text.isEmpty())
+        losses.append(warning(warning_kind::TextMissing,
+                              QStringLiteral("Text is missing from the result: ") +
+                                  text.join(QStringLiteral("; ")) + QLatin1Char('.'),
+                              textSlides));
+    if (charts + objects > 0) {
+        if (charts > 0)
+            pictures.append(charts == 1 ? QStringLiteral("1 chart")
+                                        : QStringLiteral("%1 charts").arg(charts));
+        if (objects > 0)
+            pictures.append(objects == 1 ? QStringLiteral("1 embedded object")
+                                         : QStringLiteral("%1 embedded objects").arg(objects));
+        losses.append(warning(warning_kind::ObjectsAsPictures,
+                              pictures.join(QStringLiteral(" and ")) +
+                                  QStringLiteral(" arrived as plain pictures (") +
+                                  slidesNamed(pictureSlides) +
+                                  QStringLiteral("): they look as before but cannot be edited."),
+                              pictureSlides));
+    }
+    return losses;
+}
+
+} // namespace tallowmere

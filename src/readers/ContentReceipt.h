@@ -1,0 +1,66 @@
+#pragma once
+
+#include "MigrationWarning.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+namespace tallowmere {
+
+// What one slide holds, counted by the same rules in a deck and in its result so that the two
+// can be set side by side. Notes pages, masters and layouts are not counted.
+struct SlideReceipt
+{
+    // Drawing objects, inside groups too (a group itself is not one).
+    int shapes = 0;
+    int pictures = 0;
+    int charts = 0;
+    int tables = 0;
+    // Embedded objects other than charts.
+    int objects = 0;
+    // Sounds and videos.
+    int media = 0;
+    // The slide's paragraphs that hold text (in shapes, tables and SmartArt), each with its
+    // white space folded to single spaces. Field values (slide numbers, dates) are left out.
+    QStringList lines;
+
+    // A group at the top of a deck's slide, or a SmartArt diagram, and the text it holds: what
+    // the result lost as a whole is said as such. Counted in sources only.
+    struct Part
+    {
+        enum class Kind { Group, SmartArt };
+        Kind kind = Kind::Group;
+        int shapes = 0;
+        QStringList lines;
+    };
+    QList<Part> parts;
+
+    bool operator==(const SlideReceipt& other) const
+    {
+        return shapes == other.shapes && pictures == other.pictures && charts == other.charts &&
+               tables == other.tables && objects == other.objects && media == other.media &&
+               lines == other.lines;
+    }
+};
+
+struct ContentReceipt
+{
+    QList<SlideReceipt> slides;
+};
+
+// The paragraph's text with every run of white space made one space, trimmed.
+QString foldedLine(const QString& text);
+
+// The receipt in a report line: totals, then each slide's non-zero counts.
+QJsonObject receiptJson(const ContentReceipt& receipt);
+
+// What the result lost by the receipts, as warnings with their slides: slides, groups and
+// diagrams missing ("content-missing"), text missing ("text-missing"), charts and objects that
+// arrived as plain pictures ("objects-as-pictures"), and a deck with no slides at all whose
+// result was given one ("no-slides"). Only
+// what the counts show for sure: none for a result whose receipt matches the deck's. Slides are
+// compared one for one only when both have as many.
+QList<MigrationWarning> receiptLosses(const ContentReceipt& source, const ContentReceipt& result);
+
+} // namespace tallowmere

@@ -1,0 +1,355 @@
+#include "DeckReceipt.h"
+
+#include "XmlParts.h"
+
+#include <QDir>
+
+namespace tallowmere {
+
+namespace {
+
+// The part a relationship's target names, from the part that holds the relationship
+// ("ppt/slides/slide1.xml" and "../diagrams/data1.xml" make "ppt/diagrams/data1.xml").
+QString targetPart(const QString& from, const QString& target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    const qsizetype folder = from.lastIndexOf(QLatin1Char('/'));
+    return QDir::cleanPath(from.first(folder + 1) + target);
+}
+
+// "ppt/slides/_rels/slide1.xml.rels" holds the relationships of "ppt/slides/slide1.xml".
+QString relationshipsOwner(const QString& name)
+{
+    const qsizetype rels = name.lastIndexOf(QLatin1String("_rels/"));
+    return name.first(rels) + name.mid(rels + 6).chopped(5);
+}
+
+bool isSlide(const QByteArray& name)
+{
+    return name.startsWith("ppt/slides/slide") && name.endsWith(".xml");
+}
+
+bool isDiagramData(const QByteArray& name)
+{
+    return name.startsWith("ppt/diagrams/data") && name.endsWith(".xml");
+}
+
+constexpr const char* PresentationPart = "ppt/presentation.xml";
+constexpr const char* PresentationRelationships = "ppt/_rels/presentation.xml.rels";
+
+// One paragraph's text as its runs give it: a:t inside a:r (a field's a:t is its value, left
+// out), a:br as a space.
+class Paragraphs
+{
+public:
+    void start(QByteArrayView name, QByteArrayView parent)
+    {
+        if (name == "p") {
+            m_open = true;
+            m_text.clear();
+        } else if (m_open && name == "br") {
+            m_text += QLatin1Char(' ');
+        }
+        m_inText = m_open && name == "t" && parent == "r";
+    }
+    void text(QByteArrayView raw)
+    {
+        if (m_inText)
+            m_text += xmlUnescaped(raw);
+    }
+    // The folded line when a paragraph with text ends.
+    std::optional<QString> end(QByteArrayView name)
+    {
+        m_inText = false;
+        if (name != "p" || !m_open)
+            return std::nullopt;
+        m_open = false;
+        const QString line = foldedLine(m_text);
+        return line.isEmpty() ? std::nullopt : std::optional<QString>(line);
+    }
+
+private:
+    bool m_open = false;
+    bool m_inText = false;
+    QString m_text;
+};
+
+// The start elements' local names from the root down to the current one.
+class OpenElements
+{
+public:
+    void push(QByteArrayView name) { m_names.append(name.toByteArray()); }
+    void pop()
+    {
+        if (!m_names.isEmpty())
+            m_names.removeLast();
+    }
+    qsizetype depth() const { return m_names.size(); }
+    QByteArrayView top() const { return m_names.isEmpty() ? QByteArrayView() : m_names.last(); }
+    QByteArrayView parent() const
+    {
+        return m_names.size() < 2 ? QByteArrayView() : QByteArrayView(m_names[m_names.size() - 2]);
+    }
+
+private:
+    QList<QByteArray> m_names;
+};
+
+QByteArrayView localNameOf(QByteArrayView name)
+{
+    return name.sliced(name.indexOf(':') + 1);
+}
+
+bool isMedia(QByteArrayView name)
+{
+    return name == "videoFile" || name == "audioFile" || name == "wavAudioFile" ||
+           name == "quickTimeFile" || name == "media";
+}
+
+// The walk over one slide's shape tree.
+class SlideWalk
+{
+public:
+    SlideReceipt receipt;
+    QList<std::pair<QString, qsizetype>> diagrams;
+
+    void start(const XmlElement& element)
+    {
+        const QByteArrayView name = element.localName();
+        if (m_fallbackDepth < 0 && name == "Fallback")
+            m_fallbackDepth = m_open.depth();
+        m_open.push(name);
+        if (m_fallbackDepth >= 0)
+            return;
+        m_paragraphs.start(name, m_open.parent());
+        if (name == "sp" || name == "cxnSp" || name == "pic" || name == "graphicFrame")
+            beginShape(name);
+        else if (name == "grpSp" && m_groupDepth < 0)
+            beginGroup();
+        else if (name == "ph" && m_shapeDepth >= 0)
+            notePlaceholder(element.attribute("type").value_or(QString()));
+        else if (name == "graphicData")
+            countGraphic(element.attribute("uri").value_or(QString()));
+        else if (name == "relIds" && m_diagramPart >= 0)
+            diagrams.append({element.attribute("r:dm").value_or(QString()), m_diagramPart});
+        else if (m_pictureDepth >= 0 && isMedia(name))
+            m_pictureIsMedia = true;
+    }
+
+    void text(QByteArrayView raw)
+    {
+        if (m_fallbackDepth < 0)
+            m_paragraphs.text(raw);
+    }
+
+    void end(QByteArrayView written)
+    {
+        const QByteArrayView name = localNameOf(written);
+        m_open.pop();
+        const qsizetype depth = m_open.depth();
+        if (m_fallbackDepth >= 0) {
+            if (depth == m_fallbackDepth)
+                m_fallbackDepth = -1;
+            return;
+        }
+        if (const std::optional<QString> line = m_paragraphs.end(name); line && !m_footer) {
+            receipt.lines.append(*line);
+            if (m_groupDepth >= 0)
+                receipt.parts.last().lines.append(*line);
+        }
+        if (depth == m_pictureDepth)
+            endPicture();
+        if (depth == m_shapeDepth)
+            endShape();
+        if (depth == m_groupDepth)
+            m_groupDepth = -1;
+    }
+
+private:
+    void beginShape(QByteArrayView name)
+    {
+        if (m_shapeDepth >= 0)
+            return; // a shape inside a shape (a table's cell, say) is part of it
+        m_shapeDepth = m_open.depth() - 1;
+        m_footer = false;
+        m_mediaPlaceholder = false;
+        m_plainShape = name == "sp";
+        m_diagramPart = -1;
+        if (name == "pic") {
+            m_pictureDepth = m_shapeDepth;
+            m_pictureIsMedia = false;
+        }
+    }
+
+    // The date, footer and slide-number placeholders become fields of the master page; an empty
+    // media placeholder becomes a media object with nothing to play.
+    void notePlaceholder(const QString& type)
+    {
+        m_footer = type == QLatin1String("dt") || type == QLatin1String("ftr") ||
+                   type == QLatin1String("sldNum");
+        m_mediaPlaceholder = type == QLatin1String("media");
+    }
+
+    void endShape()
+    {
+        m_shapeDepth = -1;
+        m_diagramPart = -1;
+        if (m_footer) {
+            m_footer = false;
+            return;
+        }
+        if (m_mediaPlaceholder && m_plainShape)
+            ++receipt.media;
+        m_mediaPlaceholder = false;
+        ++receipt.shapes;
+        if (m_groupDepth >= 0)
+            ++receipt.parts.last().shapes;
+    }
+
+    void endPicture()
+    {
+        m_pictureDepth = -1;
+        ++(m_pictureIsMedia ? receipt.media : receipt.pictures);
+    }
+
+    void beginGroup()
+    {
+        m_groupDepth = m_open.depth() - 1;
+        receipt.parts.append({SlideReceipt::Part::Kind::Group, 0, {}});
+    }
+
+    void countGraphic(const QString& uri)
+    {
+        if (uri.endsWith(QLatin1String("/table"))) {
+            ++receipt.tables;
+        } else if (uri.endsWith(QLatin1String("/chart")) ||
+                   uri.endsWith(QLatin1String("/chartex"))) {
+            ++receipt.charts;
+        } else if (uri.endsWith(QLatin1String("/ole"))) {
+            ++receipt.objects;
+        } else if (uri.endsWith(QLatin1String("/diagram"))) {
+            // A part of its own, or its text part of the group's it sits in.
+            if (m_groupDepth < 0)
+                receipt.parts.append({SlideReceipt::Part::Kind::SmartArt, 1, {}});
+            m_diagramPart = receipt.parts.size() - 1;
+        }
+    }
+
+    OpenElements m_open;
+    Paragraphs m_paragraphs;
+    qsizetype m_fallbackDepth = -1;
+    qsizetype m_shapeDepth = -1;
+    qsizetype m_pictureDepth = -1;
+    qsizetype m_groupDepth = -1;
+    qsizetype m_diagramPart = -1;
+    bool m_pictureIsMedia = false;
+    bool m_footer = false;
+    bool m_mediaPlaceholder = false;
+    bool m_plainShape = false;
+};
+
+// The text of a SmartArt diagram's data: its nodes' and assistants' paragraphs (connections and
+// the layout's own points hold none that is shown).
+QStringList diagramLines(const QByteArray& xml, ReadBudget& budget)
+{
+    QStringList lines;
+    OpenElements open;
+    Paragraphs paragraphs;
+    bool shownPoint = false;
+    walkXml(xml, budget,
+            {[&](const XmlElement& element) {
+                 const QByteArrayView name = element.localName();
+                 open.push(name);
+                 if (name == "pt") {
+                     const QString type = element.attribute("type").value_or(QString());
+                     shownPoint = type.isEmpty() || type == QLatin1String("node") ||
+                                  type == QLatin1String("asst");
+                 }
+                 if (shownPoint)
+                     paragraphs.start(name, open.parent());
+             },
+             [&](QByteArrayView written) {
+                 open.pop();
+                 if (const std::optional<QString> line = paragraphs.end(localNameOf(written));
+                     line && shownPoint)
+                     lines.append(*line);
+             },
+             [&](QByteArrayView raw) { paragraphs.text(raw); }});
+    return lines;
+}
+
+QHash<QString, QString> relationshipTargets(const QString& owner, const QByteArray& xml,
+                                            ReadBudget& budget)
+{
+    QHash<QString, QString> targets;
+    forEachStartElement(xml, budget, [&](const XmlElement& element) {
+        if (element.localName() != "Relationship" ||
+            element.attribute("TargetMode") == QLatin1String("External"))
+            return;
+        targets.insert(element.attribute("Id").value_or(QString()),
+                       targetPart(owner, element.attribute("Target").value_or(QString())));
+    });
+    return targets;
+}
+
+} // namespace
+
+bool DeckReceiptReader::wants(const QByteArray& name)
+{
+    return name == PresentationPart || name == PresentationRelationships || isSlide(name) ||
+           (name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels")) || isDiagramData(name);
+}
+
+void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, ReadBudget& budget)
+{
+    const QString part = QString::fromUtf8(name);
+    if (name == PresentationPart) {
+        QStringList ids;
+        forEachStartElement(content, budget, [&](const XmlElement& element) {
+            if (element.localName() == "sldId")
+                ids.append(element.attribute("r:id").value_or(QString()));
+        });
+        m_slideIds = ids;
+    } else if (name == PresentationRelationships) {
+        m_presentationTargets =
+            relationshipTargets(QString::fromLatin1(PresentationPart), content, budget);
+    } else if (isSlide(name)) {
+        SlideWalk walk;
+        walkXml(content, budget,
+                {[&](const XmlElement& element) { walk.start(element); },
+                 [&](QByteArrayView written) { walk.end(written); },
+                 [&](QByteArrayView raw) { walk.text(raw); }});
+        m_slides.insert(part, {walk.receipt, walk.diagrams});
+    } else if (isDiagramData(name)) {
+        m_diagramLines.insert(part, diagramLines(content, budget));
+    } else if (name.endsWith(".rels")) {
+        const QString owner = relationshipsOwner(part);
+        m_slideTargets.insert(owner, relationshipTargets(owner, content, budget));
+    }
+}
+
+std::optional<ContentReceipt> DeckReceiptReader::receipt() const
+{
+    if (!m_slideIds)
+        return std::nullopt;
+    ContentReceipt receipt;
+    for (const QString& id : *m_slideIds) {
+        const QString part = m_presentationTargets.value(id);
+        const auto slide = m_slides.constFind(part);
+        // A slide the list names and the package lacks is not shown by anyone.
+        if (slide == m_slides.cend())
+            continue;
+        SlideReceipt counted = slide->receipt;
+        const Targets targets = m_slideTargets.value(part);
+        for (const auto& [relationship, index] : slide->diagrams) {
+            const QStringList lines = m_diagramLines.value(targets.value(relationship));
+            counted.lines += lines;
+            counted.parts[index].lines += lines;
+        }
+        receipt.slides.append(counted);
+    }
+    return receipt;
+}
+
+} // namespace tallowmere

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ContentReceipt.h"
+#include "ReadBudget.h"
+
+#include <QByteArray>
+#include <QHash>
+
+namespace tallowmere {
+
+// The media types the package's manifest gives its members ("Object 1/" is an
+// "application/vnd.oasis.opendocument.chart"), by name as written there.
+QHash<QString, QString> manifestMediaTypes(const QByteArray& manifest, ReadBudget& budget);
+
+// Counts a stored result's receipt from its content: each page of the presentation (its notes
+// left out), by the rules the deck's receipt follows. A frame counts as what it shows first (a
+// picture, a chart, an object, media or a table); an object is a chart when the manifest says
+// its content is one.
+ContentReceipt resultReceipt(const QByteArray& content, const QHash<QString, QString>& mediaTypes,
+                             ReadBudget& budget);
+
+} // namespace tallowmere

@@ -1,0 +1,327 @@
+// The content receipt of a deck and of its result, counted by the same rules from small decks
+// and results the tests make, and the losses their comparison shows.
+#include "ContentReceipt.h"
+
+#include "DeckLook.h"
+#include "FileBytes.h"
+#include "PackageFiles.h"
+#include "ResultContent.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+const QByteArray Namespaces =
+    R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+    R"( xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main")"
+    R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")";
+
+QByteArray textShape(const QList<QByteArray>& paragraphs, const QByteArray& placeholder = {})
+{
+    QByteArray body;
+    for (const QByteArray& paragraph : paragraphs)
+        body += "<a:p><a:r><a:t>" + paragraph + "</a:t></a:r></a:p>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr>" + placeholder +
+           "</p:nvPr></p:nvSpPr><p:txBody><a:bodyPr/>" + body + "</p:txBody></p:sp>";
+}
+
+QByteArray graphicFrame(const QByteArray& uri, const QByteArray& data = {})
+{
+    return "<p:graphicFrame><a:graphic><a:graphicData uri=\"" + uri + "\">" + data +
+           "</a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+const QByteArray ChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const QByteArray DiagramUri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+const QByteArray TableUri = "http://schemas.openxmlformats.org/drawingml/2006/table";
+
+QByteArray slide(const QByteArray& shapes)
+{
+    return "<p:sld" + Namespaces + "><p:cSld><p:spTree>" + shapes + "</p:spTree></p:cSld></p:sld>";
+}
+
+// An Office Open XML deck of these slides; a slide's diagram data goes in as
+// ppt/diagrams/dataN.xml, related to it as "rIdDm".
+QByteArray deck(const QList<QByteArray>& slides, const QList<QByteArray>& diagramData = {})
+{
+    QByteArray ids, relationships;
+    QList<std::pair<QByteArray, QByteArray>> parts;
+    for (qsizetype index = 0; index < slides.size(); ++index) {
+        const QByteArray number = QByteArray::number(index + 1);
+        ids +=
+            "<p:sldId id=\"" + QByteArray::number(256 + index) + "\" r:id=\"rId" + number + "\"/>";
+        relationships +=
+            "<Relationship Id=\"rId" + number + "\" Target=\"slides/slide" + number + ".xml\"/>";
+        // The slides come before the presentation part, as in many packages.
+        parts.append({"ppt/slides/slide" + number + ".xml", slides[index]});
+        if (index < diagramData.size() && !diagramData[index].isEmpty()) {
+            parts.append({"ppt/slides/_rels/slide" + number + ".xml.rels",
+                          "<Relationships><Relationship Id=\"rIdDm\" "
+                          "Target=\"../diagrams/data" +
+                              number + ".xml\"/></Relationships>"});
+            parts.append({"ppt/diagrams/data" + number + ".xml", diagramData[index]});
+        }
+    }
+    parts.append({"ppt/presentation.xml", "<p:presentation" + Namespaces + "><p:sldIdLst>" + ids +
+                                              "</p:sldIdLst></p:presentation>"});
+    parts.append({"ppt/_rels/presentation.xml.rels",
+                  "<Relationships>" + relationships + "</Relationships>"});
+    return test::zipArchive(parts);
+}
+
+QByteArray diagramData(const QList<QByteArray>& nodeTexts)
+{
+    QByteArray points = "<dgm:pt modelId=\"0\" type=\"doc\"/>";
+    for (const QByteArray& text : nodeTexts)
+        points += "<dgm:pt modelId=\"1\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>" + text +
+                  "</a:t></a:r></a:p></dgm:t></dgm:pt><dgm:pt modelId=\"9\" type=\"parTrans\">"
+                  "<dgm:t><a:p><a:r><a:t>not shown</a:t></a:r></a:p></dgm:t></dgm:pt>";
+    return "<dgm:dataModel xmlns:dgm=\"d\" xmlns:a=\"a\"><dgm:ptLst>" + points +
+           "</dgm:ptLst></dgm:dataModel>";
+}
+
+// A result's content.xml with these pages' drawings.
+QByteArray resultContent(const QList<QByteArray>& pages)
+{
+    QByteArray body;
+    for (const QByteArray& page : pages)
+        body += "<draw:page draw:name=\"p\">" + page +
+                "<presentation:notes><draw:frame><draw:text-box><text:p>a note</text:p>"
+                "</draw:text-box></draw:frame></presentation:notes></draw:page>";
+    return "<office:document-content><office:body><office:presentation>" + body +
+           "</office:presentation></office:body></office:document-content>";
+}
+
+QByteArray textFrame(const QList<QByteArray>& paragraphs)
+{
+    QByteArray body;
+    for (const QByteArray& paragraph : paragraphs)
+        body += "<text:p>" + paragraph + "</text:p>";
+    return "<draw:frame><draw:text-box>" + body + "</draw:text-box></draw:frame>";
+}
+
+const QByteArray Manifest =
+    "<manifest:manifest><manifest:file-entry manifest:full-path=\"Object 1/\" "
+    "manifest:media-type=\"application/vnd.oasis.opendocument.chart\"/></manifest:manifest>";
+
+const QByteArray ChartFrame =
+    "<draw:frame><draw:object xlink:href=\"./Object 1\"/>"
+    "<draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame>";
+const QByteArray PictureFrame =
+    "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+
+template <class Look> auto lookInto(const QByteArray& bytes, Look look)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("file"));
+    test::writeFile(path, bytes);
+    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+        ReadBudget budget;
+        return look(descriptor, size, budget);
+    });
+}
+
+ContentReceipt deckReceipt(const QByteArray& bytes)
+{
+    const DeckLook look = lookInto(bytes, [](int descriptor, qint64 size, ReadBudget& budget) {
+        return lookAtDeck(descriptor, size, budget);
+    });
+    EXPECT_TRUE(look.receipt.has_value());
+    return look.receipt.value_or(ContentReceipt{});
+}
+
+ContentReceipt resultReceiptOf(const QList<QByteArray>& pages)
+{
+    const QByteArray package =
+        test::presentationPackage("application/vnd.oasis.opendocument.presentation", {},
+                                  resultContent(pages), {{"META-INF/manifest.xml", Manifest}});
+    return lookInto(package,
+                    [](int descriptor, qint64 size, ReadBudget& budget) {
+                        return readResultContent(descriptor, size, {}, budget);
+                    })
+        .receipt;
+}
+
+// The deck the loss cases start from: a slide with a group of three shapes, one with a SmartArt
+// diagram, and one with a chart, a table and a slide-number placeholder.
+QByteArray threeSlideDeck()
+{
+    const QByteArray group = "<p:grpSp>" + textShape({"North", "South"}) + textShape({"East"}) +
+                             textShape({}) + "</p:grpSp>";
+    return deck(
+        {slide(textShape({"Regions"}) + group),
+         slide(textShape({"Plan"}) + graphicFrame(DiagramUri, "<dgm:relIds xmlns:dgm=\"d\" "
+                                                              "r:dm=\"rIdDm\"/>")),
+         slide(graphicFrame(ChartUri) +
+               graphicFrame(TableUri, "<a:tbl><a:tr><a:tc><a:txBody><a:p><a:r><a:t>Cell"
+                                      "</a:t></a:r></a:p></a:txBody></a:tc></a:tr></a:tbl>") +
+               textShape({"7"}, "<p:ph type=\"sldNum\"/>"))},
+        {{}, diagramData({"Step one", "Step two"})});
+}
+
+// The result that keeps all of it, as the office writes it.
+QList<QByteArray> threeSlideResult()
+{
+    return {textFrame({"Regions"}) + "<draw:g>" + textFrame({"North", "South"}) +
+                textFrame({"East"}) + "<draw:custom-shape/></draw:g>",
+            textFrame({"Plan"}) + "<draw:g>" + textFrame({"Step one"}) +
+                textFrame({"Step <text:span>two</text:span>"}) + "</draw:g>",
+            ChartFrame +
+                "<draw:frame><table:table><table:table-row><table:table-cell><text:p>Cell</text:p>"
+                "</table:table-cell></table:table-row></table:table></draw:frame>"};
+}
+
+QStringList linesOf(std::initializer_list<const char*> lines)
+{
+    QStringList list;
+    for (const char* line : lines)
+        list.append(QString::fromUtf8(line));
+    return list;
+}
+
+QStringList kindsOf(const QList<MigrationWarning>& warnings)
+{
+    QStringList kinds;
+    for (const MigrationWarning& warning : warnings)
+        kinds.append(warning.kind);
+    return kinds;
+}
+
+} // namespace
+
+TEST(ContentReceipt, ADeckIsCountedSlideBySlide)
+{
+    const ContentReceipt receipt = deckReceipt(threeSlideDeck());
+    ASSERT_EQ(receipt.slides.size(), 3);
+    const SlideReceipt& first = receipt.slides[0];
+    EXPECT_EQ(first.shapes, 4); // the group's three and the title
+    EXPECT_EQ(first.lines, (linesOf({"Regions", "North", "South", "East"})));
+    ASSERT_EQ(first.parts.size(), 1);
+    EXPECT_EQ(first.parts[0].shapes, 3);
+    // The diagram's nodes, not its connections.
+    EXPECT_EQ(receipt.slides[1].lines, (linesOf({"Plan", "Step one", "Step two"})));
+    ASSERT_EQ(receipt.slides[1].parts.size(), 1);
+    EXPECT_EQ(receipt.slides[1].parts[0].kind, SlideReceipt::Part::Kind::SmartArt);
+    // The slide number becomes a field of the master: not counted.
+    const SlideReceipt& third = receipt.slides[2];
+    EXPECT_EQ(third.shapes, 2);
+    EXPECT_EQ(third.charts, 1);
+    EXPECT_EQ(third.tables, 1);
+    EXPECT_EQ(third.lines, linesOf({"Cell"}));
+}
+
+TEST(ContentReceipt, WhatIsWrittenTwiceForOldReadersIsCountedOnceAndMediaIsNoPicture)
+{
+    const QByteArray pictureWithSound =
+        "<p:pic><p:nvPicPr><p:nvPr><a:audioFile r:link=\"rId2\"/></p:nvPr></p:nvPicPr></p:pic>";
+    const ContentReceipt receipt = deckReceipt(deck({slide(
+        "<mc:AlternateContent><mc:Choice Requires=\"p14\">" + textShape({"Twice   written"}) +
+        "</mc:Choice><mc:Fallback>" + textShape({"Twice written"}) +
+        "</mc:Fallback></mc:AlternateContent><p:pic/>" + pictureWithSound)}));
+    ASSERT_EQ(receipt.slides.size(), 1);
+    EXPECT_EQ(receipt.slides[0].lines, linesOf({"Twice written"}));
+    EXPECT_EQ(receipt.slides[0].shapes, 3);
+    EXPECT_EQ(receipt.slides[0].pictures, 1);
+    EXPECT_EQ(receipt.slides[0].media, 1);
+}
+
+TEST(ContentReceipt, AResultIsCountedByTheSameRulesAndAMatchingOneIsWarnedOfNothing)
+{
+    const ContentReceipt source = deckReceipt(threeSlideDeck());
+    const ContentReceipt result = resultReceiptOf(threeSlideResult());
+    ASSERT_EQ(result.slides.size(), 3);
+    EXPECT_EQ(result.slides[2].charts, 1);
+    EXPECT_EQ(result.slides[2].pictures, 0); // the chart's stand-in picture is the chart's
+    EXPECT_EQ(result.slides[2].tables, 1);
+    for (qsizetype slide = 0; slide < 3; ++slide) {
+        QStringList sourceLines = source.slides[slide].lines,
+                    resultLines = result.slides[slide].lines;
+        sourceLines.sort();
+        resultLines.sort();
+        EXPECT_EQ(sourceLines, resultLines) << "slide " << slide + 1;
+    }
+    EXPECT_TRUE(receiptLosses(source, result).isEmpty());
+}
+
+TEST(ContentReceipt, EachLossIsWarnedWithItsSlides)
+{
+    const ContentReceipt source = deckReceipt(threeSlideDeck());
+    struct Case
+    {
+        const char* what;
+        QList<QByteArray> result;
+        const char* kind;
+        QList<int> slides;
+        const char* says;
+    };
+    QList<QByteArray> groupGone = threeSlideResult();
+    groupGone[0] = textFrame({"Regions"});
+    QList<QByteArray> diagramEmpty = threeSlideResult();
+    diagramEmpty[1] = textFrame({"Plan"}) + "<draw:g><draw:custom-shape/></draw:g>";
+    QList<QByteArray> lineGone = threeSlideResult();
+    lineGone[0] = textFrame({"Regions"}) + textFrame({"North", "South"}) + textFrame({});
+    QList<QByteArray> chartAsPicture = threeSlideResult();
+    chartAsPicture[2].replace(ChartFrame, PictureFrame);
+    const Case cases[] = {
+        {"a group gone",
+         groupGone,
+         "content-missing",
+         {1},
+         "slide 1: a group of 3 shapes with 3 lines of text"},
+        {"a diagram's text gone",
+         diagramEmpty,
+         "content-missing",
+         {2},
+         "slide 2: a SmartArt diagram with 2 lines of SmartArt text"},
+        {"a line gone", lineGone, "text-missing", {1}, "slide 1: 1 of 4 lines (“East”)"},
+        {"a chart as a picture",
+         chartAsPicture,
+         "objects-as-pictures",
+         {3},
+         "1 chart arrived as plain pictures (slide 3)"},
+        {"a slide gone",
+         threeSlideResult().first(2),
+         "content-missing",
+         {3},
+         "The result has 2 of the deck's 3 slides."},
+    };
+    for (const Case& test : cases) {
+        const QList<MigrationWarning> losses = receiptLosses(source, resultReceiptOf(test.result));
+        ASSERT_EQ(losses.size(), 1) << test.what;
+        EXPECT_EQ(losses[0].kind, QString::fromUtf8(test.kind)) << test.what;
+        EXPECT_EQ(losses[0].slides, test.slides) << test.what;
+        EXPECT_TRUE(losses[0].text.contains(QString::fromUtf8(test.says)))
+            << test.what << ": " << losses[0].text.toStdString();
+    }
+}
+
+TEST(ContentReceipt, ADeckWithoutSlidesIsSaid)
+{
+    const ContentReceipt source = deckReceipt(deck({}));
+    EXPECT_TRUE(source.slides.isEmpty());
+    EXPECT_EQ(kindsOf(receiptLosses(source, resultReceiptOf({{}}))), linesOf({"no-slides"}));
+}
+
+TEST(ContentReceipt, TheReportCarriesTotalsAndEachSlidesCounts)
+{
+    const QJsonObject json = receiptJson(deckReceipt(threeSlideDeck()));
+    EXPECT_EQ(json.value(QLatin1String("slides")).toInt(), 3);
+    EXPECT_EQ(json.value(QLatin1String("text-lines")).toInt(), 8);
+    EXPECT_EQ(json.value(QLatin1String("charts")).toInt(), 1);
+    EXPECT_EQ(json.value(QLatin1String("per-slide")).toArray().size(), 3);
+    EXPECT_EQ(json.value(QLatin1String("per-slide"))
+                  .toArray()[2]
+                  .toObject()
+                  .value(QLatin1String("tables"))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(json.value(QLatin1String("per-slide"))
+                     .toArray()[2]
+                     .toObject()
+                     .contains(QLatin1String("media")));
+}

@@ -2,41 +2,88 @@
 
 #include "KeptAnswers.h"
 
+#include <algorithm>
+#include <array>
 #include <fontconfig/fontconfig.h>
 
 namespace tallowmere {
 
 namespace {
 
-// Fonts drawn to the widths of the common Office fonts, and the Debian packages that hold them.
+// The common Office fonts and the Debian packages that hold fonts of their widths.
 struct SameWidths
 {
     const char* family;
-    const char* standIn;
     const char* package;
 };
 
 constexpr SameWidths SameWidthFonts[] = {
-    {"Arial", "Liberation Sans", "fonts-liberation2"},
-    {"Helvetica", "Liberation Sans", "fonts-liberation2"},
-    {"Times New Roman", "Liberation Serif", "fonts-liberation2"},
-    {"Times", "Liberation Serif", "fonts-liberation2"},
-    {"Courier New", "Liberation Mono", "fonts-liberation2"},
-    {"Courier", "Liberation Mono", "fonts-liberation2"},
-    {"Arial Narrow", "Liberation Sans Narrow", "fonts-liberation"},
-    {"Calibri", "Carlito", "fonts-crosextra-carlito"},
-    {"Cambria", "Caladea", "fonts-crosextra-caladea"},
-    // The office draws text in Symbol with its own font, its characters mapped.
-    {"Symbol", "OpenSymbol", "libreoffice-core"},
+    {"Arial", "fonts-liberation2"},           {"Helvetica", "fonts-liberation2"},
+    {"Times New Roman", "fonts-liberation2"}, {"Times", "fonts-liberation2"},
+    {"Courier New", "fonts-liberation2"},     {"Courier", "fonts-liberation2"},
+    {"Arial Narrow", "fonts-liberation"},     {"Calibri", "fonts-crosextra-carlito"},
+    {"Cambria", "fonts-crosextra-caladea"},
 };
+
+// The families fontconfig's metric aliases (its 30-metric-aliases.conf) take for one another:
+// each row's fonts have the same character widths.
+constexpr std::array<const char*, 8> MetricAliases[] = {
+    {"Arial", "Helvetica", "Liberation Sans", "Nimbus Sans", "Nimbus Sans L", "Albany", "Arimo",
+     "TeX Gyre Heros"},
+    {"Arial Narrow", "Helvetica Narrow", "Liberation Sans Narrow", "Nimbus Sans Narrow"},
+    {"Times New Roman", "Times", "Liberation Serif", "Nimbus Roman", "Nimbus Roman No9 L",
+     "Thorndale", "Tinos", "TeX Gyre Termes"},
+    {"Courier New", "Courier", "Liberation Mono", "Nimbus Mono PS", "Nimbus Mono L", "Cumberland",
+     "Cousine", "TeX Gyre Cursor"},
+    {"Calibri", "Carlito"},
+    {"Cambria", "Caladea"},
+    {"Palatino", "Palatino Linotype", "P052", "URW Palladio L", "TeX Gyre Pagella"},
+    {"Bookman", "Bookman Old Style", "URW Bookman", "URW Bookman L", "TeX Gyre Bonum"},
+    {"Avant Garde", "ITC Avant Garde Gothic", "URW Gothic", "URW Gothic L", "TeX Gyre Adventor"},
+    {"New Century Schoolbook", "Century Schoolbook", "C059", "Century Schoolbook L",
+     "TeX Gyre Schola"},
+};
+
+// Fonts of symbols, not letters: the office draws their characters with its own OpenSymbol, by
+// a table of its own, whatever fontconfig would show.
+constexpr const char* SymbolFonts[] = {"Symbol",   "Wingdings", "Wingdings 2",    "Wingdings 3",
+                                       "Webdings", "MT Extra",  "Monotype Sorts", "Marlett"};
+
+bool sameName(const QString& family, const char* name)
+{
+    return name != nullptr && family.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
 
 const SameWidths* sameWidthsOf(const QString& family)
 {
     for (const SameWidths& entry : SameWidthFonts)
-        if (family.compare(QLatin1String(entry.family), Qt::CaseInsensitive) == 0)
+        if (sameName(family, entry.family))
             return &entry;
     return nullptr;
 }
+
+} // namespace
+
+bool keepsWidths(const QString& family, const QString& shownAs)
+{
+    for (const auto& aliases : MetricAliases) {
+        const auto holds = [&](const QString& name) {
+            return std::any_of(aliases.begin(), aliases.end(),
+                               [&](const char* alias) { return sameName(name, alias); });
+        };
+        if (holds(family) && holds(shownAs))
+            return true;
+    }
+    return false;
+}
+
+bool isSymbolFont(const QString& family)
+{
+    return std::any_of(std::begin(SymbolFonts), std::end(SymbolFonts),
+                       [&](const char* name) { return sameName(family, name); });
+}
+
+namespace {
 
 FontOnThisMachine ask(const QString& family)
 {
@@ -64,12 +111,9 @@ FontOnThisMachine ask(const QString& family)
         answer.shownAs.clear();
         return answer;
     }
-    if (const SameWidths* widths = sameWidthsOf(family)) {
-        answer.sameWidths =
-            answer.shownAs.compare(QLatin1String(widths->standIn), Qt::CaseInsensitive) == 0;
-        if (!answer.sameWidths)
-            answer.widthsPackage = QString::fromLatin1(widths->package);
-    }
+    answer.sameWidths = keepsWidths(family, answer.shownAs);
+    if (const SameWidths* widths = sameWidthsOf(family); widths && !answer.sameWidths)
+        answer.widthsPackage = QString::fromLatin1(widths->package);
     return answer;
 }
 
@@ -88,6 +132,8 @@ std::optional<MigrationWarning> fontWarning(const QStringList& families)
     QStringList shown;
     for (const QString& family : families) {
         if (family.isEmpty() || family.startsWith(QLatin1Char('+')))
+            continue;
+        if (isSymbolFont(family) && fontOnThisMachine(QStringLiteral("OpenSymbol")).installed)
             continue;
         const FontOnThisMachine here = fontOnThisMachine(family);
         if (here.installed || here.sameWidths)

@@ -25,6 +25,14 @@ struct FontOnThisMachine
 
 FontOnThisMachine fontOnThisMachine(const QString& family);
 
+// True when fontconfig's metric aliases give the family shown the widths of the one asked for
+// (Nimbus Roman for Times, Liberation Sans for Arial).
+bool keepsWidths(const QString& family, const QString& shownAs);
+
+// Symbol, Wingdings, Webdings and their kin, drawn with the office's OpenSymbol: warned of only
+// where that is not installed.
+bool isSymbolFont(const QString& family);
+
 // One warning naming the families a result uses that are shown here with fonts of other widths
 // and what shows them; none when every family is installed or has a stand-in of the same widths.
 // Names the office uses for a theme's fonts ("+mn-lt") are not fonts and are left out.

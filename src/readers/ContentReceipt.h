@@ -35,6 +35,8 @@ struct SlideReceipt
         QStringList lines;
     };
     QList<Part> parts;
+    // SmartArt diagrams on the slide, in groups too (counted in sources only).
+    int diagrams = 0;
 
     bool operator==(const SlideReceipt& other) const
     {

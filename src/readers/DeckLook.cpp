@@ -74,8 +74,8 @@ qsizetype linkedObjects(const QByteArray& relationships, ReadBudget& budget)
 }
 
 // The typefaces a part sets text in: a run's or a style's Latin, East Asian, complex-script and
-// symbol text (not the theme's table of fonts for each script, used only for text in those
-// scripts). "+mn-lt" and the like name the theme's fonts, which are read from the theme.
+// symbol text and its bullets (not the theme's table of fonts for each script, used only for text
+// in those scripts). "+mn-lt" and the like name the theme's fonts, which are read from the theme.
 void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& fonts)
 {
     // Most parts name none: those are passed over at the speed of a byte search.
@@ -83,7 +83,7 @@ void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& font
         return;
     forEachStartElement(part, budget, [&](const XmlElement& element) {
         const QByteArrayView name = element.localName();
-        if (name != "latin" && name != "ea" && name != "cs" && name != "sym")
+        if (name != "latin" && name != "ea" && name != "cs" && name != "sym" && name != "buFont")
             return;
         const QString family = element.attribute("typeface").value_or(QString());
         if (!family.startsWith(QLatin1Char('+')))
@@ -137,6 +137,21 @@ DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
                               "longer be edited as diagrams.")});
     look.fonts = fonts.names();
     look.receipt = receipt.receipt();
+    // The slides the diagrams are on, where the receipt knows them.
+    for (MigrationWarning& warning : found) {
+        if (warning.kind != QLatin1String(warning_kind::SmartArt) || !look.receipt)
+            continue;
+        QStringList numbers;
+        for (qsizetype slide = 0; slide < look.receipt->slides.size(); ++slide)
+            if (look.receipt->slides[slide].diagrams > 0) {
+                warning.slides.append(int(slide) + 1);
+                numbers.append(QString::number(slide + 1));
+            }
+        if (!numbers.isEmpty())
+            warning.text += (numbers.size() == 1 ? QStringLiteral(" On slide ")
+                                                 : QStringLiteral(" On slides ")) +
+                            numbers.join(QStringLiteral(", ")) + QLatin1Char('.');
+    }
     return look;
 }
 

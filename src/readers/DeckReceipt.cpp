@@ -229,6 +229,7 @@ private:
         } else if (uri.endsWith(QLatin1String("/ole"))) {
             ++receipt.objects;
         } else if (uri.endsWith(QLatin1String("/diagram"))) {
+            ++receipt.diagrams;
             // A part of its own, or its text part of the group's it sits in.
             if (m_groupDepth < 0)
                 receipt.parts.append({SlideReceipt::Part::Kind::SmartArt, 1, {}});

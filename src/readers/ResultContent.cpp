@@ -7,11 +7,13 @@
 #include "ResultReceipt.h"
 #include "XmlParts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QUrl>
+#include <iconv.h>
 #include <sys/mman.h>
 
 namespace tallowmere {
@@ -24,6 +26,8 @@ struct References
     QStringList linkedMedia;
     QStringList opaqueObjects; // member names, each once
     QSet<QString> seenObjects;
+    // Of those, the ones master pages show (in styles.xml).
+    QSet<QString> onMasters;
 };
 
 // A package member's name from a reference inside the package ("./Object 1", "Media/a.wav").
@@ -49,7 +53,7 @@ namespace {
 
 // Every xlink:href of the part, through the streaming reader: links into our own folders, media
 // played from outside the package and objects inside it that the office keeps as they came.
-void readReferences(const QByteArray& xml, const QSet<QByteArray>& members,
+void readReferences(const QByteArray& xml, bool onMasters, const QSet<QByteArray>& members,
                     const QStringList& ownFolders, ReadBudget& budget, References& found)
 {
     forEachStartElement(xml, budget, [&](const XmlElement& element) {
@@ -69,6 +73,8 @@ void readReferences(const QByteArray& xml, const QSet<QByteArray>& members,
                  !found.seenObjects.contains(memberName(url.path()))) {
             found.seenObjects.insert(memberName(url.path()));
             found.opaqueObjects.append(memberName(url.path()));
+            if (onMasters)
+                found.onMasters.insert(memberName(url.path()));
         }
     });
 }
@@ -84,6 +90,72 @@ template <class Look> auto lookIntoBytes(const QByteArray& bytes, Look look)
         found = look(descriptor, bytes.size());
     ::close(descriptor);
     return found;
+}
+
+const QString UnknownKind = QStringLiteral("object from another program");
+
+// The code page a compound file's summary says its names are written in: the first section of
+// the property set, its property 1 (a 16-bit integer), or nothing.
+std::optional<int> summaryCodePage(const QByteArray& summary)
+{
+    constexpr qsizetype FirstSectionOffset = 44;
+    if (summary.size() < FirstSectionOffset + 4)
+        return std::nullopt;
+    const quint64 section = longWord(summary, FirstSectionOffset);
+    if (section + 8 > quint64(summary.size()))
+        return std::nullopt;
+    const quint64 properties = longWord(summary, qsizetype(section) + 4);
+    for (quint64 i = 0; i < properties && section + 16 + 8 * i <= quint64(summary.size()); ++i) {
+        const qsizetype entry = qsizetype(section + 8 + 8 * i);
+        if (longWord(summary, entry) != 1)
+            continue;
+        const quint64 at = section + longWord(summary, entry + 4);
+        constexpr quint64 TypeShort = 2;
+        if (at + 6 > quint64(summary.size()) || longWord(summary, qsizetype(at)) != TypeShort)
+            return std::nullopt;
+        return int(
+            quint16(uchar(summary[qsizetype(at) + 4]) | uchar(summary[qsizetype(at) + 5]) << 8));
+    }
+    return std::nullopt;
+}
+
+// A name written in the code page (Windows code pages, as Office writes them), through iconv;
+// as Latin-1 when the code page is not known or the bytes do not fit it.
+QString fromCodePage(const QByteArray& bytes, std::optional<int> codePage)
+{
+    constexpr int Utf8CodePage = 65001;
+    if (codePage == Utf8CodePage)
+        return QString::fromUtf8(bytes);
+    if (!codePage || *codePage == 1252 || *codePage <= 0)
+        return QString::fromLatin1(bytes);
+    const QByteArray name = "CP" + QByteArray::number(*codePage);
+    iconv_t converter = iconv_open("UTF-8", name.constData());
+    if (converter == iconv_t(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray in = bytes;
+    QByteArray out(bytes.size() * 4 + 4, '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    size_t inLeft = size_t(in.size());
+    size_t outLeft = size_t(out.size());
+    const bool done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != size_t(-1);
+    iconv_close(converter);
+    return done ? QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft))
+                : QString::fromLatin1(bytes);
+}
+
+// The user's words for the kinds of object whose programs name them in their own.
+QString userWords(const QString& name)
+{
+    if (name.contains(QLatin1String("Package"), Qt::CaseInsensitive))
+        return QStringLiteral("packaged file");
+    if (name.contains(QLatin1String("PBrush"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("Paintbrush"), Qt::CaseInsensitive) ||
+        name.compare(QLatin1String("Bitmap Image"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Paint picture");
+    if (name.contains(QLatin1String("CorelDRAW"), Qt::CaseInsensitive))
+        return QStringLiteral("CorelDRAW drawing");
+    return name;
 }
 
 // The user's name for the kind of an object the office keeps as it came, and whether it is a
@@ -105,7 +177,7 @@ QString objectKind(const QByteArray& bytes, ReadBudget& budget, bool& chart)
             return QStringLiteral("Word document");
         if (has("ppt/"))
             return QStringLiteral("PowerPoint presentation");
-        return QStringLiteral("object of another kind");
+        return UnknownKind;
     }
     // A compound file says what made it in its "\1CompObj" stream: a header of 28 bytes, then
     // the length of the type's name and the name.
@@ -119,19 +191,30 @@ QString objectKind(const QByteArray& bytes, ReadBudget& budget, bool& chart)
     if (description && description->size() >= 32) {
         const qint64 length = longWord(*description, 28);
         if (length > 1 && 32 + length <= description->size()) {
-            const QString name = QString::fromLatin1(description->mid(32, length - 1)).trimmed();
-            chart = name.contains(QLatin1String("Graph"), Qt::CaseInsensitive) ||
-                    description->contains("MSGraph.Chart");
+            const std::optional<QByteArray> summary =
+                lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+                    return compoundStream(descriptor, size,
+                                          QStringLiteral("\x05"
+                                                         "SummaryInformation"),
+                                          64 * 1024, budget);
+                });
+            const QString name = fromCodePage(description->mid(32, length - 1),
+                                              summary ? summaryCodePage(*summary) : std::nullopt)
+                                     .trimmed();
+            // Told by the program's identifier, whatever the language of its name.
+            chart = description->contains("MSGraph.Chart") ||
+                    name.contains(QLatin1String("Microsoft Graph"));
             if (!name.isEmpty())
-                return name;
+                return userWords(name);
         }
     }
-    return QStringLiteral("object of another kind");
+    return UnknownKind;
 }
 
-void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects, ReadBudget& budget,
+void addObjectWarnings(int descriptor, qint64 size, const References& found, ReadBudget& budget,
                        QList<MigrationWarning>& warnings)
 {
+    const QStringList& objects = found.opaqueObjects;
     if (objects.isEmpty())
         return;
     const QSet<QString> wanted(objects.cbegin(), objects.cend());
@@ -140,9 +223,19 @@ void addObjectWarnings(int descriptor, qint64 size, const QStringList& objects, 
         [&](const QByteArray& name) { return wanted.contains(QString::fromUtf8(name)); }, budget);
     QMap<QString, int> kinds;
     int charts = 0;
+    // The office gives each master page that shows an object a copy of its own: those copies
+    // are one object of the deck's.
+    QSet<QByteArray> onMasters;
     for (const QString& object : objects) {
+        const QByteArray bytes = contents.value(object.toUtf8());
+        if (found.onMasters.contains(object)) {
+            const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+            if (onMasters.contains(digest))
+                continue;
+            onMasters.insert(digest);
+        }
         bool chart = false;
-        const QString kind = objectKind(contents.value(object.toUtf8()), budget, chart);
+        const QString kind = objectKind(bytes, budget, chart);
         if (chart)
             ++charts;
         else
@@ -190,12 +283,13 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
     const QSet<QByteArray> members(names.cbegin(), names.cend());
     const QByteArray manifest = parts.take("META-INF/manifest.xml");
     References found;
-    for (const QByteArray& part : parts)
-        readReferences(part, members, ownFolders, budget, found);
+    for (auto part = parts.cbegin(); part != parts.cend(); ++part)
+        readReferences(part.value(), part.key() == "styles.xml", members, ownFolders, budget,
+                       found);
     content.receipt =
         resultReceipt(parts.value("content.xml"), manifestMediaTypes(manifest, budget), budget);
     content.linksIntoOwnFolders = found.ownLinks;
-    addObjectWarnings(descriptor, size, found.opaqueObjects, budget, content.warnings);
+    addObjectWarnings(descriptor, size, found, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())
         content.warnings.append(
             {QString::fromLatin1(warning_kind::LinkedMedia),

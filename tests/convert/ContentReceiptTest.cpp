@@ -126,11 +126,16 @@ template <class Look> auto lookInto(const QByteArray& bytes, Look look)
     });
 }
 
-ContentReceipt deckReceipt(const QByteArray& bytes)
+DeckLook deckLook(const QByteArray& bytes)
 {
-    const DeckLook look = lookInto(bytes, [](int descriptor, qint64 size, ReadBudget& budget) {
+    return lookInto(bytes, [](int descriptor, qint64 size, ReadBudget& budget) {
         return lookAtDeck(descriptor, size, budget);
     });
+}
+
+ContentReceipt deckReceipt(const QByteArray& bytes)
+{
+    const DeckLook look = deckLook(bytes);
     EXPECT_TRUE(look.receipt.has_value());
     return look.receipt.value_or(ContentReceipt{});
 }
@@ -207,6 +212,11 @@ TEST(ContentReceipt, ADeckIsCountedSlideBySlide)
     EXPECT_EQ(receipt.slides[1].lines, (linesOf({"Plan", "Step one", "Step two"})));
     ASSERT_EQ(receipt.slides[1].parts.size(), 1);
     EXPECT_EQ(receipt.slides[1].parts[0].kind, SlideReceipt::Part::Kind::SmartArt);
+    EXPECT_EQ(receipt.slides[1].diagrams, 1);
+    // The deck's warning of its diagrams says where they are.
+    const QList<MigrationWarning> warnings = deckLook(threeSlideDeck()).warnings;
+    ASSERT_EQ(kindsOf(warnings), linesOf({"smartart"}));
+    EXPECT_EQ(warnings[0].slides, QList<int>{2});
     // The slide number becomes a field of the master: not counted.
     const SlideReceipt& third = receipt.slides[2];
     EXPECT_EQ(third.shapes, 2);

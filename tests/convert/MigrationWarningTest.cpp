@@ -235,15 +235,34 @@ TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
         return test::presentationPackage("application/vnd.oasis.opendocument.presentation", {},
                                          head + body + tail, members);
     };
-    // What Microsoft Graph writes into its "\1CompObj" stream: a header, then its type's name.
-    const QByteArray graphName = "Microsoft Graph Chart";
-    const QByteArray compObj = QByteArray(28, '\0') +
-                               littleEndian32(static_cast<quint32>(graphName.size() + 1)) +
-                               graphName + '\0' + QByteArray(16, '\0');
-    const QByteArray graph =
-        test::compoundFile(QList<std::pair<QString, QByteArray>>{{QStringLiteral("\x01"
-                                                                                 "CompObj"),
-                                                                  compObj}});
+    // What a program writes into its object's "\1CompObj" stream: a header, then its type's
+    // name in the code page that the summary's property 1 names (when it has a summary).
+    const auto object = [](const QByteArray& typeName, std::optional<quint16> codePage = {}) {
+        const QByteArray compObj = QByteArray(28, '\0') +
+                                   littleEndian32(static_cast<quint32>(typeName.size() + 1)) +
+                                   typeName + '\0' + QByteArray(16, '\0');
+        QList<std::pair<QString, QByteArray>> streams = {{QStringLiteral("\x01"
+                                                                         "CompObj"),
+                                                          compObj}};
+        if (codePage) {
+            // A property set of one section at 48 holding one property (1, a 16-bit integer).
+            const QByteArray section = littleEndian32(24) + littleEndian32(1) + littleEndian32(1) +
+                                       littleEndian32(16) + littleEndian32(2) +
+                                       littleEndian32(*codePage);
+            streams.append({QStringLiteral("\x05"
+                                           "SummaryInformation"),
+                            QByteArray("\xFE\xFF\0\0", 4) + QByteArray(20, '\0') +
+                                littleEndian32(1) + QByteArray(16, '\0') + littleEndian32(48) +
+                                section});
+        }
+        return test::compoundFile(streams);
+    };
+    const QByteArray graph = object("Microsoft Graph Chart");
+    const QByteArray styles = "<office:document-styles><office:master-styles>"
+                              "<style:master-page><draw:object-ole xlink:href=\"./Object 8\"/>"
+                              "</style:master-page><style:master-page>"
+                              "<draw:object-ole xlink:href=\"./Object 9\"/></style:master-page>"
+                              "</office:master-styles></office:document-styles>";
     const QByteArray workbook = test::zipArchive({{"xl/workbook.xml", "<workbook/>"}});
     const QString own = QStringLiteral("/home/someone/.cache/Tallowmere");
     const struct
@@ -283,6 +302,34 @@ TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
          {QStringLiteral("embedded-objects")},
          "2 embedded objects cannot be edited here: they are kept as they came and shown as "
          "pictures (Excel workbook ×2)",
+         false},
+        {"a CorelDRAW graphic, which is no chart",
+         result("<draw:object-ole xlink:href=\"./Object 1\"/>",
+                {{"Object 1", object("CorelDRAW Graphic")}}),
+         {QStringLiteral("embedded-objects")},
+         "(CorelDRAW drawing)",
+         false},
+        {"a packaged file and a Paint picture",
+         result("<draw:object-ole xlink:href=\"./Object 1\"/>"
+                "<draw:object-ole xlink:href=\"./Object 2\"/>",
+                {{"Object 1", object("OLE Package")}, {"Object 2", object("PBrush")}}),
+         {QStringLiteral("embedded-objects")},
+         "(Paint picture, packaged file)",
+         false},
+        {"a name in the object's code page",
+         result("<draw:object-ole xlink:href=\"./Object 1\"/>",
+                {{"Object 1", object("\xCB\xE8\xF1\xF2 Microsoft Office Excel 2003", 1251)}}),
+         {QStringLiteral("embedded-objects")},
+         "(Лист Microsoft Office Excel 2003)",
+         false},
+        {"one object the office copied onto two master pages",
+         result("<draw:object-ole xlink:href=\"./Object 1\"/>", {{"styles.xml", styles},
+                                                                 {"Object 1", object("Other")},
+                                                                 {"Object 8", workbook},
+                                                                 {"Object 9", workbook}}),
+         {QStringLiteral("embedded-objects")},
+         "2 embedded objects cannot be edited here: they are kept as they came and shown as "
+         "pictures (Excel workbook, Other)",
          false},
     };
     for (const auto& c : cases) {
@@ -329,6 +376,33 @@ TEST(MigrationWarnings, FontsAreAskedOfFontconfigWhateverTheMachineHas)
         ASSERT_TRUE(calibri);
         EXPECT_TRUE(calibri->text.contains(QStringLiteral("fonts-crosextra-carlito")));
     }
+}
+
+TEST(MigrationWarnings, SameWidthsByFontconfigsMetricAliasesAndOneRuleForSymbolFonts)
+{
+    const struct
+    {
+        const char* family;
+        const char* shownAs;
+        bool same;
+    } cases[] = {
+        {"Times", "Nimbus Roman", true},           {"Times New Roman", "Liberation Serif", true},
+        {"helvetica", "Nimbus Sans", true},        {"Arial", "Liberation Sans", true},
+        {"Courier New", "Nimbus Mono PS", true},   {"Calibri", "Carlito", true},
+        {"Calibri", "Liberation Sans", false},     {"Arial", "DejaVu Sans", false},
+        {"Times New Roman", "Nimbus Sans", false}, {"Arial Narrow", "Liberation Sans", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keepsWidths(QString::fromUtf8(c.family), QString::fromUtf8(c.shownAs)), c.same)
+            << c.family << " as " << c.shownAs;
+
+    for (const char* symbols : {"Symbol", "Wingdings", "wingdings 3", "Webdings"})
+        EXPECT_TRUE(isSymbolFont(QString::fromUtf8(symbols))) << symbols;
+    EXPECT_FALSE(isSymbolFont(QStringLiteral("Arial")));
+    // The set-up installs the office, and with it OpenSymbol.
+    ASSERT_TRUE(fontOnThisMachine(QStringLiteral("OpenSymbol")).installed);
+    EXPECT_FALSE(fontWarning(
+        {QStringLiteral("Symbol"), QStringLiteral("Wingdings"), QStringLiteral("Webdings")}));
 }
 
 TEST(MigrationWarnings, AResultThatWouldLinkIntoTheOfficesProfileFailsAndLeavesNothing)

@@ -256,6 +256,35 @@ StagedOutput::~StagedOutput()
         ::close(m_folderDescriptor);
 }
 
+bool StagedOutput::rewrite(const std::function<bool(int staged, qint64 size, int copy)>& copy)
+{
+    const QByteArray copyName = m_resultName + ".rewritten";
+    const int staged =
+        ::openat(m_stagingDescriptor, m_resultName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int written = ::openat(m_stagingDescriptor, copyName.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat info
+    {
+    };
+    bool done = false;
+    try {
+        done = staged >= 0 && written >= 0 && ::fstat(staged, &info) == 0 &&
+               S_ISREG(info.st_mode) && copy(staged, info.st_size, written);
+    } catch (...) {
+        done = false;
+    }
+    if (staged >= 0)
+        ::close(staged);
+    if (written >= 0)
+        done = ::close(written) == 0 && done;
+    if (done)
+        done = ::renameat(m_stagingDescriptor, copyName.constData(), m_stagingDescriptor,
+                          m_resultName.constData()) == 0;
+    if (!done && written >= 0)
+        ::unlinkat(m_stagingDescriptor, copyName.constData(), 0);
+    return done;
+}
+
 void StagedOutput::commit(const QString& keepOthersThan)
 {
     // The office stored by name: that name must still lead to the folder we made.

@@ -37,6 +37,10 @@ public:
     // not one (nothing is changed then). With a source given, a result of another source that
     // stands under the final name by now is kept, and Failure says so.
     void commit(const QString& keepOthersThan = QString());
+    // Replaces the staged file with what the copy writes from it (given the staged file, its size
+    // and a new file in the private folder); when the copy returns false or throws, the staged
+    // file stays as it was. Through the private folder's descriptor, as every step.
+    bool rewrite(const std::function<bool(int staged, qint64 size, int copy)>& copy);
 
     // ".tallowmere-HOST-": how this machine's private folders begin (the process id follows).
     static QString folderPrefix();

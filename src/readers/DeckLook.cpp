@@ -7,6 +7,8 @@
 #include "PresentationPackage.h"
 #include "XmlParts.h"
 
+#include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 
 namespace tallowmere {
@@ -51,6 +53,67 @@ qsizetype countMembers(const QList<QByteArray>& names, const char* prefix, const
 bool isSlideRelationships(const QByteArray& name)
 {
     return name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels");
+}
+
+// Any part's relationships: slides', charts', layouts', masters'.
+bool isRelationships(const QByteArray& name)
+{
+    return name.startsWith("ppt/") && name.contains("/_rels/") && name.endsWith(".rels");
+}
+
+// Where a relationship's outside target lies: on the web (or in mail), in a file named
+// absolutely ("file:", "C:\", "\\server\", "/"), or in a file named relative to the deck.
+enum class LinkPlace { Web, AbsoluteFile, RelativeFile };
+
+LinkPlace placeOf(const QString& target)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    if (target.startsWith(QLatin1String("\\\\")) || target.startsWith(QLatin1Char('/')) ||
+        drive.match(target).hasMatch())
+        return LinkPlace::AbsoluteFile;
+    if (const QRegularExpressionMatch named = scheme.match(target); named.hasMatch())
+        return named.captured(1).compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
+                   ? LinkPlace::AbsoluteFile
+                   : LinkPlace::Web;
+    return target.isEmpty() || target.startsWith(QLatin1Char('#')) ? LinkPlace::Web
+                                                                   : LinkPlace::RelativeFile;
+}
+
+// The files outside the package that the relationships name: hyperlinks, linked pictures,
+// media, objects and chart data.
+void addOutsideFiles(const QByteArray& relationships, ReadBudget& budget, QStringList& outside,
+                     QStringList& relative)
+{
+    forEachStartElement(relationships, budget, [&](const XmlElement& element) {
+        if (element.localName() != "Relationship" ||
+            element.attribute("TargetMode") != QLatin1String("External"))
+            return;
+        const QString target = element.attribute("Target").value_or(QString());
+        const LinkPlace place = placeOf(target);
+        if (place == LinkPlace::Web)
+            return;
+        if (place == LinkPlace::RelativeFile && !relative.contains(target))
+            relative.append(target);
+        const QString shown = QUrl::fromPercentEncoding(target.toUtf8());
+        if (!outside.contains(shown))
+            outside.append(shown);
+    });
+}
+
+MigrationWarning outsideFilesNamed(const QStringList& files)
+{
+    constexpr qsizetype Named = 10;
+    QStringList named = files.first(std::min(Named, files.size()));
+    if (files.size() > Named)
+        named.append(QStringLiteral("and %1 more").arg(files.size() - Named));
+    return {QString::fromLatin1(warning_kind::OutsideFiles),
+            counted(files.size(),
+                    "The deck links to 1 file outside it, which the result reaches only where "
+                    "it is; carry it along: ",
+                    "The deck links to %1 files outside it, which the result reaches only where "
+                    "they are; carry them along: ") +
+                named.join(QStringLiteral(", ")) + QLatin1Char('.')};
 }
 
 bool setsText(const QByteArray& name)
@@ -98,15 +161,18 @@ DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
     qsizetype links = 0;
     FontFamilies fonts;
     DeckReceiptReader receipt;
+    QStringList outside;
     // One part at a time: none is kept after its look.
     const QList<QByteArray> names = visitPackageMembers(
         descriptor, size,
         [](const QByteArray& name) {
-            return isSlideRelationships(name) || setsText(name) || DeckReceiptReader::wants(name);
+            return isRelationships(name) || setsText(name) || DeckReceiptReader::wants(name);
         },
         [&](const QByteArray& name, const QByteArray& content) {
             if (isSlideRelationships(name))
                 links += linkedObjects(content, budget);
+            if (isRelationships(name))
+                addOutsideFiles(content, budget, outside, look.relativeLinks);
             else if (setsText(name))
                 addTypefaces(content, budget, fonts);
             if (DeckReceiptReader::wants(name))
@@ -128,6 +194,8 @@ DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(activeXReplaced(controls));
     if (links > 0)
         found.append(linkedObjectsFrozen(links));
+    if (!outside.isEmpty())
+        found.append(outsideFilesNamed(outside));
     if (const qsizetype diagrams = countMembers(names, "ppt/diagrams/data", ".xml"))
         found.append({QString::fromLatin1(warning_kind::SmartArt),
                       counted(diagrams,

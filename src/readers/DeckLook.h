@@ -23,6 +23,8 @@ struct DeckLook
     bool soundsInside = false;
     // What an Office Open XML deck's slides hold (see DeckReceiptReader).
     std::optional<ContentReceipt> receipt;
+    // The links to files outside the deck that its author wrote relative to it, as written.
+    QStringList relativeLinks;
 };
 // Throws LookEnded when the budget runs out or a table loops.
 DeckLook lookAtDeck(int descriptor, qint64 size, ReadBudget& budget);

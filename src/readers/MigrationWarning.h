@@ -41,6 +41,7 @@ inline constexpr const char* ContentMissing = "content-missing";
 inline constexpr const char* TextMissing = "text-missing";
 inline constexpr const char* ObjectsAsPictures = "objects-as-pictures";
 inline constexpr const char* NoSlides = "no-slides";
+inline constexpr const char* OutsideFiles = "outside-files";
 } // namespace warning_kind
 
 } // namespace tallowmere

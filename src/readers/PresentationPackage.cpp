@@ -25,15 +25,7 @@ constexpr qint64 LargestUnpackedMember = qint64(1) << 30;
 // Of those, the largest kept in memory (meta.xml, a few kilobytes in practice).
 constexpr qint64 LargestKeptMember = qint64(64) << 20;
 
-struct Member
-{
-    QByteArray name;
-    quint16 method = 0;
-    quint32 crc = 0;
-    qint64 packedSize = 0;
-    qint64 size = 0;
-    qint64 headerOffset = 0;
-};
+using Member = PackageEntry;
 
 } // namespace
 
@@ -91,7 +83,10 @@ bool readDirectory(int descriptor, qint64 size, QList<Member>& members, ReadBudg
             !directory.mid(at, 4).startsWith("PK\x01\x02"))
             return false;
         Member member;
+        member.flags = word(directory, at + 8);
         member.method = word(directory, at + 10);
+        member.time = word(directory, at + 12);
+        member.date = word(directory, at + 14);
         member.crc = longWord(directory, at + 16);
         member.packedSize = longWord(directory, at + 20);
         member.size = longWord(directory, at + 24);
@@ -316,6 +311,19 @@ bool isPresentationPackage(const QString& path)
 {
     ReadBudget budget;
     return inspectPackage(path, budget).complete;
+}
+
+std::optional<QList<PackageEntry>> packageEntries(int descriptor, qint64 size, ReadBudget& budget)
+{
+    QList<PackageEntry> entries;
+    if (!readDirectory(descriptor, size, entries, budget))
+        return std::nullopt;
+    for (PackageEntry& entry : entries) {
+        entry.dataOffset = dataOffset(descriptor, entry, budget);
+        if (entry.dataOffset < 0 || entry.packedSize > size - entry.dataOffset)
+            return std::nullopt;
+    }
+    return entries;
 }
 
 } // namespace tallowmere

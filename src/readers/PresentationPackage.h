@@ -7,11 +7,29 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace tallowmere {
 
 inline constexpr const char* PresentationMimeType =
     "application/vnd.oasis.opendocument.presentation";
+
+// One member of a zip archive as its central directory lists it.
+struct PackageEntry
+{
+    QByteArray name;
+    quint16 flags = 0;
+    quint16 method = 0;
+    // The time and date of its last change, in the archive's own form.
+    quint16 time = 0;
+    quint16 date = 0;
+    quint32 crc = 0;
+    qint64 packedSize = 0;
+    qint64 size = 0;
+    qint64 headerOffset = 0;
+    // Where its packed data starts (set by packageEntries).
+    qint64 dataOffset = -1;
+};
 
 // What a look into a result file found.
 struct PackageInspection
@@ -46,6 +64,10 @@ QByteArray readPackageMeta(int descriptor, qint64 size, ReadBudget& budget);
 // the directory only.
 QList<QByteArray> packageMemberNames(const QString& path, ReadBudget& budget);
 QList<QByteArray> packageMemberNames(int descriptor, qint64 size, ReadBudget& budget);
+
+// Every member in the directory's order, with where its data lies; nothing when the archive's
+// directory is missing, cut or malformed, or a member's data is not where it says.
+std::optional<QList<PackageEntry>> packageEntries(int descriptor, qint64 size, ReadBudget& budget);
 
 // Unpacks the members the test wants, one at a time, and hands each to the visit (so that no
 // more than one is held at once); a member that is damaged or larger than 64 MiB unpacked is

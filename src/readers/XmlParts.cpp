@@ -73,9 +73,15 @@ QByteArrayView XmlElement::localName() const
 
 std::optional<QString> XmlElement::attribute(QByteArrayView name) const
 {
+    const std::optional<QByteArrayView> written = writtenAttribute(name);
+    return written ? std::optional<QString>(xmlUnescaped(*written)) : std::nullopt;
+}
+
+std::optional<QByteArrayView> XmlElement::writtenAttribute(QByteArrayView name) const
+{
     for (const Attribute& attribute : m_attributes)
         if (attribute.name == name)
-            return xmlUnescaped(attribute.value);
+            return attribute.value;
     return std::nullopt;
 }
 

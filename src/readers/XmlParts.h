@@ -22,6 +22,9 @@ public:
     QByteArrayView localName() const;
     // The attribute's value with its entities undone; nothing when the element has none such.
     std::optional<QString> attribute(QByteArrayView name) const;
+    // The attribute's value as written, a view into the walked XML (so that its place there is
+    // known); nothing when the element has none such.
+    std::optional<QByteArrayView> writtenAttribute(QByteArrayView name) const;
     // The text right after the start tag, up to the next tag, entities undone (the value of a
     // simple element such as <meta:user-defined>).
     QString text() const;

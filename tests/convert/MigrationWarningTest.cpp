@@ -191,7 +191,7 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
          "2 ActiveX controls"},
         {"linked object in .pptx",
          openXmlDeck({{"ppt/slides/_rels/slide1.xml.rels", externalObjectRelationship()}}),
-         {QStringLiteral("linked-objects")},
+         {QStringLiteral("linked-objects"), QStringLiteral("outside-files")},
          "1 linked object is frozen"},
         {"linked objects and a control in .ppt",
          objects.file(),

@@ -225,6 +225,63 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
     }
 }
 
+TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoBesideItAndInACopyOfItsTree)
+{
+    // A repository deck whose first two runs of text link to a workbook beside the deck's folder
+    // (relative, as PowerPoint writes it) and to one on a Windows drive (absolute).
+    QList<std::pair<QByteArray, QByteArray>> parts =
+        test::unzip(test::readFile(QStringLiteral(TALLOWMERE_TEST_DECKS "/test_slides.pptx")));
+    for (auto& [name, content] : parts) {
+        if (name == "ppt/slides/slide1.xml") {
+            static const QRegularExpression run(QStringLiteral("<a:r><a:rPr([^>/]*)/>"));
+            QString slide = QString::fromUtf8(content);
+            for (const char* id : {"rIdRelative", "rIdAbsolute"}) {
+                const QRegularExpressionMatch first = run.match(slide);
+                ASSERT_TRUE(first.hasMatch());
+                slide.replace(first.capturedStart(), first.capturedLength(),
+                              QStringLiteral("<a:r><a:rPr%1><a:hlinkClick r:id=\"%2\"/></a:rPr>")
+                                  .arg(first.captured(1), QString::fromLatin1(id)));
+            }
+            content = slide.toUtf8();
+        } else if (name == "ppt/slides/_rels/slide1.xml.rels") {
+            const QByteArray hyperlink = "Type=\"http://schemas.openxmlformats.org/"
+                                         "officeDocument/2006/relationships/hyperlink\" "
+                                         "TargetMode=\"External\"";
+            content.replace("</Relationships>",
+                            "<Relationship Id=\"rIdRelative\" Target=\"../Budget%202021.xlsx\" " +
+                                hyperlink +
+                                "/><Relationship Id=\"rIdAbsolute\" "
+                                "Target=\"file:///C:/Data/plan.xlsx\" " +
+                                hyperlink + "/></Relationships>");
+        }
+    }
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Talks/sub"));
+    QDir(dir.path()).mkpath(QStringLiteral("copy/sub"));
+    const QString source = dir.filePath(QStringLiteral("Talks/sub/links.pptx"));
+    test::writeFile(source, test::zipArchive(parts));
+    for (const QString& output : {dir.filePath(QStringLiteral("Talks/sub/links.odp")),
+                                  dir.filePath(QStringLiteral("copy/sub/links.odp"))}) {
+        ConversionSettings settings;
+        settings.preview = false;
+        const FileOutcome outcome = convertFile(sharedOffice(), source, output, settings);
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+        QByteArray content;
+        for (const auto& [member, bytes] : test::unzip(test::readFile(output)))
+            if (member == "content.xml")
+                content = bytes;
+        // From the package as a folder: "../../Budget" is beside the folder the result is in.
+        EXPECT_TRUE(content.contains("xlink:href=\"../../Budget%202021.xlsx\""))
+            << output.toStdString();
+        EXPECT_TRUE(content.contains("xlink:href=\"file:///C:/Data/plan.xlsx\""))
+            << output.toStdString();
+        QStringList kinds;
+        for (const MigrationWarning& warning : outcome.warnings)
+            kinds.append(warning.kind);
+        EXPECT_TRUE(kinds.contains(QStringLiteral("outside-files")));
+    }
+}
+
 TEST(RealOffice, NamesWithReservedAndNonAsciiCharacters)
 {
     OfficeRun f;

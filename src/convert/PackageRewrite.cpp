@@ -1,0 +1,166 @@
+#include "PackageRewrite.h"
+
+#include "PresentationPackage.h"
+
+#include <QtEndian>
+#include <cerrno>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace tallowmere {
+
+namespace {
+
+constexpr quint32 LocalHeaderSignature = 0x04034b50;
+constexpr quint32 CentralHeaderSignature = 0x02014b50;
+constexpr quint32 EndRecordSignature = 0x06054b50;
+constexpr quint16 VersionNeeded = 20;
+// Sizes written after the data: ours are in the header.
+constexpr quint16 DataDescriptorFlag = 0x0008;
+constexpr qint64 Largest = 0xFFFFFFFE;
+
+void put16(QByteArray& bytes, quint16 value)
+{
+    char little[2];
+    qToLittleEndian(value, little);
+    bytes.append(little, 2);
+}
+
+void put32(QByteArray& bytes, quint32 value)
+{
+    char little[4];
+    qToLittleEndian(value, little);
+    bytes.append(little, 4);
+}
+
+bool writeAll(int out, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(out, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool copyRange(int in, qint64 from, qint64 size, int out, ReadBudget& budget)
+{
+    constexpr qint64 Chunk = 256 * 1024;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    while (size > 0) {
+        budget.check();
+        const ssize_t read =
+            ::pread(in, buffer.data(), static_cast<size_t>(std::min(size, Chunk)), from);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0 || !writeAll(out, buffer.constData(), read))
+            return false;
+        from += read;
+        size -= read;
+    }
+    return true;
+}
+
+std::optional<QByteArray> deflated(const QByteArray& content)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    QByteArray packed(static_cast<qsizetype>(deflateBound(&stream, uLong(content.size()))),
+                      Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
+    stream.avail_in = uInt(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    const int result = deflate(&stream, Z_FINISH);
+    packed.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    return packed;
+}
+
+// The header of a member, local (before its data) or central (in the directory).
+QByteArray header(const PackageEntry& entry, bool central, qint64 localOffset)
+{
+    QByteArray bytes;
+    put32(bytes, central ? CentralHeaderSignature : LocalHeaderSignature);
+    if (central)
+        put16(bytes, VersionNeeded); // made by
+    put16(bytes, VersionNeeded);
+    put16(bytes, entry.flags & ~DataDescriptorFlag);
+    put16(bytes, entry.method);
+    put16(bytes, entry.time);
+    put16(bytes, entry.date);
+    put32(bytes, entry.crc);
+    put32(bytes, quint32(entry.packedSize));
+    put32(bytes, quint32(entry.size));
+    put16(bytes, quint16(entry.name.size()));
+    put16(bytes, 0); // extra field
+    if (central) {
+        put16(bytes, 0); // comment
+        put16(bytes, 0); // disk
+        put16(bytes, 0); // internal attributes
+        put32(bytes, 0); // external attributes
+        put32(bytes, quint32(localOffset));
+    }
+    return bytes + entry.name;
+}
+
+} // namespace
+
+bool copyPackageReplacing(int in, qint64 size, const QMap<QByteArray, QByteArray>& replaced,
+                          int out, ReadBudget& budget)
+{
+    const std::optional<QList<PackageEntry>> entries = packageEntries(in, size, budget);
+    if (!entries)
+        return false;
+    QByteArray directory;
+    qint64 offset = 0;
+    for (PackageEntry entry : *entries) {
+        std::optional<QByteArray> packed;
+        if (replaced.contains(entry.name)) {
+            const QByteArray& content = replaced[entry.name];
+            packed = deflated(content);
+            if (!packed)
+                return false;
+            entry.method = Z_DEFLATED;
+            entry.crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()),
+                                      uInt(content.size())));
+            entry.size = content.size();
+            entry.packedSize = packed->size();
+        }
+        if (entry.size > Largest || entry.packedSize > Largest || offset > Largest ||
+            entry.name.size() > 0xFFFF)
+            return false;
+        const QByteArray local = header(entry, false, offset);
+        if (!writeAll(out, local.constData(), local.size()))
+            return false;
+        const bool copied = packed ? writeAll(out, packed->constData(), packed->size())
+                                   : copyRange(in, entry.dataOffset, entry.packedSize, out, budget);
+        if (!copied)
+            return false;
+        directory += header(entry, true, offset);
+        offset += local.size() + entry.packedSize;
+    }
+    if (entries->size() > 0xFFFF || offset > Largest)
+        return false;
+    QByteArray end;
+    put32(end, EndRecordSignature);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, quint16(entries->size()));
+    put16(end, quint16(entries->size()));
+    put32(end, quint32(directory.size()));
+    put32(end, quint32(offset));
+    put16(end, 0);
+    return writeAll(out, directory.constData(), directory.size()) &&
+           writeAll(out, end.constData(), end.size());
+}
+
+} // namespace tallowmere

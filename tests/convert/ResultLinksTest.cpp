@@ -1,0 +1,131 @@
+// Links to files outside a deck: the ones its author wrote relative to it go back into the result
+// as written, through a rewrite of the stored package, and every such file is named.
+#include "ResultLinks.h"
+
+#include "DeckLook.h"
+#include "FileBytes.h"
+#include "PackageFiles.h"
+#include "PackageRewrite.h"
+#include "PresentationPackage.h"
+
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace tallowmere;
+
+namespace {
+
+QString fromUtf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(ResultLinks, LinksWrittenRelativeGoBackAsWrittenAndOthersStay)
+{
+    const QString source = QStringLiteral("/talks/2021/sub/deck.pptx");
+    const QHash<QString, QString> links =
+        relativeLinksFrom(source, {fromUtf8("../%D0%A1a%D1%91,%20seven.pptx"),
+                                   fromUtf8("..\\data\\book.xlsx"), fromUtf8("clip.mp4")});
+    EXPECT_EQ(links.value(fromUtf8("/talks/2021/Сaё, seven.pptx")),
+              fromUtf8("../../%D0%A1a%D1%91,%20seven.pptx"));
+    EXPECT_EQ(links.value(QStringLiteral("/talks/2021/data/book.xlsx")),
+              QStringLiteral("../../data/book.xlsx"));
+    EXPECT_EQ(links.value(QStringLiteral("/talks/2021/sub/clip.mp4")),
+              QStringLiteral("../clip.mp4"));
+
+    const QByteArray content =
+        "<office:document-content><text:p><text:a xlink:href=\"file:///talks/2021/"
+        "%D0%A1a%D1%91,%20seven.pptx\">a</text:a><text:a xlink:href=\"file:///C:/book.xlsx\">b"
+        "</text:a><draw:plugin xlink:href=\"file:///talks/2021/sub/clip.mp4\"/>"
+        "<draw:image xlink:href=\"Pictures/1.png\"/><text:a xlink:href='https://example.org/'>c"
+        "</text:a></text:p></office:document-content>";
+    ReadBudget budget;
+    EXPECT_EQ(relinked(content, links, budget),
+              "<office:document-content><text:p><text:a xlink:href=\"../../%D0%A1a%D1%91,%20seven"
+              ".pptx\">a</text:a><text:a xlink:href=\"file:///C:/book.xlsx\">b</text:a>"
+              "<draw:plugin xlink:href=\"../clip.mp4\"/><draw:image xlink:href=\"Pictures/1.png\"/>"
+              "<text:a xlink:href='https://example.org/'>c</text:a></text:p>"
+              "</office:document-content>");
+    const QByteArray none = "<office:document-content/>";
+    EXPECT_EQ(relinked(none, links, budget), none);
+}
+
+TEST(ResultLinks, APackageCopiedWithAMemberReplacedIsCompleteAndKeepsTheRest)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("a.odp"));
+    const QString copy = dir.filePath(QStringLiteral("b.odp"));
+    const QByteArray meta =
+        test::metaWithCustomProperties({{QStringLiteral("k"), QStringLiteral("v")}});
+    test::writeFile(original,
+                    test::presentationPackage("application/vnd.oasis.opendocument.presentation",
+                                              meta, "<old/>", {{"Pictures/1.png", "PNG"}}));
+    const QByteArray replacement =
+        "<office:document-content>" + QByteArray(5000, 'x') + "</office:document-content>";
+    const bool copied = lookIntoFile(original, [&](int descriptor, qint64 size) {
+        const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT, 0644);
+        ReadBudget budget;
+        const bool done =
+            copyPackageReplacing(descriptor, size, {{"content.xml", replacement}}, out, budget);
+        ::close(out);
+        return done;
+    });
+    ASSERT_TRUE(copied);
+    ReadBudget budget;
+    const PackageInspection inspected = inspectPackage(copy, budget);
+    EXPECT_TRUE(inspected.complete);
+    EXPECT_EQ(inspected.meta, meta);
+    const QList<std::pair<QByteArray, QByteArray>> before = test::unzip(test::readFile(original));
+    const QList<std::pair<QByteArray, QByteArray>> after = test::unzip(test::readFile(copy));
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_EQ(after[i].second,
+                  after[i].first == "content.xml" ? replacement : before[i].second);
+    }
+    // What is no zip archive is not copied.
+    test::writeFile(original, "not a zip");
+    EXPECT_FALSE(lookIntoFile(original, [&](int descriptor, qint64 size) {
+        ReadBudget fresh;
+        return copyPackageReplacing(descriptor, size, {}, -1, fresh);
+    }));
+}
+
+TEST(ResultLinks, TheDeckNamesEveryFileOutsideItAndKeepsTheRelativeOnes)
+{
+    const QByteArray relationships =
+        "<Relationships>"
+        "<Relationship Id=\"r1\" Target=\"../Budget%202021.xlsx\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"r2\" Target=\"https://example.org/\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"r3\" Target=\"file://localhost/Users/a/logo.jpg\" "
+        "TargetMode=\"External\"/>"
+        "<Relationship Id=\"r4\" Target=\"mailto:a@example.org\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"r5\" Target=\"../slides/slide2.xml\"/></Relationships>";
+    const QByteArray chartRelationships =
+        "<Relationships><Relationship Id=\"r1\" Target=\"C:\\Data\\chart.xlsx\" "
+        "TargetMode=\"External\"/></Relationships>";
+    const QByteArray deck =
+        test::zipArchive({{"ppt/presentation.xml", "<p:presentation/>"},
+                          {"ppt/slides/slide1.xml", "<p:sld/>"},
+                          {"ppt/slides/_rels/slide1.xml.rels", relationships},
+                          {"ppt/charts/_rels/chart1.xml.rels", chartRelationships}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deck.pptx"));
+    test::writeFile(path, deck);
+    const DeckLook look = lookIntoFile(path, [](int descriptor, qint64 size) {
+        ReadBudget budget;
+        return lookAtDeck(descriptor, size, budget);
+    });
+    EXPECT_EQ(look.relativeLinks, QStringList{QStringLiteral("../Budget%202021.xlsx")});
+    ASSERT_EQ(look.warnings.size(), 1);
+    EXPECT_EQ(look.warnings[0].kind, QStringLiteral("outside-files"));
+    EXPECT_TRUE(look.warnings[0].text.contains(
+        QStringLiteral("3 files outside it, which the result reaches only where they are; carry "
+                       "them along: ../Budget 2021.xlsx, file://localhost/Users/a/logo.jpg, "
+                       "C:\\Data\\chart.xlsx.")))
+        << look.warnings[0].text.toStdString();
+}

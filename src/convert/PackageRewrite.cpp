@@ -1,5 +1,6 @@
 #include "PackageRewrite.h"
 
+#include "FileBytes.h"
 #include "PresentationPackage.h"
 
 #include <QtEndian>
@@ -18,20 +19,6 @@ constexpr quint16 VersionNeeded = 20;
 // Sizes written after the data: ours are in the header.
 constexpr quint16 DataDescriptorFlag = 0x0008;
 constexpr qint64 Largest = 0xFFFFFFFE;
-
-void put16(QByteArray& bytes, quint16 value)
-{
-    char little[2];
-    qToLittleEndian(value, little);
-    bytes.append(little, 2);
-}
-
-void put32(QByteArray& bytes, quint32 value)
-{
-    char little[4];
-    qToLittleEndian(value, little);
-    bytes.append(little, 4);
-}
 
 bool writeAll(int out, const char* data, qint64 size)
 {
@@ -89,25 +76,25 @@ std::optional<QByteArray> deflated(const QByteArray& content)
 QByteArray header(const PackageEntry& entry, bool central, qint64 localOffset)
 {
     QByteArray bytes;
-    put32(bytes, central ? CentralHeaderSignature : LocalHeaderSignature);
+    appendLongWord(bytes, central ? CentralHeaderSignature : LocalHeaderSignature);
     if (central)
-        put16(bytes, VersionNeeded); // made by
-    put16(bytes, VersionNeeded);
-    put16(bytes, entry.flags & ~DataDescriptorFlag);
-    put16(bytes, entry.method);
-    put16(bytes, entry.time);
-    put16(bytes, entry.date);
-    put32(bytes, entry.crc);
-    put32(bytes, quint32(entry.packedSize));
-    put32(bytes, quint32(entry.size));
-    put16(bytes, quint16(entry.name.size()));
-    put16(bytes, 0); // extra field
+        appendWord(bytes, VersionNeeded); // made by
+    appendWord(bytes, VersionNeeded);
+    appendWord(bytes, entry.flags & ~DataDescriptorFlag);
+    appendWord(bytes, entry.method);
+    appendWord(bytes, entry.time);
+    appendWord(bytes, entry.date);
+    appendLongWord(bytes, entry.crc);
+    appendLongWord(bytes, quint32(entry.packedSize));
+    appendLongWord(bytes, quint32(entry.size));
+    appendWord(bytes, quint16(entry.name.size()));
+    appendWord(bytes, 0); // extra field
     if (central) {
-        put16(bytes, 0); // comment
-        put16(bytes, 0); // disk
-        put16(bytes, 0); // internal attributes
-        put32(bytes, 0); // external attributes
-        put32(bytes, quint32(localOffset));
+        appendWord(bytes, 0);     // comment
+        appendWord(bytes, 0);     // disk
+        appendWord(bytes, 0);     // internal attributes
+        appendLongWord(bytes, 0); // external attributes
+        appendLongWord(bytes, quint32(localOffset));
     }
     return bytes + entry.name;
 }
@@ -151,14 +138,14 @@ bool copyPackageReplacing(int in, qint64 size, const QMap<QByteArray, QByteArray
     if (entries->size() > 0xFFFF || offset > Largest)
         return false;
     QByteArray end;
-    put32(end, EndRecordSignature);
-    put16(end, 0);
-    put16(end, 0);
-    put16(end, quint16(entries->size()));
-    put16(end, quint16(entries->size()));
-    put32(end, quint32(directory.size()));
-    put32(end, quint32(offset));
-    put16(end, 0);
+    appendLongWord(end, EndRecordSignature);
+    appendWord(end, 0);
+    appendWord(end, 0);
+    appendWord(end, quint16(entries->size()));
+    appendWord(end, quint16(entries->size()));
+    appendLongWord(end, quint32(directory.size()));
+    appendLongWord(end, quint32(offset));
+    appendWord(end, 0);
     return writeAll(out, directory.constData(), directory.size()) &&
            writeAll(out, end.constData(), end.size());
 }

@@ -27,6 +27,20 @@ inline quint32 longWord(const QByteArray& bytes, qint64 at)
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
 
+// The same numbers appended to bytes being written in such a format.
+inline void appendWord(QByteArray& bytes, quint16 value)
+{
+    char little[2];
+    qToLittleEndian(value, little);
+    bytes.append(little, 2);
+}
+inline void appendLongWord(QByteArray& bytes, quint32 value)
+{
+    char little[4];
+    qToLittleEndian(value, little);
+    bytes.append(little, 4);
+}
+
 // Runs the look on the regular file at the path, given its open descriptor and size; never
 // follows a link and never blocks on a pipe. A default result when the path is anything else.
 template <class Look> auto lookIntoFile(const QString& path, Look look) -> decltype(look(0, 0))

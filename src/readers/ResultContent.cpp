@@ -179,25 +179,21 @@ QString objectKind(const QByteArray& bytes, ReadBudget& budget, bool& chart)
             return QStringLiteral("PowerPoint presentation");
         return UnknownKind;
     }
+    // A stream of the object's compound file (at most 64 KiB), or nothing.
+    const auto stream = [&](const QString& name) {
+        return lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+            return compoundStream(descriptor, size, name, 64 * 1024, budget);
+        });
+    };
     // A compound file says what made it in its "\1CompObj" stream: a header of 28 bytes, then
     // the length of the type's name and the name.
-    const std::optional<QByteArray> description =
-        lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
-            return compoundStream(descriptor, size,
-                                  QStringLiteral("\x01"
-                                                 "CompObj"),
-                                  64 * 1024, budget);
-        });
+    const std::optional<QByteArray> description = stream(QStringLiteral("\x01"
+                                                                        "CompObj"));
     if (description && description->size() >= 32) {
         const qint64 length = longWord(*description, 28);
         if (length > 1 && 32 + length <= description->size()) {
-            const std::optional<QByteArray> summary =
-                lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
-                    return compoundStream(descriptor, size,
-                                          QStringLiteral("\x05"
-                                                         "SummaryInformation"),
-                                          64 * 1024, budget);
-                });
+            const std::optional<QByteArray> summary = stream(QStringLiteral("\x05"
+                                                                            "SummaryInformation"));
             const QString name = fromCodePage(description->mid(32, length - 1),
                                               summary ? summaryCodePage(*summary) : std::nullopt)
                                      .trimmed();

@@ -1,6 +1,7 @@
 #include "PackageFiles.h"
 
 #include "Failure.h"
+#include "FileBytes.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -19,20 +20,6 @@ quint32 crc32(const QByteArray& bytes)
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
-}
-
-void put16(QByteArray& out, quint16 value)
-{
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
 }
 
 } // namespace
@@ -86,13 +73,13 @@ QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
         const auto first = static_cast<quint32>(miniStream.size() / MiniSize);
         miniStarts.append(content.isEmpty() ? EndOfChain : first);
         for (int i = 0; i < count; ++i)
-            put32(miniTable, i + 1 == count ? EndOfChain : first + quint32(i) + 1);
+            appendLongWord(miniTable, i + 1 == count ? EndOfChain : first + quint32(i) + 1);
         miniStream += content;
         miniStream.resize((miniStream.size() + MiniSize - 1) / MiniSize * MiniSize, '\0');
     }
     const bool hasMini = !miniStream.isEmpty();
     while (miniTable.size() % SectorSize != 0)
-        put32(miniTable, Free);
+        appendLongWord(miniTable, Free);
     miniStream.resize((miniStream.size() + SectorSize - 1) / SectorSize * SectorSize, '\0');
     const quint32 miniTableSector = 1 + directorySectors;
     const quint32 miniStreamSector = miniTableSector + (hasMini ? 1 : 0);
@@ -102,52 +89,52 @@ QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
     // directory from sector 1 on, then the mini allocation table and the mini stream.
     QByteArray file("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     file.append(16, '\0');
-    put16(file, 0x3E);
-    put16(file, 3);
-    put16(file, 0xFFFE);
-    put16(file, 9);
-    put16(file, 6);
+    appendWord(file, 0x3E);
+    appendWord(file, 3);
+    appendWord(file, 0xFFFE);
+    appendWord(file, 9);
+    appendWord(file, 6);
     file.append(6, '\0');
-    put32(file, 0);
-    put32(file, 1);
-    put32(file, 1);
-    put32(file, 0);
-    put32(file, 4096);
-    put32(file, hasMini ? miniTableSector : EndOfChain);
-    put32(file, hasMini ? 1 : 0);
-    put32(file, EndOfChain);
-    put32(file, 0);
-    put32(file, 0);
+    appendLongWord(file, 0);
+    appendLongWord(file, 1);
+    appendLongWord(file, 1);
+    appendLongWord(file, 0);
+    appendLongWord(file, 4096);
+    appendLongWord(file, hasMini ? miniTableSector : EndOfChain);
+    appendLongWord(file, hasMini ? 1 : 0);
+    appendLongWord(file, EndOfChain);
+    appendLongWord(file, 0);
+    appendLongWord(file, 0);
     for (int i = 1; i < 109; ++i)
-        put32(file, Free);
+        appendLongWord(file, Free);
 
     // The allocation table: itself, the directory's chain, the mini table, the mini stream.
     QByteArray fat;
-    put32(fat, 0xFFFFFFFD);
+    appendLongWord(fat, 0xFFFFFFFD);
     for (int sector = 1; sector <= directorySectors; ++sector)
-        put32(fat, sector == directorySectors ? EndOfChain : quint32(sector + 1));
+        appendLongWord(fat, sector == directorySectors ? EndOfChain : quint32(sector + 1));
     if (hasMini)
-        put32(fat, EndOfChain);
+        appendLongWord(fat, EndOfChain);
     for (int i = 0; i < miniStreamSectors; ++i)
-        put32(fat, i + 1 == miniStreamSectors ? EndOfChain : miniStreamSector + quint32(i) + 1);
+        appendLongWord(fat, i + 1 == miniStreamSectors ? EndOfChain : miniStreamSector + quint32(i) + 1);
     while (fat.size() < SectorSize)
-        put32(fat, Free);
+        appendLongWord(fat, Free);
     file += fat;
 
     QByteArray directory;
     const auto entry = [&](const QString& name, quint8 type, quint32 start, quint32 size) {
         QByteArray bytes(reinterpret_cast<const char*>(name.utf16()), 2 * name.size());
         bytes.resize(64, '\0');
-        put16(bytes, static_cast<quint16>(2 * name.size() + 2));
+        appendWord(bytes, static_cast<quint16>(2 * name.size() + 2));
         bytes.append(static_cast<char>(type));
         bytes.append('\1');
-        put32(bytes, Free);
-        put32(bytes, Free);
-        put32(bytes, Free);
+        appendLongWord(bytes, Free);
+        appendLongWord(bytes, Free);
+        appendLongWord(bytes, Free);
         bytes.resize(0x74, '\0');
-        put32(bytes, start);
-        put32(bytes, size);
-        put32(bytes, 0);
+        appendLongWord(bytes, start);
+        appendLongWord(bytes, size);
+        appendLongWord(bytes, 0);
         directory += bytes;
     };
     entry(QStringLiteral("Root Entry"), 5, hasMini ? miniStreamSector : EndOfChain,
@@ -182,25 +169,25 @@ QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries)
         const QByteArray& data = entry.second;
         const auto offset = static_cast<quint32>(archive.size());
         auto header = [&](QByteArray& out, bool central) {
-            put32(out, central ? 0x02014b50u : 0x04034b50u);
+            appendLongWord(out, central ? 0x02014b50u : 0x04034b50u);
             if (central)
-                put16(out, 20);
-            put16(out, 20);
-            put16(out, 0);
-            put16(out, 0); // stored
-            put16(out, 0);
-            put16(out, 0);
-            put32(out, crc32(data));
-            put32(out, static_cast<quint32>(data.size()));
-            put32(out, static_cast<quint32>(data.size()));
-            put16(out, static_cast<quint16>(name.size()));
-            put16(out, 0);
+                appendWord(out, 20);
+            appendWord(out, 20);
+            appendWord(out, 0);
+            appendWord(out, 0); // stored
+            appendWord(out, 0);
+            appendWord(out, 0);
+            appendLongWord(out, crc32(data));
+            appendLongWord(out, static_cast<quint32>(data.size()));
+            appendLongWord(out, static_cast<quint32>(data.size()));
+            appendWord(out, static_cast<quint16>(name.size()));
+            appendWord(out, 0);
             if (central) {
-                put16(out, 0);
-                put16(out, 0);
-                put16(out, 0);
-                put32(out, 0);
-                put32(out, offset);
+                appendWord(out, 0);
+                appendWord(out, 0);
+                appendWord(out, 0);
+                appendLongWord(out, 0);
+                appendLongWord(out, offset);
             }
             out.append(name);
         };
@@ -210,14 +197,14 @@ QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries)
     }
     const auto directoryOffset = static_cast<quint32>(archive.size());
     archive.append(directory);
-    put32(archive, 0x06054b50u);
-    put16(archive, 0);
-    put16(archive, 0);
-    put16(archive, static_cast<quint16>(entries.size()));
-    put16(archive, static_cast<quint16>(entries.size()));
-    put32(archive, static_cast<quint32>(directory.size()));
-    put32(archive, directoryOffset);
-    put16(archive, 0);
+    appendLongWord(archive, 0x06054b50u);
+    appendWord(archive, 0);
+    appendWord(archive, 0);
+    appendWord(archive, static_cast<quint16>(entries.size()));
+    appendWord(archive, static_cast<quint16>(entries.size()));
+    appendLongWord(archive, static_cast<quint32>(directory.size()));
+    appendLongWord(archive, directoryOffset);
+    appendWord(archive, 0);
     return archive;
 }
 

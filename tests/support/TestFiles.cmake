@@ -1,7 +1,9 @@
-# The files the tests make (packages, compound files, crafted ones), on Qt Core and zlib only:
+# The files the tests make (packages, compound files, crafted ones), on Qt Core, zlib and the
+# readers' little-endian helpers only:
 # the fuzz targets' seed corpus is made from them too.
 add_library(tallowmere_test_files STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CraftedFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/CraftedFiles.h
     ${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/PackageFiles.h)
 target_include_directories(tallowmere_test_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tallowmere_test_files PUBLIC tallowmere_util Qt6::Core PRIVATE ZLIB::ZLIB)
+target_link_libraries(tallowmere_test_files PUBLIC tallowmere_util Qt6::Core PRIVATE tallowmere_readers
+    ZLIB::ZLIB)

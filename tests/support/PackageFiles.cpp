@@ -116,7 +116,8 @@ QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
     if (hasMini)
         appendLongWord(fat, EndOfChain);
     for (int i = 0; i < miniStreamSectors; ++i)
-        appendLongWord(fat, i + 1 == miniStreamSectors ? EndOfChain : miniStreamSector + quint32(i) + 1);
+        appendLongWord(fat,
+                       i + 1 == miniStreamSectors ? EndOfChain : miniStreamSector + quint32(i) + 1);
     while (fat.size() < SectorSize)
         appendLongWord(fat, Free);
     file += fat;

@@ -1,6 +1,5 @@
 # The files the tests make (packages, compound files, crafted ones), on Qt Core, zlib and the
-# readers' little-endian helpers only:
-# the fuzz targets' seed corpus is made from them too.
+# readers' little-endian helpers only: the fuzz targets' seed corpus is made from them too.
 add_library(tallowmere_test_files STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CraftedFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/CraftedFiles.h
     ${CMAKE_CURRENT_LIST_DIR}/PackageFiles.cpp ${CMAKE_CURRENT_LIST_DIR}/PackageFiles.h)

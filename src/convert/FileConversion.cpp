@@ -7,7 +7,6 @@
 #include "OfficeProfile.h"
 #include "OfficeSuite.h"
 #include "OutputPath.h"
-#include "PackageRewrite.h"
 #include "PresentationPackage.h"
 #include "ResultContent.h"
 #include "ResultLinks.h"
@@ -18,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <optional>
 
 namespace tallowmere {
@@ -58,30 +58,6 @@ ResultContent readStagedResult(const QString& path, const QStringList& ownFolder
 {
     return lookIntoFile(path, [&](int descriptor, qint64 size) {
         return readResultContent(descriptor, size, ownFolders, budget);
-    });
-}
-
-// Links the author wrote relative to the deck go back into the stored result as they were
-// written (the office stores every link to a file as an absolute one), so that they reach the
-// same files from a result beside the source or in the same place in a copy of its tree. Left
-// absolute when the result cannot be rewritten.
-void restoreRelativeLinks(StagedOutput& staged, const QString& source, const QStringList& written,
-                          ReadBudget budget)
-{
-    const QHash<QString, QString> links = relativeLinksFrom(source, written);
-    if (links.isEmpty())
-        return;
-    staged.rewrite([&](int descriptor, qint64 size, int copy) {
-        QMap<QByteArray, QByteArray> parts = packageMembers(
-            descriptor, size,
-            [](const QByteArray& name) { return name == "content.xml" || name == "styles.xml"; },
-            budget);
-        QMap<QByteArray, QByteArray> changed;
-        for (auto part = parts.cbegin(); part != parts.cend(); ++part)
-            if (QByteArray relative = relinked(part.value(), links, budget);
-                relative != part.value())
-                changed.insert(part.key(), relative);
-        return !changed.isEmpty() && copyPackageReplacing(descriptor, size, changed, copy, budget);
     });
 }
 
@@ -236,8 +212,18 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
                 document->storeToURL(url, storeArguments(settings));
                 result = readStagedResult(staged->stagingPath(), ownFolders, budget());
             }
-            if (!deck.relativeLinks.isEmpty() && result.linksIntoOwnFolders.isEmpty())
-                restoreRelativeLinks(*staged, source, deck.relativeLinks, budget());
+            // What the office links to in its own folders (the sounds of transitions and
+            // animations it keeps in its gallery) is taken into the package; links the author
+            // wrote relative to the deck are put back as written.
+            if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
+                QStringList ownFiles;
+                for (const QString& link : result.linksIntoOwnFolders)
+                    if (QUrl(link).isLocalFile())
+                        ownFiles.append(QUrl(link).toLocalFile());
+                if (rewriteResultLinks(*staged, relativeLinksFrom(source, deck.relativeLinks),
+                                       ownFiles, budget()))
+                    result = readStagedResult(staged->stagingPath(), ownFolders, budget());
+            }
             outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
             if (!result.linksIntoOwnFolders.isEmpty())
                 firstError = failure_text::linksIntoOwnFolders(result.linksIntoOwnFolders);

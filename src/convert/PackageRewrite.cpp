@@ -102,17 +102,27 @@ QByteArray header(const PackageEntry& entry, bool central, qint64 localOffset)
 } // namespace
 
 bool copyPackageReplacing(int in, qint64 size, const QMap<QByteArray, QByteArray>& replaced,
-                          int out, ReadBudget& budget)
+                          const QMap<QByteArray, QByteArray>& added, int out, ReadBudget& budget)
 {
-    const std::optional<QList<PackageEntry>> entries = packageEntries(in, size, budget);
-    if (!entries)
+    std::optional<QList<PackageEntry>> entries = packageEntries(in, size, budget);
+    if (!entries || entries->isEmpty())
         return false;
+    // Added members take the time of the archive's first.
+    for (auto member = added.cbegin(); member != added.cend(); ++member) {
+        PackageEntry entry = entries->first();
+        entry.name = member.key();
+        entry.flags = 0;
+        entries->append(entry);
+    }
     QByteArray directory;
     qint64 offset = 0;
     for (PackageEntry entry : *entries) {
         std::optional<QByteArray> packed;
-        if (replaced.contains(entry.name)) {
-            const QByteArray& content = replaced[entry.name];
+        const auto newContent = replaced.constFind(entry.name);
+        const auto addedContent = added.constFind(entry.name);
+        if (newContent != replaced.cend() || addedContent != added.cend()) {
+            const QByteArray& content =
+                newContent != replaced.cend() ? newContent.value() : addedContent.value();
             packed = deflated(content);
             if (!packed)
                 return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadBudget.h"
+#include "StagedOutput.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,5 +19,12 @@ QHash<QString, QString> relativeLinksFrom(const QString& source, const QStringLi
 // again; the same bytes when none does.
 QByteArray relinked(const QByteArray& xml, const QHash<QString, QString>& links,
                     ReadBudget& budget);
+
+// Rewrites the staged result: its content and styles with those links changed, and each file
+// of the program's own folders that the result would link to taken into the package (under
+// Media/, named in the manifest, the links naming it there), so that the result holds all it
+// shows. False when the result could not be rewritten: it stays as the office stored it.
+bool rewriteResultLinks(StagedOutput& staged, QHash<QString, QString> links,
+                        const QStringList& filesTakenIn, ReadBudget budget);
 
 } // namespace tallowmere

@@ -158,14 +158,18 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
         {"prs-notes.pptx", {}},
         {"shp-picture.pptx", {}},
         {"test_slides.pptx", {}},
+        // Its transition and animation sounds, which the office keeps in its gallery, are
+        // taken into the result.
+        {"sounds/transition-sounds.ppt", {}},
     };
     QTemporaryDir dir;
     static const QRegularExpression reference(QStringLiteral("xlink:href=\"([^\"]*)\""));
     const QString profiles = QUrl::fromLocalFile(officeProfilesRoot()).toString();
     for (const auto& d : decks) {
-        const QString name = QString::fromLatin1(d.deck);
+        const QString name = QFileInfo(QString::fromLatin1(d.deck)).fileName();
         const QString source = dir.filePath(name);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TALLOWMERE_TEST_DECKS "/") + name, source));
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(TALLOWMERE_TEST_DECKS "/") + QString::fromLatin1(d.deck), source));
         const QString output = source + QStringLiteral(".odp");
         ConversionSettings settings;
         settings.preview = false; // the office draws a preview of a sound's slide for seconds
@@ -217,6 +221,11 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
             if (href.startsWith(QLatin1String("Media/")) || href.startsWith(QLatin1String("./"))) {
                 EXPECT_TRUE(holds(href)) << d.deck << " " << href.toStdString();
             }
+        }
+        if (name == QLatin1String("transition-sounds.ppt")) {
+            EXPECT_TRUE(content.contains(QStringLiteral("<anim:audio xlink:href=\"Media/")));
+            EXPECT_TRUE(
+                content.contains(QStringLiteral("<presentation:sound xlink:href=\"Media/")));
         }
         if (name == QLatin1String("sound.ppt")) {
             EXPECT_TRUE(content.contains(QStringLiteral("<draw:plugin xlink:href=\"Media/")))

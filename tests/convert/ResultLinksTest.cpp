@@ -54,7 +54,7 @@ TEST(ResultLinks, LinksWrittenRelativeGoBackAsWrittenAndOthersStay)
     EXPECT_EQ(relinked(none, links, budget), none);
 }
 
-TEST(ResultLinks, APackageCopiedWithAMemberReplacedIsCompleteAndKeepsTheRest)
+TEST(ResultLinks, APackageCopiedWithAMemberReplacedAndOneAddedIsCompleteAndKeepsTheRest)
 {
     QTemporaryDir dir;
     const QString original = dir.filePath(QStringLiteral("a.odp"));
@@ -69,8 +69,8 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedIsCompleteAndKeepsTheRest)
     const bool copied = lookIntoFile(original, [&](int descriptor, qint64 size) {
         const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT, 0644);
         ReadBudget budget;
-        const bool done =
-            copyPackageReplacing(descriptor, size, {{"content.xml", replacement}}, out, budget);
+        const bool done = copyPackageReplacing(descriptor, size, {{"content.xml", replacement}},
+                                               {{"Media/ring.wav", "RIFF"}}, out, budget);
         ::close(out);
         return done;
     });
@@ -81,7 +81,8 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedIsCompleteAndKeepsTheRest)
     EXPECT_EQ(inspected.meta, meta);
     const QList<std::pair<QByteArray, QByteArray>> before = test::unzip(test::readFile(original));
     const QList<std::pair<QByteArray, QByteArray>> after = test::unzip(test::readFile(copy));
-    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.last(), (std::pair<QByteArray, QByteArray>("Media/ring.wav", "RIFF")));
     for (qsizetype i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].first, before[i].first);
         EXPECT_EQ(after[i].second,
@@ -91,7 +92,7 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedIsCompleteAndKeepsTheRest)
     test::writeFile(original, "not a zip");
     EXPECT_FALSE(lookIntoFile(original, [&](int descriptor, qint64 size) {
         ReadBudget fresh;
-        return copyPackageReplacing(descriptor, size, {}, -1, fresh);
+        return copyPackageReplacing(descriptor, size, {}, {}, -1, fresh);
     }));
 }
 

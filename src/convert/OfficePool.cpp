@@ -32,15 +32,6 @@ OfficePool::~OfficePool()
         worker->thread.join();
 }
 
-int OfficePool::idle() const
-{
-    const std::lock_guard lock(m_mutex);
-    int idle = 0;
-    for (const auto& worker : m_workers)
-        idle += worker->busy ? 0 : 1;
-    return idle - static_cast<int>(m_queue.size());
-}
-
 void OfficePool::submit(const BatchJob& job, const ConversionSettings& settings,
                         std::stop_token stop, Finished finished)
 {

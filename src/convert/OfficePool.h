@@ -41,8 +41,6 @@ public:
     OfficePool& operator=(const OfficePool&) = delete;
 
     int workers() const { return static_cast<int>(m_workers.size()); }
-    // Workers without a file.
-    int idle() const;
     // Hands a file to the next free worker (files wait in order while none is free); finished
     // gets its outcome.
     void submit(const BatchJob& job, const ConversionSettings& settings, std::stop_token stop,

@@ -142,7 +142,11 @@ void RunDriver::end(std::size_t index, const FileOutcome& outcome)
 
 void RunDriver::handOut()
 {
-    while (!m_stop.stop_requested() && m_next < m_order.size() && m_pool.idle() > 0) {
+    // As many files out as the pool has offices, counted by the arrivals delivered: an office
+    // is free a moment before its file's outcome arrives, and a file handed out in that moment
+    // would be in progress beside one that has ended.
+    while (!m_stop.stop_requested() && m_next < m_order.size() &&
+           std::ssize(m_inProgress) < m_pool.workers()) {
         const std::size_t index = m_order[m_next];
         QString output = m_handlers.output(index);
         // Sources with one result go one after the other: this one waits for the earlier.

@@ -37,13 +37,6 @@ struct SlideReceipt
     QList<Part> parts;
     // SmartArt diagrams on the slide, in groups too (counted in sources only).
     int diagrams = 0;
-
-    bool operator==(const SlideReceipt& other) const
-    {
-        return shapes == other.shapes && pictures == other.pictures && charts == other.charts &&
-               tables == other.tables && objects == other.objects && media == other.media &&
-               lines == other.lines;
-    }
 };
 
 struct ContentReceipt

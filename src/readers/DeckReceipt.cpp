@@ -96,11 +96,6 @@ private:
     QList<QByteArray> m_names;
 };
 
-QByteArrayView localNameOf(QByteArrayView name)
-{
-    return name.sliced(name.indexOf(':') + 1);
-}
-
 bool isMedia(QByteArrayView name)
 {
     return name == "videoFile" || name == "audioFile" || name == "wavAudioFile" ||
@@ -145,7 +140,7 @@ public:
 
     void end(QByteArrayView written)
     {
-        const QByteArrayView name = localNameOf(written);
+        const QByteArrayView name = xmlLocalName(written);
         m_open.pop();
         const qsizetype depth = m_open.depth();
         if (m_fallbackDepth >= 0) {
@@ -272,7 +267,7 @@ QStringList diagramLines(const QByteArray& xml, ReadBudget& budget)
              },
              [&](QByteArrayView written) {
                  open.pop();
-                 if (const std::optional<QString> line = paragraphs.end(localNameOf(written));
+                 if (const std::optional<QString> line = paragraphs.end(xmlLocalName(written));
                      line && shownPoint)
                      lines.append(*line);
              },

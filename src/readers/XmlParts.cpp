@@ -66,9 +66,14 @@ QString xmlUnescaped(QByteArrayView text)
     return out + QString::fromUtf8(text.sliced(done));
 }
 
+QByteArrayView xmlLocalName(QByteArrayView name)
+{
+    return name.sliced(name.indexOf(':') + 1);
+}
+
 QByteArrayView XmlElement::localName() const
 {
-    return m_name.sliced(m_name.indexOf(':') + 1);
+    return xmlLocalName(m_name);
 }
 
 std::optional<QString> XmlElement::attribute(QByteArrayView name) const

@@ -67,6 +67,9 @@ void forEachStartElement(const QByteArray& xml, ReadBudget& budget,
 // lies inside what).
 void walkXml(const QByteArray& xml, ReadBudget& budget, const XmlEvents& events);
 
+// A name without its prefix ("latin" for "a:latin"), as the walk's ends give names as written.
+QByteArrayView xmlLocalName(QByteArrayView name);
+
 // Text of an XML document with its entities undone (the five named ones and character
 // references; anything else is left as written).
 QString xmlUnescaped(QByteArrayView text);

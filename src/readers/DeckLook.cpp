@@ -1,5 +1,6 @@
 #include "DeckLook.h"
 
+#include "BinaryDeckReceipt.h"
 #include "CompoundFile.h"
 #include "DeckReceipt.h"
 #include "FileBytes.h"
@@ -268,6 +269,10 @@ DeckLook compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(linkedObjectsFrozen(records.linked.size()));
     look.fonts = records.fonts.names();
     look.soundsInside = records.sounds;
+    constexpr qint64 LargestCurrentUser = 4096;
+    if (const std::optional<QByteArray> user =
+            file->stream(QStringLiteral("Current User"), LargestCurrentUser))
+        look.receipt = binaryDeckReceipt(*stream, *user, budget);
     return look;
 }
 

@@ -21,7 +21,7 @@ struct DeckLook
     // A PowerPoint 97 deck with sounds inside: the office puts them into its profile as it
     // loads the deck, and they must be taken into the document before it is stored.
     bool soundsInside = false;
-    // What an Office Open XML deck's slides hold (see DeckReceiptReader).
+    // What the deck's slides hold (see DeckReceiptReader and binaryDeckReceipt).
     std::optional<ContentReceipt> receipt;
     // The links to files outside the deck that its author wrote relative to it, as written.
     QStringList relativeLinks;

@@ -10,7 +10,6 @@ constexpr quint16 VbaInfoAtom = 0x0400;
 constexpr quint16 ExternalObjectAtom = 0x0FC3;
 constexpr quint16 FontEntityAtom = 0x0FB7;
 constexpr quint16 SoundDataAtom = 0x07E7;
-constexpr qint64 RecordHeaderSize = 8;
 constexpr int DeepestContainer = 32;
 constexpr int CheckEvery = 4096;
 
@@ -19,24 +18,16 @@ class RecordWalk
 public:
     RecordWalk(const QByteArray& stream, ReadBudget& budget) : m_stream(stream), m_budget(budget) {}
 
-    void walk(qint64 from, qint64 to, int depth)
+    void walk(const Record& container, int depth)
     {
-        qint64 at = from;
-        while (at + RecordHeaderSize <= to) {
+        forEachChild(m_stream, container, [&](const Record& record) {
             if (++m_records % CheckEvery == 0)
                 m_budget.check();
-            const bool container = (word(m_stream, at) & 0xF) == 0xF;
-            const quint16 type = word(m_stream, at + 2);
-            const qint64 length = longWord(m_stream, at + 4);
-            const qint64 body = at + RecordHeaderSize;
-            if (length > to - body)
-                return;
-            if (container && depth < DeepestContainer)
-                walk(body, body + length, depth + 1);
+            if (record.container && depth < DeepestContainer)
+                walk(record, depth + 1);
             else
-                atom(type, body, length);
-            at = body + length;
-        }
+                atom(record.type, record.body, record.length);
+        });
     }
 
     DocumentRecords found;
@@ -75,6 +66,22 @@ private:
 
 } // namespace
 
+std::optional<Record> recordAt(const QByteArray& stream, qint64 at, qint64 limit)
+{
+    if (at < 0 || at > limit - Record::HeaderSize || limit > stream.size())
+        return std::nullopt;
+    Record record;
+    const quint16 versionAndInstance = word(stream, at);
+    record.container = (versionAndInstance & 0xF) == 0xF;
+    record.instance = versionAndInstance >> 4;
+    record.type = word(stream, at + 2);
+    record.body = at + Record::HeaderSize;
+    record.length = longWord(stream, at + 4);
+    if (record.length > limit - record.body)
+        return std::nullopt;
+    return record;
+}
+
 void FontFamilies::add(const QString& family)
 {
     const QString name = family.trimmed();
@@ -87,7 +94,7 @@ void FontFamilies::add(const QString& family)
 DocumentRecords walkDocumentRecords(const QByteArray& stream, ReadBudget& budget)
 {
     RecordWalk walk(stream, budget);
-    walk.walk(0, stream.size(), 0);
+    walk.walk({.body = 0, .length = stream.size()}, 0);
     return walk.found;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace tallowmere {
 
@@ -20,6 +21,35 @@ private:
     QStringList m_names;
     QSet<QString> m_seen;
 };
+
+// One record of a PowerPoint 97 stream: its header says its type, an instance number that some
+// types use to say which of several they are, and the length of its body.
+struct Record
+{
+    static constexpr qint64 HeaderSize = 8;
+    quint16 instance = 0;
+    quint16 type = 0;
+    bool container = false;
+    qint64 body = 0;
+    qint64 length = 0;
+    qint64 end() const { return body + length; }
+};
+
+// The record at the offset, when its header and body lie before "limit" (which lies within the
+// stream); nothing otherwise.
+std::optional<Record> recordAt(const QByteArray& stream, qint64 at, qint64 limit);
+
+// Calls visit for each record in the container's body, in order; a record that claims more than
+// the container holds ends the visit there.
+template <class Visit>
+void forEachChild(const QByteArray& stream, const Record& container, Visit visit)
+{
+    qint64 at = container.body;
+    while (const std::optional<Record> child = recordAt(stream, at, container.end())) {
+        visit(*child);
+        at = child->end();
+    }
+}
 
 // What the records of a PowerPoint 97 "PowerPoint Document" stream say about the deck.
 struct DocumentRecords

@@ -2,6 +2,8 @@
 // and results the tests make, and the losses their comparison shows.
 #include "ContentReceipt.h"
 
+#include "BinaryDeckReceipt.h"
+#include "BinaryDecks.h"
 #include "DeckLook.h"
 #include "FileBytes.h"
 #include "PackageFiles.h"
@@ -197,7 +199,128 @@ QStringList kindsOf(const QList<MigrationWarning>& warnings)
     return kinds;
 }
 
+// A PowerPoint 97 deck: a title, a text with a slide number, a footer and a picture (and an
+// empty picture frame) on the first slide; a group of three shapes, a table, a chart and a
+// document object on the second.
+test::BinaryDeck binaryDeck()
+{
+    namespace shape = test::binary_shape;
+    test::BinaryDeck deck;
+    deck.slides = {{{shape::placeholder(1, 0), shape::text(QStringLiteral("Page *"), {5}),
+                     shape::placeholder(9, 1), shape::picture(), shape::picture(false)},
+                    {QStringLiteral("Quarterly plan"), QStringLiteral("Confidential")}},
+                   {{shape::group({shape::text(QStringLiteral("North\rSouth")),
+                                   shape::text(QStringLiteral("East")), shape::picture()}),
+                     shape::group({shape::text(QStringLiteral("Cell"))}, true), shape::object(7),
+                     shape::object(8)},
+                    {}}};
+    deck.outsideObjects = test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 7, 4)) +
+                          test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 8));
+    return deck;
+}
+
+// Its result as the office writes it: the slide number a field, the footer a field of the
+// master page.
+QList<QByteArray> binaryDeckResult()
+{
+    return {textFrame({"Quarterly plan"}) +
+                textFrame({"Page <text:page-number>1</text:page-number>"}) + PictureFrame,
+            "<draw:g>" + textFrame({"North", "South"}) + textFrame({"East"}) + PictureFrame +
+                "</draw:g><draw:frame><table:table><table:table-row><table:table-cell>"
+                "<text:p>Cell</text:p></table:table-cell></table:table-row></table:table>"
+                "</draw:frame>" +
+                ChartFrame +
+                "<draw:frame><draw:object-ole xlink:href=\"./Object 2\"/></draw:frame>"};
+}
+
 } // namespace
+
+TEST(ContentReceipt, APowerPoint97DeckIsCountedSlideBySlide)
+{
+    const ContentReceipt receipt = deckReceipt(binaryDeck().file());
+    ASSERT_EQ(receipt.slides.size(), 2);
+    const SlideReceipt& first = receipt.slides[0];
+    // The footer becomes a field of the master page and the empty frame is left out.
+    EXPECT_EQ(first.shapes, 3);
+    EXPECT_EQ(first.pictures, 1);
+    EXPECT_EQ(first.lines, linesOf({"Quarterly plan", "Page"}));
+    const SlideReceipt& second = receipt.slides[1];
+    EXPECT_EQ(second.shapes, 6);
+    EXPECT_EQ(second.lines, linesOf({"North", "South", "East", "Cell"}));
+    ASSERT_EQ(second.parts.size(), 1);
+    EXPECT_EQ(second.parts[0].shapes, 3);
+    EXPECT_EQ(second.parts[0].lines, linesOf({"North", "South", "East"}));
+    EXPECT_EQ(std::tuple(second.pictures, second.tables, second.charts, second.objects),
+              std::tuple(1, 1, 1, 1));
+}
+
+TEST(ContentReceipt, APowerPoint97DeckSavedQuicklyIsCountedAsItsNewestEditLeftIt)
+{
+    test::BinaryDeck deck;
+    deck.savedBefore = {{{test::binary_shape::text(QStringLiteral("Draft"))}, {}},
+                        {{test::binary_shape::text(QStringLiteral("Appendix"))}, {}}};
+    deck.slides = {{{test::binary_shape::text(QStringLiteral("Final"))}, {}}};
+    const ContentReceipt receipt = deckReceipt(deck.file());
+    ASSERT_EQ(receipt.slides.size(), 1);
+    EXPECT_EQ(receipt.slides[0].lines, linesOf({"Final"}));
+}
+
+TEST(ContentReceipt, APowerPoint97DecksLossesAreWarnedWithTheirSlides)
+{
+    const ContentReceipt source = deckReceipt(binaryDeck().file());
+    EXPECT_TRUE(receiptLosses(source, resultReceiptOf(binaryDeckResult())).isEmpty());
+
+    // The group's text gone (its picture stayed) and the chart a picture.
+    QList<QByteArray> lossy = binaryDeckResult();
+    lossy[1]
+        .replace(textFrame({"North", "South"}) + textFrame({"East"}), "")
+        .replace(ChartFrame, PictureFrame);
+    const QList<MigrationWarning> losses = receiptLosses(source, resultReceiptOf(lossy));
+    ASSERT_EQ(kindsOf(losses), linesOf({"content-missing", "objects-as-pictures"}));
+    EXPECT_TRUE(losses[0].text.contains(
+        QStringLiteral("slide 2: a group of 3 shapes with 3 lines of text")))
+        << losses[0].text.toStdString();
+    EXPECT_EQ(losses[1].slides, QList<int>{2});
+    EXPECT_TRUE(losses[1].text.startsWith(QStringLiteral("1 chart arrived as plain pictures")))
+        << losses[1].text.toStdString();
+}
+
+TEST(ContentReceipt, APowerPoint97DeckWhoseEditsCannotBeFollowedHasNoReceipt)
+{
+    const test::BinaryDeck deck = binaryDeck();
+    const QByteArray stream = deck.documentStream();
+    const QByteArray user = deck.currentUser();
+    const qsizetype newestEdit = stream.size() - 36;
+    QByteArray encrypted = user;
+    encrypted.replace(12, 4, test::littleEndian32(0xF3D1C4DF));
+    QByteArray lost = user;
+    lost.replace(16, 4, test::littleEndian32(quint32(stream.size())));
+    QByteArray misplaced = stream;
+    misplaced.replace(newestEdit + 8 + 12, 4, test::littleEndian32(3));
+    const struct
+    {
+        const char* what;
+        QByteArray stream;
+        QByteArray user;
+    } cases[] = {{"an encrypted deck", stream, encrypted},
+                 {"an edit past the end", stream, lost},
+                 {"places that are no directory", misplaced, user},
+                 {"a cut current user", stream, user.first(18)}};
+    for (const auto& test : cases) {
+        ReadBudget budget;
+        EXPECT_FALSE(binaryDeckReceipt(test.stream, test.user, budget).has_value()) << test.what;
+    }
+    // An edit that names itself as the one before it loops: the deck is damaged.
+    QByteArray looping = stream;
+    looping.replace(newestEdit + 8 + 8, 4, test::littleEndian32(quint32(newestEdit)));
+    ReadBudget budget;
+    try {
+        binaryDeckReceipt(looping, user, budget);
+        ADD_FAILURE() << "a looping chain of edits was followed";
+    } catch (const LookEnded& ended) {
+        EXPECT_EQ(ended.why(), LookEnd::Loop);
+    }
+}
 
 TEST(ContentReceipt, ADeckIsCountedSlideBySlide)
 {

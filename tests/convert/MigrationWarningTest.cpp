@@ -1,5 +1,6 @@
 // What a converted deck loses, told from small decks and results the tests make: one for each
 // kind of warning, and clean ones that get none.
+#include "BinaryDecks.h"
 #include "DeckLook.h"
 #include "FakeOffice.h"
 #include "FileBytes.h"
@@ -16,6 +17,10 @@
 #include <gtest/gtest.h>
 
 using namespace tallowmere;
+using test::littleEndian32;
+using test::outsideObjectAtom;
+using test::pptContainer;
+using test::pptRecord;
 
 namespace {
 
@@ -39,36 +44,12 @@ QString textsOf(const QList<MigrationWarning>& warnings)
     return texts.join(QLatin1Char('\n'));
 }
 
-QByteArray littleEndian32(quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    return QByteArray(bytes, 4);
-}
-
-// A record of a PowerPoint 97 document stream: version and instance, type, length, body.
-QByteArray record(quint16 type, const QByteArray& body, bool container = false)
-{
-    char header[4];
-    qToLittleEndian<quint16>(container ? 0xF : 0x0, header);
-    qToLittleEndian<quint16>(type, header + 2);
-    return QByteArray(header, 4) + littleEndian32(static_cast<quint32>(body.size())) + body;
-}
-
 QByteArray fontEntity(const QString& face)
 {
     QByteArray name(64, '\0');
     for (qsizetype i = 0; i < std::min<qsizetype>(face.size(), 31); ++i)
         qToLittleEndian<char16_t>(face[i].unicode(), name.data() + 2 * i);
-    return record(0x0FB7, name + littleEndian32(0));
-}
-
-// An ExOleObjAtom: aspect, kind (0 embedded, 1 linked, 2 ActiveX control), id, sub-type,
-// persist reference, unused.
-QByteArray externalObject(quint32 kind, quint32 id)
-{
-    return record(0x0FC3, littleEndian32(1) + littleEndian32(kind) + littleEndian32(id) +
-                              littleEndian32(0) + littleEndian32(5) + littleEndian32(0));
+    return pptRecord(0x0FB7, name + littleEndian32(0));
 }
 
 struct PowerPoint97
@@ -85,20 +66,18 @@ struct PowerPoint97
     {
         QByteArray objects;
         for (const quint32 id : linked)
-            objects += record(0x0FCE, externalObject(1, id), true);
+            objects += pptContainer(0x0FCE, outsideObjectAtom(1, id));
         for (const quint32 id : controls)
-            objects += record(0x0FEE, externalObject(2, id), true);
+            objects += pptContainer(0x0FEE, outsideObjectAtom(2, id));
         QByteArray document =
-            record(0x07D5, fontEntity(font), true) + record(0x0409, objects, true);
+            pptContainer(0x07D5, fontEntity(font)) + pptContainer(0x0409, objects);
         if (macros)
-            document += record(
+            document += pptContainer(
                 0x07D0,
-                record(0x03FF,
-                       record(0x0400, littleEndian32(7) + littleEndian32(1) + littleEndian32(2)),
-                       true),
-                true);
+                pptContainer(0x03FF, pptRecord(0x0400, littleEndian32(7) + littleEndian32(1) +
+                                                           littleEndian32(2))));
         // A deck saved twice repeats its document: nothing is counted twice.
-        const QByteArray stream = record(0x03E8, document, true) + record(0x03E8, document, true);
+        const QByteArray stream = pptContainer(0x03E8, document) + pptContainer(0x03E8, document);
         QList<std::pair<QString, QByteArray>> streams = {
             {QStringLiteral("Current User"), currentUser},
             {QStringLiteral("PowerPoint Document"), stream}};

@@ -183,25 +183,24 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
         EXPECT_EQ(kinds, d.kinds) << d.deck;
 
         // What arrived is what the deck holds: the same slides, each with the same text,
-        // pictures, charts, tables, objects and media (shapes may differ: the office draws
-        // SmartArt as shapes of its own).
+        // charts and objects, tables and media (shapes may differ: the office draws SmartArt as
+        // shapes of its own; a Microsoft Graph chart it cannot read stays an object of its own
+        // kind, which the deck's warnings say).
         ASSERT_TRUE(outcome.resultReceipt.has_value()) << d.deck;
-        if (name.endsWith(QLatin1String(".pptx"))) {
-            ASSERT_TRUE(outcome.sourceReceipt.has_value()) << d.deck;
-            const QList<SlideReceipt>& from = outcome.sourceReceipt->slides;
-            const QList<SlideReceipt>& to = outcome.resultReceipt->slides;
-            ASSERT_EQ(from.size(), to.size()) << d.deck;
-            for (qsizetype slide = 0; slide < from.size(); ++slide) {
-                QStringList fromLines = from[slide].lines, toLines = to[slide].lines;
-                fromLines.sort();
-                toLines.sort();
-                EXPECT_EQ(fromLines, toLines) << d.deck << " slide " << slide + 1;
-                EXPECT_EQ(std::tuple(from[slide].charts, from[slide].tables, from[slide].objects,
-                                     from[slide].media),
-                          std::tuple(to[slide].charts, to[slide].tables, to[slide].objects,
-                                     to[slide].media))
-                    << d.deck << " slide " << slide + 1;
-            }
+        ASSERT_TRUE(outcome.sourceReceipt.has_value()) << d.deck;
+        const QList<SlideReceipt>& from = outcome.sourceReceipt->slides;
+        const QList<SlideReceipt>& to = outcome.resultReceipt->slides;
+        ASSERT_EQ(from.size(), to.size()) << d.deck;
+        for (qsizetype slide = 0; slide < from.size(); ++slide) {
+            QStringList fromLines = from[slide].lines, toLines = to[slide].lines;
+            fromLines.sort();
+            toLines.sort();
+            EXPECT_EQ(fromLines, toLines) << d.deck << " slide " << slide + 1;
+            EXPECT_EQ(
+                std::tuple(from[slide].charts + from[slide].objects, from[slide].tables,
+                           from[slide].media),
+                std::tuple(to[slide].charts + to[slide].objects, to[slide].tables, to[slide].media))
+                << d.deck << " slide " << slide + 1;
         }
 
         // Every media file and object the result refers to is inside it.

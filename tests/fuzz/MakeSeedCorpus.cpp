@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpus into a folder: the files of the given folders (the
 // repository's decks, the inputs that once broke a reader), the packages and compound files the
 // tests make, and the crafted files.
+#include "BinaryDecks.h"
 #include "CraftedFiles.h"
 #include "PackageFiles.h"
 
@@ -44,6 +45,15 @@ int main(int argc, char** argv)
           test::compoundFile(QList<std::pair<QString, QByteArray>>{
               {QStringLiteral("PowerPoint Document"), QByteArray(300, '\x0F')},
               {QStringLiteral("Current User"), QByteArray(40, '\0')}}));
+    namespace shape = test::binary_shape;
+    test::BinaryDeck slides;
+    slides.savedBefore = {{{shape::text(QStringLiteral("Draft"))}, {}}};
+    slides.slides = {{{shape::placeholder(1, 0), shape::text(QStringLiteral("Page *"), {5}),
+                       shape::group({shape::picture(), shape::object(7)}),
+                       shape::group({shape::text(QStringLiteral("Cell"))}, true)},
+                      {QStringLiteral("Title")}}};
+    slides.outsideObjects = test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 7, 4));
+    write(QStringLiteral("slides.ppt"), slides.file());
     std::printf("%d seeds in %s\n", written, argv[1]);
     return 0;
 }

@@ -1,0 +1,213 @@
+#include "BinaryDecks.h"
+
+#include "FileBytes.h"
+#include "PackageFiles.h"
+
+namespace tallowmere::test {
+
+QByteArray littleEndian32(quint32 value)
+{
+    QByteArray bytes;
+    appendLongWord(bytes, value);
+    return bytes;
+}
+
+namespace {
+
+QByteArray header(quint16 versionAndInstance, quint16 type, const QByteArray& body)
+{
+    QByteArray bytes;
+    appendWord(bytes, versionAndInstance);
+    appendWord(bytes, type);
+    appendLongWord(bytes, static_cast<quint32>(body.size()));
+    return bytes + body;
+}
+
+QByteArray utf16(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar unit : text)
+        appendWord(bytes, unit.unicode());
+    return bytes;
+}
+
+// A shape's atom: its type, its id and its flags (0x1 a group, 0x4 the drawing's own group,
+// 0x10 an object, 0x20 a placeholder's master, 0x200 placed, 0x800 typed).
+QByteArray shapeAtom(quint16 shapeType, quint32 flags)
+{
+    static quint32 id = 1024;
+    return pptRecord(0xF00A, littleEndian32(++id) + littleEndian32(flags), shapeType);
+}
+
+// A shape's properties: each an id and a value.
+QByteArray properties(const QList<std::pair<quint16, quint32>>& set, quint16 recordType = 0xF00B)
+{
+    QByteArray body;
+    for (const auto& [id, value] : set) {
+        appendWord(body, id);
+        appendLongWord(body, value);
+    }
+    return pptRecord(recordType, body, static_cast<quint16>(set.size()));
+}
+
+QByteArray shape(const QByteArray& records)
+{
+    return pptContainer(0xF004, records);
+}
+
+QByteArray text(const QString& characters)
+{
+    return pptRecord(0x0F9F, littleEndian32(4)) + pptRecord(0x0FA0, utf16(characters));
+}
+
+constexpr quint32 ShapePlaced = 0xA00;
+
+QByteArray slideContainer(const BinarySlide& slide)
+{
+    QByteArray shapes = shape(pptRecord(0xF009, QByteArray(16, '\0')) + shapeAtom(0, 0x5));
+    for (const QByteArray& member : slide.shapes)
+        shapes += member;
+    const QByteArray drawing =
+        pptContainer(0xF002, pptRecord(0xF008, QByteArray(8, '\0')) + pptContainer(0xF003, shapes));
+    return pptContainer(0x03EE,
+                        pptRecord(0x03EF, QByteArray(24, '\0')) + pptContainer(0x040C, drawing));
+}
+
+constexpr quint32 DocumentId = 1;
+
+QByteArray documentContainer(const QList<BinarySlide>& slides, const QByteArray& outsideObjects)
+{
+    QByteArray list;
+    for (qsizetype index = 0; index < slides.size(); ++index) {
+        const BinarySlide& slide = slides[index];
+        list +=
+            pptRecord(0x03F3, littleEndian32(DocumentId + 1 + quint32(index)) + littleEndian32(0) +
+                                  littleEndian32(quint32(slide.outline.size())) +
+                                  littleEndian32(256 + quint32(index)) + littleEndian32(0));
+        for (const QString& outline : slide.outline)
+            list += text(outline);
+    }
+    QByteArray document = pptRecord(0x03E9, QByteArray(40, '\0'));
+    if (!outsideObjects.isEmpty())
+        document += pptContainer(0x0409, pptRecord(0x040A, littleEndian32(1)) + outsideObjects);
+    return pptContainer(0x03E8, document + pptContainer(0x0FF0, list));
+}
+
+// Writes the document and its slides, their places and the edit that names them; says where
+// the edit is.
+quint32 save(const QList<BinarySlide>& slides, const QByteArray& outsideObjects, quint32 editBefore,
+             QByteArray& stream)
+{
+    QByteArray places;
+    appendLongWord(places, DocumentId | (1u << 20));
+    appendLongWord(places, quint32(stream.size()));
+    stream += documentContainer(slides, outsideObjects);
+    appendLongWord(places, (DocumentId + 1) | (quint32(slides.size()) << 20));
+    for (const BinarySlide& slide : slides) {
+        appendLongWord(places, quint32(stream.size()));
+        stream += slideContainer(slide);
+    }
+    const quint32 directory = quint32(stream.size());
+    stream += pptRecord(0x1772, places);
+    const quint32 edit = quint32(stream.size());
+    // Last slide viewed, version, where the edit before and the places are, the document's id,
+    // the next free id, the last view.
+    stream += pptRecord(0x0FF5, littleEndian32(0) + littleEndian32(0x03000000) +
+                                    littleEndian32(editBefore) + littleEndian32(directory) +
+                                    littleEndian32(DocumentId) + littleEndian32(4096) +
+                                    littleEndian32(1));
+    return edit;
+}
+
+} // namespace
+
+QByteArray pptRecord(quint16 type, const QByteArray& body, quint16 instance)
+{
+    return header(static_cast<quint16>(instance << 4), type, body);
+}
+
+QByteArray pptContainer(quint16 type, const QByteArray& children, quint16 instance)
+{
+    return header(static_cast<quint16>(instance << 4 | 0xF), type, children);
+}
+
+QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds)
+{
+    return pptRecord(0x0FC3, littleEndian32(1) + littleEndian32(kind) + littleEndian32(id) +
+                                 littleEndian32(holds) + littleEndian32(5) + littleEndian32(0));
+}
+
+namespace binary_shape {
+
+QByteArray text(const QString& characters, const QList<quint32>& fieldMarks)
+{
+    QByteArray marks;
+    for (const quint32 mark : fieldMarks)
+        marks += pptRecord(0x0FD8, littleEndian32(mark));
+    return shape(shapeAtom(202, ShapePlaced) +
+                 pptContainer(0xF00D, test::text(characters) + marks));
+}
+
+QByteArray picture(bool showsOne)
+{
+    return shape(shapeAtom(75, ShapePlaced) +
+                 (showsOne ? properties({{0x4104, 1}}) : properties({{0x007F, 0x800080}})));
+}
+
+QByteArray object(quint32 id)
+{
+    return shape(shapeAtom(75, ShapePlaced | 0x10) + properties({{0x4104, 2}}) +
+                 pptContainer(0xF011, pptRecord(0x0BC1, littleEndian32(id))));
+}
+
+QByteArray placeholder(quint8 placement, quint32 outlineText)
+{
+    const QByteArray atom =
+        littleEndian32(0) + QByteArray(1, char(placement)) + QByteArray(3, '\0');
+    return shape(shapeAtom(1, ShapePlaced | 0x20) + pptContainer(0xF011, pptRecord(0x0BC3, atom)) +
+                 pptContainer(0xF00D, pptRecord(0x0F9E, littleEndian32(outlineText))));
+}
+
+QByteArray group(const QList<QByteArray>& members, bool table)
+{
+    QByteArray own = pptRecord(0xF009, QByteArray(16, '\0')) + shapeAtom(0, 0x201);
+    if (table)
+        own += properties({{0x03A0, 1}}, 0xF122);
+    QByteArray children = shape(own);
+    for (const QByteArray& member : members)
+        children += member;
+    return pptContainer(0xF003, children);
+}
+
+} // namespace binary_shape
+
+QByteArray BinaryDeck::documentStream() const
+{
+    QByteArray stream;
+    quint32 edit = 0;
+    if (savedBefore)
+        edit = save(*savedBefore, outsideObjects, 0, stream);
+    save(slides, outsideObjects, edit, stream);
+    return stream;
+}
+
+QByteArray BinaryDeck::currentUser() const
+{
+    // The newest edit is the last record of the stream.
+    const quint32 newestEdit = quint32(documentStream().size()) - 8 - 28;
+    const QByteArray user = "someone";
+    QByteArray body = littleEndian32(20) + littleEndian32(0xE391C05F) + littleEndian32(newestEdit);
+    appendWord(body, quint16(user.size()));
+    appendWord(body, 0x03F4);
+    body += QByteArray("\x03\0\0\0", 4) + user + littleEndian32(8);
+    return pptRecord(0x0FF6, body);
+}
+
+QByteArray BinaryDeck::file() const
+{
+    return compoundFile(QList<std::pair<QString, QByteArray>>{
+        {QStringLiteral("Current User"), currentUser()},
+        {QStringLiteral("PowerPoint Document"), documentStream()}});
+}
+
+} // namespace tallowmere::test

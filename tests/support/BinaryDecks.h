@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tallowmere::test {
+
+QByteArray littleEndian32(quint32 value);
+
+// A record of a PowerPoint 97 document stream: version and instance, type, length, body.
+QByteArray pptRecord(quint16 type, const QByteArray& body, quint16 instance = 0);
+QByteArray pptContainer(quint16 type, const QByteArray& children, quint16 instance = 0);
+// An outside object's atom: aspect, kind (0 embedded, 1 linked, 2 ActiveX control), id, what
+// it holds (4 a Microsoft Graph chart), where its storage is, unused.
+QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds = 0);
+
+// Shapes of a slide's drawing, as PowerPoint writes them.
+namespace binary_shape {
+// A text box; each mark is the place of a slide-number field's character.
+QByteArray text(const QString& text, const QList<quint32>& fieldMarks = {});
+// A picture frame, showing a picture or (as PowerPoint leaves some) empty.
+QByteArray picture(bool showsOne = true);
+// An object frame referring to the outside object with this id.
+QByteArray object(quint32 id);
+// A placeholder of this kind (1 title, 9 footer, …) showing the slide list's outline text of
+// this index.
+QByteArray placeholder(quint8 placement, quint32 outlineText);
+QByteArray group(const QList<QByteArray>& members, bool table = false);
+} // namespace binary_shape
+
+struct BinarySlide
+{
+    QList<QByteArray> shapes;
+    // The outline texts the placeholders refer to, by index.
+    QStringList outline;
+};
+
+// A PowerPoint 97 deck: its "Current User" and "PowerPoint Document" streams in a compound
+// file. The document names its slides in a slide list and its outside objects in a list of
+// records (of embedded objects: pptContainer(0x0FCC, outsideObjectAtom(…) + …)).
+struct BinaryDeck
+{
+    QList<BinarySlide> slides;
+    QByteArray outsideObjects;
+    // When given, the deck was first saved with these slides, then saved quickly with the
+    // others: the stream holds both, and the newer edit places the newer slides.
+    std::optional<QList<BinarySlide>> savedBefore;
+
+    QByteArray documentStream() const;
+    QByteArray currentUser() const;
+    QByteArray file() const;
+};
+
+} // namespace tallowmere::test

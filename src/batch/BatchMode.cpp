@@ -148,20 +148,23 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
         return std::unique_ptr<OfficeSuite>(std::make_unique<UnoOffice>(std::move(settings)));
     };
     // Before any other thread starts.
-    m_interrupts = std::make_unique<InterruptWatch>([this](int signal, int count) {
-        if (count == 1) {
-            m_stop.request_stop();
-            return;
-        }
-        // A second signal: out at once, the offices ended first.
-        {
-            const std::lock_guard lock(m_poolGuard);
-            if (m_pool)
-                m_pool->interruptAll();
-        }
-        toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
-        std::_Exit(128 + signal);
-    });
+    m_interrupts = std::make_unique<InterruptWatch>(
+        [this, interrupted = options.interrupted](int signal, int count) {
+            if (count == 1) {
+                m_stop.request_stop();
+                if (interrupted)
+                    interrupted(signal);
+                return;
+            }
+            // A second signal: out at once, the offices ended first.
+            {
+                const std::lock_guard lock(m_poolGuard);
+                if (m_pool)
+                    m_pool->interruptAll();
+            }
+            toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
+            std::_Exit(128 + signal);
+        });
     m_settings.preview = request.preview;
     m_settings.skipUpToDate = !request.force;
     m_settings.keepResultsOfOtherSources = true;

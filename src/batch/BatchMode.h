@@ -20,6 +20,9 @@ struct BatchOptions
     // Where progress, failures and the summary go, a line at a time; standard error unless
     // a test gives another.
     std::function<void(const QString& line)> report;
+    // Told, from the thread that watches for signals, once the first one has stopped the run
+    // (so that a test knows when the stop has been asked).
+    std::function<void(int signal)> interrupted;
 };
 
 inline constexpr int ExitConverted = 0;

@@ -52,6 +52,8 @@ public:
     void setWorkers(int workers) { m_wantedWorkers = std::max(1, workers); }
     // Starts the offices now (they are otherwise started by the first run).
     void prepareOffices();
+    // Whether offices are kept for the next run (until they have been idle too long).
+    bool hasOffices() const { return m_pool != nullptr; }
 
     // Offices left idle this long after a run are ended (each holds hundreds of megabytes);
     // the next run starts them again.

@@ -43,7 +43,7 @@ struct BatchFixture
 {
     QTemporaryDir dir;
     QStringList lines;
-    BatchOptions options{{}, [this](const QString& line) { lines.append(line); }};
+    BatchOptions options{{}, [this](const QString& line) { lines.append(line); }, {}};
 
     QString at(const QString& relative) const { return dir.filePath(relative); }
     void deck(const QString& relative, int slides)

@@ -48,7 +48,8 @@ struct RulesFixture
                              office->onLoad = [this] { ++loads; };
                              return std::unique_ptr<OfficeSuite>(std::move(office));
                          },
-                         [this](const QString& line) { lines.append(line); }};
+                         [this](const QString& line) { lines.append(line); },
+                         {}};
 
     QString at(const QString& relative) const { return dir.filePath(relative); }
     // A source with the given content, modified the given number of days ago.
@@ -793,20 +794,16 @@ TEST(BatchStop, CtrlCDuringADryRunEndsItWith130)
     RulesFixture f;
     for (int i = 0; i < 20; ++i)
         f.deck(QStringLiteral("talks/%1.pptx").arg(i, 2, 10, QLatin1Char('0')), "deck");
-    // Ctrl-C as the plan's first line is told; the watch takes the signal before it goes on.
+    // Ctrl-C as the plan's first line is told; the plan goes on once the watch has taken it.
+    std::atomic<bool> stopAsked = false;
+    f.options.interrupted = [&](int) { stopAsked = true; };
     f.options.report = [&](const QString& line) {
         f.lines.append(line);
         if (f.lines.size() != 1)
             return;
         ::kill(::getpid(), SIGINT);
-        sigset_t pending;
-        for (int waited = 0; waited < 5000; ++waited) {
-            sigpending(&pending);
-            if (!sigismember(&pending, SIGINT))
-                break;
+        for (int waited = 0; !stopAsked && waited < 10000; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     EXPECT_EQ(f.run({QStringLiteral("--dry-run"), f.at(QStringLiteral("talks"))}), 130);
     EXPECT_LT(f.lines.filter(QStringLiteral("convert: ")).size(), 20)

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -30,9 +31,15 @@ int main(int argc, char** argv)
     test::writeFile(converts, test::fakeDeck());
     test::writeFile(fails, test::fakeDeck());
     f.office.loadThrows << QUrl::fromLocalFile(fails).toString(QUrl::FullyEncoded);
-    // Each file takes a moment, as a real one does, so that a listener reads the bar's value
-    // before it moves on.
-    f.office.onLoad = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+    // The second file waits until the listener has heard the bar at half (a byte on standard
+    // input says so), so that it reads the value before it moves on, however busy the machine.
+    std::atomic<bool> heardHalf = false;
+    std::atomic<int> loads = 0;
+    f.office.onLoad = [&] {
+        if (++loads > 1)
+            for (int waited = 0; !heardHalf && waited < 60000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     window.fileList().addRows({converts, fails});
     window.show();
 
@@ -41,6 +48,8 @@ int main(int argc, char** argv)
         char byte = 0;
         if (::read(STDIN_FILENO, &byte, 1) <= 0)
             QCoreApplication::quit();
+        else
+            heardHalf = true;
     });
     QTimer::singleShot(120000, &app, &QCoreApplication::quit);
     return app.exec();

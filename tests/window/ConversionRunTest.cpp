@@ -355,7 +355,8 @@ TEST(ConversionRun, RowsWithOneResultAreConvertedOneAfterTheOtherInListOrder)
     f.office.blockLoadsOf = {f.url(QStringLiteral("a/deck.pptx"))};
     f.run.startConverting();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.office.isBlocked(f.office.blockLoadsOf[0]); }));
-    QTest::qWait(100); // a free office is there, yet the second row waits for the first
+    // A free office is there, yet the second row waits for the first: it is not handed out.
+    EXPECT_EQ(f.host.states.value(2), FileList::RowState::Waiting);
     EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
     f.office.release(f.office.blockLoadsOf[0]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
@@ -724,9 +725,10 @@ TEST(ConversionRun, OfficesIdleForAMinuteAfterARunAreEndedAndStartAgainAtTheNext
     convert();
     ASSERT_EQ(timers.size(), 3U);
     timers[1].second();
-    QTest::qWait(50);
+    EXPECT_TRUE(run.hasOffices());
     EXPECT_EQ(ended, 1);
     timers[2].second();
+    EXPECT_FALSE(run.hasOffices());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }));
 }
 

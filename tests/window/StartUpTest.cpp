@@ -216,8 +216,10 @@ TEST(StartUp, TheWindowShowsBeforeTheOfficeCheckAndItsMessageComesWhenItEnds)
 {
     test::WindowFixture f;
     f.office.unreachable = true;
+    std::atomic<bool> asked = false;
     std::atomic<bool> answer = false;
     f.office.onStart = [&] {
+        asked = true;
         while (!answer)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -227,7 +229,7 @@ TEST(StartUp, TheWindowShowsBeforeTheOfficeCheckAndItsMessageComesWhenItEnds)
     w.checkOfficeInBackground();
     // The office takes its time to answer; the window is there and answers meanwhile.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.load(); }));
     EXPECT_FALSE(w.officeChecked());
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     EXPECT_TRUE(w.isVisible());

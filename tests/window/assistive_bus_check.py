@@ -28,6 +28,11 @@ def on_value(event):
     try:
         if event.source.getRoleName() == "progress bar":
             values.append(event.source.queryValue().currentValue)
+            if values[-1] == 50.0 and not state["released"]:
+                # Heard at half: the second file may go on.
+                state["released"] = True
+                window.stdin.write(b"n")
+                window.stdin.flush()
     except Exception as error:
         values.append(repr(error))
 
@@ -57,7 +62,7 @@ pyatspi.Registry.registerEventListener(on_description,
 pyatspi.Registry.registerEventListener(on_value, "object:value-changed",
                                        "object:property-change:accessible-value")
 window = subprocess.Popen([WINDOW], stdin=subprocess.PIPE)
-state = {"app": None, "pressed": False, "ticks": 0}
+state = {"app": None, "pressed": False, "ticks": 0, "released": False}
 
 
 def application():
@@ -72,8 +77,8 @@ def application():
 def step():
     state["ticks"] += 1
     if state["ticks"] > 600:  # a minute
-        problems.append("timed out (application %s, pressed %s); heard: %r"
-                        % (state["app"] is not None, state["pressed"], heard))
+        problems.append("timed out (application %s, pressed %s); heard: %r, values: %r"
+                        % (state["app"] is not None, state["pressed"], heard, values))
         pyatspi.Registry.stop()
         return False
     if state["app"] is None:
@@ -106,12 +111,15 @@ def step():
         start.queryAction().doAction(names.index("Press"))
         state["pressed"] = True
         return True
-    if not any(role == "progress bar" and text == OUTCOME for role, text in heard):
+    # The run has ended when its outcome and the bar's last value have been announced (the two
+    # announcements may come in either order).
+    if not any(role == "progress bar" and text == OUTCOME for role, text in heard) or \
+            not values or values[-1] != 0.0:
         return True
     if bar.description != OUTCOME:
         problems.append("the bar describes itself as %r" % bar.description)
     # The value was heard as it rose (half of the two files done) and as it went back.
-    if 50.0 not in values or values[-1] != 0.0:
+    if 50.0 not in values:
         problems.append("the bar's value changes heard: %r" % values)
     items = [rows.getChildAtIndex(i) for i in range(rows.childCount)]
     items = [n for n in items if n is not None and n.getRole() == pyatspi.ROLE_LIST_ITEM]

@@ -314,7 +314,8 @@ void BatchRun::convert()
             QDir().mkpath(folder);
     }
     const int total = static_cast<int>(m_jobs.size());
-    int ended = 0;
+    // The run, made once its handlers are: they read its progress.
+    std::unique_ptr<RunDriver> run;
     // On a terminal, one line kept current, with the failures above it; elsewhere (a pipe, a
     // file, a cluster job's log) a plain line for every file.
     std::unique_ptr<LiveLine> live;
@@ -329,7 +330,7 @@ void BatchRun::convert()
                 std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
                 std::fflush(stderr);
             },
-            names, LiveLine::terminalColumns());
+            names, LiveLine::terminalColumns(), RunProgress{{}, total, {}});
     }
     std::vector<RunDriver::Source> sources;
     sources.reserve(m_jobs.size());
@@ -338,15 +339,16 @@ void BatchRun::convert()
     RunDriver::Handlers handlers;
     handlers.output = [this](std::size_t index) { return m_jobs[index].output; };
     if (live)
-        handlers.started = [&live](std::size_t index) { live->started(index); };
+        handlers.started = [&](std::size_t) { live->show(run->progress()); };
     handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
         const BatchJob& job = m_jobs[index];
         m_report->addFile(job.source, job.output, outcome);
+        const RunProgress progress = run->progress();
         if (live)
-            live->ended(index, outcome);
+            live->show(progress);
         if (outcome.notDone())
             return; // left by the stop: counted in the summary
-        const QString number = QStringLiteral("[%1/%2] ").arg(++ended).arg(total);
+        const QString number = QStringLiteral("[%1/%2] ").arg(progress.tally.done()).arg(total);
         QStringList lines;
         switch (outcome.status) {
         case FileOutcome::Status::Converted:
@@ -373,10 +375,10 @@ void BatchRun::convert()
                 m_say(text);
         }
     };
-    RunDriver run(*m_pool, std::move(sources), std::move(handlers), m_settings,
-                  RunDriver::Order::MostWorkFirst, m_stop.get_token());
-    run.runToEnd();
-    static_cast<RunTally&>(m_tally) = run.tally();
+    run = std::make_unique<RunDriver>(*m_pool, std::move(sources), std::move(handlers), m_settings,
+                                      RunDriver::Order::MostWorkFirst, m_stop.get_token());
+    run->runToEnd();
+    static_cast<RunTally&>(m_tally) = run->tally();
 }
 
 int BatchRun::summarise()

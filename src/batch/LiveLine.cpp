@@ -12,22 +12,12 @@ namespace {
 // To the start of the line, and the line emptied.
 constexpr const char* ClearLine = "\r\033[K";
 
-QString duration(qint64 seconds)
-{
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(seconds / 3600)
-            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
-LiveLine::LiveLine(Write write, QStringList names, int columns)
-    : m_write(std::move(write)), m_names(std::move(names)), m_columns(std::max(20, columns))
+LiveLine::LiveLine(Write write, QStringList names, int columns, RunProgress progress)
+    : m_write(std::move(write)), m_names(std::move(names)), m_columns(std::max(20, columns)),
+      m_progress(std::move(progress))
 {
-    m_clock.start();
     {
         const std::lock_guard first(m_mutex);
         redraw();
@@ -60,40 +50,28 @@ void LiveLine::print(const QString& line)
     redraw();
 }
 
-void LiveLine::started(std::size_t index)
+void LiveLine::show(RunProgress progress)
 {
     const std::lock_guard lock(m_mutex);
-    m_inProgress.push_back(index);
-    redraw();
-}
-
-void LiveLine::ended(std::size_t index, const FileOutcome& outcome)
-{
-    const std::lock_guard lock(m_mutex);
-    std::erase(m_inProgress, index);
-    m_tally.count(outcome);
+    m_progress = std::move(progress);
     redraw();
 }
 
 QString LiveLine::render() const
 {
-    const int total = static_cast<int>(m_names.size());
-    const int done = m_tally.done();
+    const RunTally& tally = m_progress.tally;
     QString text = QStringLiteral("[%1/%2] %3 converted, %4 up to date, %5 failed")
-                       .arg(done)
-                       .arg(total)
-                       .arg(m_tally.converted)
-                       .arg(m_tally.upToDate)
-                       .arg(m_tally.failed);
-    const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
-    if (done > 0 && seconds > 0) {
-        const double perMinute = done * 60.0 / seconds;
-        text += QStringLiteral(" | %1 files/min | %2 to go")
-                    .arg(perMinute, 0, 'f', perMinute < 10 ? 1 : 0)
-                    .arg(duration(static_cast<qint64>((total - done) * seconds / done)));
-    }
+                       .arg(tally.done())
+                       .arg(m_progress.total)
+                       .arg(tally.converted)
+                       .arg(tally.upToDate)
+                       .arg(tally.failed);
+    const auto at = RunProgress::Clock::now();
+    if (const std::optional<double> rate = m_progress.filesPerMinute(at))
+        text += QStringLiteral(" | %1 | %2 to go")
+                    .arg(rateText(*rate), clockText(m_progress.secondsToGo(at).value_or(0)));
     QStringList now;
-    for (const std::size_t index : m_inProgress)
+    for (const std::size_t index : m_progress.inProgress)
         now.append(QFileInfo(m_names[static_cast<qsizetype>(index)]).fileName());
     if (!now.isEmpty())
         text += QStringLiteral(" | now: ") + now.join(QStringLiteral(", "));

@@ -12,8 +12,9 @@
 
 namespace tallowmere {
 
-// The office steps of one file, in the order they are taken.
-enum class ConversionStep { ServiceManager, Desktop, Load, Store, Close };
+// The steps of one file, in the order they are taken: naming where its result goes, then the
+// office's.
+enum class ConversionStep { Output, ServiceManager, Desktop, Load, Store, Close };
 
 struct ConversionSettings
 {

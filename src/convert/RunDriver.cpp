@@ -1,6 +1,7 @@
 #include "RunDriver.h"
 
 #include "ExpectedWork.h"
+#include "Failure.h"
 #include "OfficePool.h"
 #include "StagedOutput.h"
 
@@ -77,22 +78,6 @@ void RunDriver::arrive(std::size_t index, const FileOutcome& outcome)
 
 void RunDriver::deliver()
 {
-    // A handler may wait in a nested event loop (a report box) that calls deliver() again: that
-    // call leaves the work to this one, which goes round once more.
-    if (m_delivering) {
-        m_again = true;
-        return;
-    }
-    m_delivering = true;
-    do {
-        m_again = false;
-        deliverOnce();
-    } while (m_again);
-    m_delivering = false;
-}
-
-void RunDriver::deliverOnce()
-{
     std::deque<Arrived> arrived;
     {
         const std::lock_guard lock(m_mutex);
@@ -148,7 +133,18 @@ void RunDriver::handOut()
     while (!m_stop.stop_requested() && m_next < m_order.size() &&
            std::ssize(m_inProgress) < m_pool.workers()) {
         const std::size_t index = m_order[m_next];
-        QString output = m_handlers.output(index);
+        QString output;
+        try {
+            output = m_handlers.output(index);
+        } catch (const Failure& failure) {
+            ++m_next;
+            FileOutcome unnamed;
+            unnamed.status = FileOutcome::Status::Failed;
+            unnamed.failedStep = ConversionStep::Output;
+            unnamed.error = failure.description();
+            endWithCopies(index, unnamed);
+            continue;
+        }
         // Sources with one result go one after the other: this one waits for the earlier.
         if (m_outputsInProgress.contains(output))
             break;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileConversion.h"
-#include "RunTally.h"
+#include "RunProgress.h"
 
 #include <QHash>
 #include <QString>
@@ -34,7 +34,9 @@ class OfficePool;
 //
 // Threads: everything but wake runs on the thread that drives the run. Outcomes arrive on the
 // offices' threads; they wait in the run until deliver() takes them in, and wake says so.
-// runToEnd() drives a whole run on a thread that has nothing else to do.
+// runToEnd() drives a whole run on a thread that has nothing else to do. The handlers are
+// called from within deliver() and stop(), and must not call either again (nor wait in an
+// event loop that might).
 class RunDriver
 {
 public:
@@ -52,7 +54,9 @@ public:
     struct Handlers
     {
         // Where a source's result goes, asked as it is about to be handed out (so a caller can
-        // read its rule as it stands at this moment; asked again if it has to wait).
+        // read its rule as it stands at this moment; asked again if it has to wait). Throws
+        // Failure when no result can be named there: the source ends failed with that reason
+        // (at ConversionStep::Output) and the others go on. It must not wait for the user.
         std::function<QString(std::size_t index)> output;
         // The source has been handed to an office.
         std::function<void(std::size_t index)> started;
@@ -83,6 +87,12 @@ public:
     bool done() const { return m_tally.ended() == static_cast<int>(m_sources.size()); }
     bool stopped() const { return m_stopTaken; }
     const RunTally& tally() const { return m_tally; }
+    // The tally, the files in progress and when the run began, as they are now: what every
+    // front end shows.
+    RunProgress progress() const
+    {
+        return {m_tally, static_cast<int>(m_sources.size()), m_inProgress, m_started};
+    }
     std::size_t size() const { return m_sources.size(); }
     // Where the source's result goes, once it is handed out (a source listed twice: where the
     // first's goes).
@@ -90,8 +100,6 @@ public:
     {
         return m_outputs[m_sameAs[index].value_or(index)];
     }
-    // The sources handed out and not back yet, in the order they were handed out.
-    const std::vector<std::size_t>& inProgress() const { return m_inProgress; }
 
 private:
     struct Arrived
@@ -99,7 +107,6 @@ private:
         std::size_t index;
         FileOutcome outcome;
     };
-    void deliverOnce();
     void handOut();
     // Ends the source and the later listings of the same path.
     void endWithCopies(std::size_t index, const FileOutcome& outcome);
@@ -120,10 +127,9 @@ private:
     std::vector<std::size_t> m_inProgress;
     std::set<QString> m_outputsInProgress;
     RunTally m_tally;
+    RunProgress::Clock::time_point m_started = RunProgress::Clock::now();
     bool m_stopTaken = false;
     bool m_synced = false;
-    bool m_delivering = false;
-    bool m_again = false;
 
     std::stop_source m_stop; // the files' own stop, which the caller's token also stops
     std::mutex m_mutex;

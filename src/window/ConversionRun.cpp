@@ -17,23 +17,6 @@ namespace tallowmere {
 
 namespace {
 
-int lineOf(ConversionStep step)
-{
-    switch (step) {
-    case ConversionStep::ServiceManager:
-        return conversion_line::ServiceManager;
-    case ConversionStep::Desktop:
-        return conversion_line::Desktop;
-    case ConversionStep::Load:
-        return conversion_line::Load;
-    case ConversionStep::Store:
-        return conversion_line::Store;
-    case ConversionStep::Close:
-        return conversion_line::Close;
-    }
-    return 0;
-}
-
 FileList::RowState rowState(const FileOutcome& outcome)
 {
     if (outcome.status != FileOutcome::Status::Converted)
@@ -135,6 +118,7 @@ void ConversionRun::start(const std::vector<int>& rows)
         sources.push_back({m_sources.back()});
     }
     m_ended.assign(rows.size(), std::nullopt);
+    m_namedIntoFolder.assign(rows.size(), false);
     m_reported = 0;
     m_report.clear();
     emit reportChanged();
@@ -164,17 +148,12 @@ void ConversionRun::start(const std::vector<int>& rows)
 QString ConversionRun::outputOf(int index)
 {
     // The output rule is read as each file is handed out. With neither option selected the
-    // result goes beside its source.
-    ErrorTrap trap(reportLocation(ReportedHandler::StartConverting), m_dialogs);
-    const QString& source = m_sources[index];
-    QString output;
-    if (m_host.resultsIntoFolderSelected())
-        trap.at(start_converting_line::IntoFolder,
-                [&] { output = outputPath(source, true, m_host.outputFolderText()); });
-    else
-        trap.at(start_converting_line::BesideSource,
-                [&] { output = outputPath(source, false, QString()); });
-    return output;
+    // result goes beside its source. A name that cannot be made fails the file (reported in
+    // its turn, at the chosen rule's line).
+    const bool intoFolder = m_host.resultsIntoFolderSelected();
+    m_namedIntoFolder[static_cast<std::size_t>(index)] = intoFolder;
+    return outputPath(m_sources[index], intoFolder,
+                      intoFolder ? m_host.outputFolderText() : QString());
 }
 
 void ConversionRun::fileStarted(int index)
@@ -187,16 +166,16 @@ void ConversionRun::fileStarted(int index)
 void ConversionRun::showProgress()
 {
     // "Processing 12 of 30: name", with the names of every file in progress.
+    const RunProgress progress = m_run->progress();
     QStringList names;
-    for (const std::size_t index : m_run->inProgress())
+    for (const std::size_t index : progress.inProgress)
         names.append(GetFileName(m_sources[static_cast<qsizetype>(index)]));
     if (names.isEmpty())
         return;
-    m_host.setProgressText(
-        QStringLiteral("Processing %1 of %2: %3")
-            .arg(std::min(m_run->tally().ended() + 1, static_cast<int>(m_sources.size())))
-            .arg(m_sources.size())
-            .arg(names.join(QStringLiteral(", "))));
+    m_host.setProgressText(QStringLiteral("Processing %1 of %2: %3")
+                               .arg(std::min(progress.tally.ended() + 1, progress.total))
+                               .arg(progress.total)
+                               .arg(names.join(QStringLiteral(", "))));
 }
 
 void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
@@ -217,8 +196,9 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
         emit reportChanged();
     }
     // Files that really ended: a stop leaves the bar where the run was.
-    m_host.setProgressValue(static_cast<double>(m_run->tally().done()) /
-                            static_cast<double>(m_sources.size()) * 100.0);
+    const RunProgress progress = m_run->progress();
+    m_host.setProgressValue(static_cast<double>(progress.tally.done()) /
+                            static_cast<double>(progress.total) * 100.0);
     m_host.setBusyPointer(true);
 }
 
@@ -267,11 +247,12 @@ void ConversionRun::reportInOrder()
         if (m_silent || m_stopping || !m_reportEachFailure)
             continue;
         const QString file = fileLabel(m_reported - 1);
+        const bool intoFolder = m_namedIntoFolder[static_cast<std::size_t>(m_reported - 1)];
         if (outcome.failed())
-            trap.at(lineOf(outcome.failedStep),
+            trap.at(conversionStepLine(outcome.failedStep, intoFolder),
                     [&] { throw Failure(file + QStringLiteral(": ") + outcome.error); });
         else if (!outcome.closeError.isEmpty())
-            trap.at(lineOf(ConversionStep::Close),
+            trap.at(conversionStepLine(ConversionStep::Close, intoFolder),
                     [&] { throw Failure(file + QStringLiteral(": ") + outcome.closeError); });
         if (stopAsked)
             break;

@@ -108,6 +108,7 @@ private:
     std::vector<int> m_rowOf;                        // their rows in the list (1-based)
     std::unique_ptr<RunDriver> m_run;                // hands them out, counts what they became
     std::vector<std::optional<FileOutcome>> m_ended; // by file, as files end
+    std::vector<bool> m_namedIntoFolder;             // by file: the rule its name was made by
     int m_reported = 0; // files whose failures have been reported, in order
     RunReport m_report;
 };

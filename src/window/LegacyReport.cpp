@@ -45,6 +45,26 @@ QString reportLocation(ReportedHandler handler)
     return QString::fromLatin1(window) + QString::fromLatin1(name) + QLatin1Char(' ');
 }
 
+int conversionStepLine(ConversionStep step, bool resultsIntoFolder)
+{
+    switch (step) {
+    case ConversionStep::Output:
+        return resultsIntoFolder ? start_converting_line::IntoFolder
+                                 : start_converting_line::BesideSource;
+    case ConversionStep::ServiceManager:
+        return 130;
+    case ConversionStep::Desktop:
+        return 132;
+    case ConversionStep::Load:
+        return 134;
+    case ConversionStep::Store:
+        return 138;
+    case ConversionStep::Close:
+        return 140;
+    }
+    return 0;
+}
+
 int walkStepLine(WalkStep step)
 {
     switch (step) {

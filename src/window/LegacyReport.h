@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileConversion.h"
 #include "FolderWalk.h"
 
 #include <QString>
@@ -59,14 +60,9 @@ inline constexpr int FolderMissing = 156;
 inline constexpr int NoFiles = 158;
 } // namespace start_converting_line
 
-// The lines at which the window reports a failed step of a file's conversion.
-namespace conversion_line {
-inline constexpr int ServiceManager = 130;
-inline constexpr int Desktop = 132;
-inline constexpr int Load = 134;
-inline constexpr int Store = 138;
-inline constexpr int Close = 140;
-} // namespace conversion_line
+// The line at which the window reports a failed step of a file's conversion; naming its
+// result fails at the line of the output rule that was chosen.
+int conversionStepLine(ConversionStep step, bool resultsIntoFolder);
 
 // The line at which the folder walk's report names a failed step.
 int walkStepLine(WalkStep step);

@@ -217,6 +217,24 @@ TEST(CallWatch, EndsAProcessWhoseCallOverrunsAndLeavesOneThatAnswers)
                  std::runtime_error);
 }
 
+TEST(RunProgress, RateAndTimeToGoComeFromTheFilesThatReallyEnded)
+{
+    RunProgress progress;
+    progress.total = 10;
+    const auto twoMinutesIn = progress.started + std::chrono::seconds(120);
+    EXPECT_FALSE(progress.filesPerMinute(twoMinutesIn).has_value());
+    EXPECT_FALSE(progress.secondsToGo(twoMinutesIn).has_value());
+    progress.tally.converted = 3;
+    progress.tally.failed = 1;
+    progress.tally.notDone = 2; // left by a stop: no part of the rate
+    EXPECT_DOUBLE_EQ(progress.filesPerMinute(twoMinutesIn).value_or(0), 2.0);
+    EXPECT_DOUBLE_EQ(progress.secondsToGo(twoMinutesIn).value_or(0), 180.0);
+    EXPECT_EQ(clockText(65.9), QStringLiteral("1:05"));
+    EXPECT_EQ(clockText(3723), QStringLiteral("1:02:03"));
+    EXPECT_EQ(rateText(2.0), QStringLiteral("2.0 files/min"));
+    EXPECT_EQ(rateText(42.4), QStringLiteral("42 files/min"));
+}
+
 TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
 {
     QTemporaryDir dir;
@@ -248,6 +266,8 @@ TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
         run.runToEnd();
         EXPECT_EQ(run.tally().converted, 13);
         EXPECT_EQ(run.tally().ended(), 13);
+        EXPECT_EQ(run.progress().total, 13);
+        EXPECT_TRUE(run.progress().inProgress.empty());
     }
     ASSERT_EQ(back.size(), sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -282,9 +302,8 @@ TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
     EXPECT_EQ(stopping.tally().failed, 0);
 }
 
-TEST(RunDriver, AHandlerThatWaitsInANestedLoopNeverHandsASourceOutTwice)
+TEST(RunDriver, ASourceWhoseResultCannotBeNamedFailsWithTheReasonAndTheRestGoOn)
 {
-    // The window's handlers may show a modal box, whose event loop takes in outcomes again.
     QTemporaryDir dir;
     test::FakeOffice office;
     std::vector<RunDriver::Source> sources;
@@ -292,46 +311,38 @@ TEST(RunDriver, AHandlerThatWaitsInANestedLoopNeverHandsASourceOutTwice)
         sources.push_back({dir.filePath(QStringLiteral("%1.pptx").arg(QLatin1String(name)))});
         test::writeFile(sources.back().path, test::fakeDeck(name));
     }
+    sources.push_back(sources[1]); // listed twice: it fails twice, named once
     OfficePool pool(
         [&] {
             return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(office));
         },
-        1);
-    RunDriver* driver = nullptr;
-    std::map<std::size_t, int> started;
-    std::map<std::size_t, int> ended;
-    bool nested = false;
-    int asked = 0;
+        2);
+    int named = 0;
+    std::map<std::size_t, FileOutcome> ended;
     RunDriver::Handlers handlers;
     handlers.output = [&](std::size_t index) {
-        if (index == 1 && !nested) { // as a box would: outcomes are taken in meanwhile
-            nested = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            driver->deliver();
-        }
-        // Each asking may give another name (the user changed the rule meanwhile).
-        return dir.filePath(QStringLiteral("%1-%2.odp").arg(index).arg(++asked));
+        ++named;
+        if (index == 1)
+            throw Failure(QStringLiteral("The result's name is too long for the output folder."));
+        return dir.filePath(QStringLiteral("%1.odp").arg(index));
     };
-    handlers.started = [&](std::size_t index) { ++started[index]; };
-    handlers.ended = [&](std::size_t index, const FileOutcome&) { ++ended[index]; };
-    // A run that went wrong would wait for ever for a source never handed out: stopped then.
-    std::stop_source watchdog;
-    std::atomic<bool> finished = false;
-    std::thread watching([&] {
-        for (int waited = 0; !finished && waited < 10000; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        watchdog.request_stop();
-    });
-    RunDriver run(pool, sources, handlers, {}, RunDriver::Order::AsListed, watchdog.get_token());
-    driver = &run;
+    handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
+        ended.emplace(index, outcome);
+    };
+    RunDriver run(pool, sources, handlers, {});
     run.runToEnd();
-    finished = true;
-    watching.join();
-    EXPECT_TRUE(nested);
-    EXPECT_EQ(run.tally().converted, 3);
-    EXPECT_EQ(started, (std::map<std::size_t, int>{{0, 1}, {1, 1}, {2, 1}}));
-    EXPECT_EQ(ended, (std::map<std::size_t, int>{{0, 1}, {1, 1}, {2, 1}}));
-    EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 3);
+    ASSERT_EQ(ended.size(), 4U);
+    for (const std::size_t index : {1, 3}) {
+        EXPECT_EQ(ended[index].status, FileOutcome::Status::Failed) << index;
+        EXPECT_EQ(ended[index].failedStep, ConversionStep::Output) << index;
+        EXPECT_EQ(ended[index].error,
+                  QStringLiteral("The result's name is too long for the output folder."));
+    }
+    EXPECT_EQ(ended[0].status, FileOutcome::Status::Converted);
+    EXPECT_EQ(ended[2].status, FileOutcome::Status::Converted);
+    EXPECT_EQ(named, 3);
+    EXPECT_EQ(run.tally().failed, 2);
+    EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 2);
 }
 
 TEST(FileConversion, AFailedLoadOfAnEncryptedPowerPoint97FileReadsAsProtected)

@@ -219,14 +219,14 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(options.out)) {
         request.outFolder = QFileInfo(parser.value(options.out)).absoluteFilePath();
-        if (!FolderExists(request.outFolder))
+        if (!folderExists(request.outFolder))
             return usage(missingFolder(QStringLiteral("--out"), request.outFolder));
     }
     if (parser.isSet(options.tree)) {
         if (request.outFolder.isEmpty())
             return usage(QStringLiteral("--tree goes with --out"));
         request.treeRoot = QFileInfo(parser.value(options.tree)).absoluteFilePath();
-        if (!FolderExists(request.treeRoot))
+        if (!folderExists(request.treeRoot))
             return usage(missingFolder(QStringLiteral("--tree"), request.treeRoot));
     }
     request.dryRun = parser.isSet(options.dryRun);

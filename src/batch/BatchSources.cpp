@@ -110,7 +110,7 @@ QList<BatchSource> gatherSources(const QStringList& items, const QString& extens
             });
             if (stop.stop_requested())
                 break;
-        } else if (IsOpenDocumentPresentationName(path)) {
+        } else if (isOpenDocumentPresentationName(path)) {
             skipped(path, QString::fromLatin1(AlreadyOpenDocument));
         } else {
             add(path, exists ? &info : nullptr);
@@ -236,7 +236,7 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         groupSources.removeDuplicates();
         const QString& wanted = group.key();
         const auto candidate = [&](int n) {
-            return n == 1 ? wanted : StripExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
+            return n == 1 ? wanted : withoutExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
         };
         QHash<int, ExistingResult> seen;
         const auto existing = [&](int n) -> const ExistingResult& {

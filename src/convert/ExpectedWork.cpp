@@ -24,7 +24,7 @@ bool isChartPart(const QByteArray& name)
 // are not opened at all.
 int chartCount(const QString& path)
 {
-    if (!IsOfficeOpenXmlPresentationName(path))
+    if (!isOfficeOpenXmlPresentationName(path))
         return 0;
     try {
         ReadBudget budget;

@@ -12,9 +12,9 @@ namespace tallowmere {
 
 QString outputPath(const QString& sourcePath, bool intoFolder, const QString& folder)
 {
-    const QString name = StripExtension(GetFileName(sourcePath)) + QStringLiteral(".odp");
-    const QString base = intoFolder ? folder : GetFolderPath(sourcePath);
-    return CleanPath(base + separator() + name);
+    const QString name = withoutExtension(fileNameOf(sourcePath)) + QStringLiteral(".odp");
+    const QString base = intoFolder ? folder : folderOf(sourcePath);
+    return collapseSeparators(base + separator() + name);
 }
 
 void checkOutputName(const QString& outputPath)

@@ -72,7 +72,7 @@ void checkSource(const QString& path, ReadBudget& budget)
         throw Failure(errno == EACCES ? failure_text::notReadable() : failure_text::notFound());
     if (!S_ISREG(info.st_mode))
         throw Failure(failure_text::notAFile());
-    if (IsOpenDocumentPresentationName(path))
+    if (isOpenDocumentPresentationName(path))
         throw Failure(failure_text::alreadyOpenDocument());
     const OpenFile file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (file.descriptor() < 0)

@@ -7,7 +7,14 @@
 namespace tallowmere {
 
 namespace {
-constexpr int HiddenArchiveFile = Archive | Hidden;
+
+// A hidden file is left out as the folder search always has: a plain, writable file whose
+// name starts with a dot (a read-only one, or a link, is listed).
+bool leftOutAsHidden(const EntryFacts& facts)
+{
+    return facts.hidden && facts.regularFile && !facts.link && !facts.readOnly;
+}
+
 } // namespace
 
 void addFilesOfFolders(const QStringList& folders, const QString& pattern, const RowSink& add,
@@ -19,14 +26,14 @@ void addFilesOfFolders(const QStringList& folders, const QString& pattern, const
         const QString folder = entry.chopped(1);
         QStringList rows;
         for (const QString& name :
-             ListFolderFiles(folder, pattern, context.model, context.skipped)) {
+             listFolderFiles(folder, pattern, context.model, context.skipped)) {
             if (name.startsWith(QLatin1Char('~')))
                 continue;
-            // The listing has opened each file already; only the attribute rule remains.
+            // The listing has opened each file already; only the hidden-file rule remains.
             const QString path = folder + separator() + name;
             try {
-                if (context.model.attributes(path) != HiddenArchiveFile)
-                    rows.append(CleanPath(path));
+                if (!leftOutAsHidden(context.model.entryFacts(path)))
+                    rows.append(collapseSeparators(path));
             } catch (const std::exception& failure) {
                 if (!onFileFailure) {
                     add(rows);
@@ -53,7 +60,7 @@ void addDroppedPaths(const QStringList& paths, const RowSink& add, WalkContext& 
     for (const QString& path : paths) {
         if (context.stop.stop_requested())
             return;
-        if (FolderExists(path))
+        if (folderExists(path))
             addFolderTree(path, QStringLiteral("*.*"), add, context, onFileFailure);
         else
             add({path});

@@ -14,8 +14,8 @@ using RowSink = std::function<void(const QStringList& rows)>;
 
 // Adds every file of the walked folders (each ending in a separator) that matches the
 // pattern: names starting with "~", files that do not open (the listing tests that) and
-// dot-files (attribute word 34) are left out.
-// A file that fails its attribute test (it vanished after the listing, say) is told to
+// plain writable dot-files are left out.
+// A file that cannot be looked at (it vanished after the listing, say) is told to
 // onFileFailure and left out; the others are added. Without onFileFailure the failure ends the
 // listing, with the rows of the folders before it added.
 using FileFailure = std::function<void(const std::exception& failure)>;

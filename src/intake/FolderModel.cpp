@@ -75,7 +75,7 @@ bool PosixFolderModel::isRoot(const QString& folder)
            entry.st_dev == root.st_dev && entry.st_ino == root.st_ino;
 }
 
-int PosixFolderModel::attributes(const QString& path)
+EntryFacts PosixFolderModel::entryFacts(const QString& path)
 {
     QString plain = path;
     while (plain.size() > 1 && plain.endsWith(QLatin1Char('/')))
@@ -85,24 +85,21 @@ int PosixFolderModel::attributes(const QString& path)
     };
     if (::lstat(native(plain).constData(), &info) != 0)
         fail(path, errno);
-    int word = 0;
+    EntryFacts facts;
     if (S_ISLNK(info.st_mode)) {
-        word |= ReparsePoint;
+        facts.link = true;
         struct stat target
         {
         };
         if (::stat(native(plain).constData(), &target) == 0)
             info = target;
     }
-    if (S_ISDIR(info.st_mode))
-        word |= Directory;
-    else if (S_ISREG(info.st_mode))
-        word |= Archive;
-    if (plain.size() > 1 && plain.at(plain.lastIndexOf(QLatin1Char('/')) + 1) == QLatin1Char('.'))
-        word |= Hidden;
-    if (::access(native(plain).constData(), W_OK) != 0)
-        word |= ReadOnly;
-    return word;
+    facts.folder = S_ISDIR(info.st_mode);
+    facts.regularFile = S_ISREG(info.st_mode);
+    facts.hidden =
+        plain.size() > 1 && plain.at(plain.lastIndexOf(QLatin1Char('/')) + 1) == QLatin1Char('.');
+    facts.readOnly = ::access(native(plain).constData(), W_OK) != 0;
+    return facts;
 }
 
 QStringList PosixFolderModel::subfolderNames(const QString& folder)

@@ -7,14 +7,17 @@
 
 namespace tallowmere {
 
-// Attribute bits of a file-system entry, composed from what the file system says.
-enum Attribute : int {
-    ReadOnly = 1,
-    Hidden = 2,
-    System = 4,
-    Directory = 16,
-    Archive = 32,
-    ReparsePoint = 1024,
+// What the folder walk needs to know of an entry. A link is described by what it points to,
+// and said to be a link.
+struct EntryFacts
+{
+    bool folder = false;
+    bool regularFile = false;
+    bool link = false;
+    // Its name starts with a dot.
+    bool hidden = false;
+    // This user may not write it.
+    bool readOnly = false;
 };
 
 // Failed folder operations throw Failure with the cause and the system's error.
@@ -26,8 +29,8 @@ public:
     virtual ~FolderModel() = default;
 
     virtual bool isRoot(const QString& folder) = 0;
-    // The attribute word; throws Failure (NotFound) when the entry is missing.
-    virtual int attributes(const QString& path) = 0;
+    // Throws Failure (NotFound) when the entry is missing.
+    virtual EntryFacts entryFacts(const QString& path) = 0;
     // The names of the folder's subfolders; throws Failure when it cannot be listed.
     virtual QStringList subfolderNames(const QString& folder) = 0;
     // The names of every non-folder entry directly in the folder; empty when unreadable.
@@ -44,7 +47,7 @@ class PosixFolderModel : public FolderModel
 {
 public:
     bool isRoot(const QString& folder) override;
-    int attributes(const QString& path) override;
+    EntryFacts entryFacts(const QString& path) override;
     QStringList subfolderNames(const QString& folder) override;
     QStringList fileNames(const QString& folder) override;
     bool isOpenableFile(const QString& path) override;

@@ -8,15 +8,7 @@
 
 namespace tallowmere {
 
-bool isProtectedFolder(int attributes)
-{
-    // Hidden system folders, and (never followed) links to folders.
-    return attributes == (Directory | System | Hidden) ||
-           attributes == (Directory | System | Hidden | ReparsePoint) ||
-           (attributes & ReparsePoint) != 0;
-}
-
-bool HasBadNameChar(const QString& name)
+bool hasBadNameChar(const QString& name)
 {
     for (const QChar c : name) {
         const char16_t code = c.unicode();
@@ -70,7 +62,7 @@ QString unusableName(const QString& path, const QString& name)
 {
     if (name.contains(QChar(0xFFFD)))
         return QString::fromLatin1(NameNotInEncoding);
-    if (HasBadNameChar(name))
+    if (hasBadNameChar(name))
         return QStringLiteral("the name holds a control character");
     if (path.size() >= PathLengthLimit || name.size() >= PathLengthLimit)
         return QStringLiteral("the path is longer than the system's limit");
@@ -96,7 +88,7 @@ bool tryStep(WalkContext& context, WalkStep step, const std::function<void()>& b
 
 } // namespace
 
-QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
+QStringList listFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
                             const WalkContext::Skipped& skipped)
 {
     QString prefix = folder;
@@ -107,7 +99,7 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern, Folde
     for (const QString& name : model.fileNames(prefix)) {
         if (!wanted.matches(name))
             continue;
-        if (IsOpenDocumentPresentationName(name)) {
+        if (isOpenDocumentPresentationName(name)) {
             tellSkipped(skipped, prefix + name, QString::fromLatin1(AlreadyOpenDocument));
             continue;
         }
@@ -137,18 +129,19 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
                 tellSkipped(context.skipped, entry, unusableName(entry, QString()));
                 continue;
             }
-            if (!FolderExists(entry))
+            if (!folderExists(entry))
                 continue;
-            int attributes = 0;
+            // Links to folders are never followed.
+            EntryFacts facts;
             bool looked = true;
             if (listingFailuresOnly)
-                attributes = model.attributes(entry);
+                facts = model.entryFacts(entry);
             else
-                looked = tryStep(context, WalkStep::ReadAttributes,
-                                 [&] { attributes = model.attributes(entry); });
+                looked = tryStep(context, WalkStep::LookAtFolder,
+                                 [&] { facts = model.entryFacts(entry); });
             if (context.stop.stop_requested())
                 return;
-            if (looked && isProtectedFolder(attributes) && !model.isRoot(entry))
+            if (looked && facts.link && !model.isRoot(entry))
                 continue;
             listingFailuresOnly = true;
             for (const QString& name : model.subfolderNames(entry)) {
@@ -157,7 +150,7 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
                 if (name == QLatin1String(".") || name == QLatin1String("..") ||
                     name.startsWith(QLatin1String(PrivateFolderPrefix)))
                     continue;
-                if (name.size() >= PathLengthLimit || HasBadNameChar(name)) {
+                if (name.size() >= PathLengthLimit || hasBadNameChar(name)) {
                     tellSkipped(context.skipped, entry + name, unusableName(entry + name, name));
                     continue;
                 }
@@ -191,11 +184,11 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
         }
         // A check that fails counts as passed: the next step looks at the folder anyway.
         bool there = true;
-        tryStep(context, WalkStep::CheckSubfolder, [&] { there = FolderExists(entry); });
+        tryStep(context, WalkStep::CheckSubfolder, [&] { there = folderExists(entry); });
         if (!there)
             continue;
         tryStep(context, WalkStep::KeepSubfolder, [&] {
-            if (!isProtectedFolder(model.attributes(entry)) || model.isRoot(entry))
+            if (!model.entryFacts(entry).link || model.isRoot(entry))
                 folders.append(entry);
         });
     }

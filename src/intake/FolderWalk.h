@@ -12,10 +12,10 @@ class FolderModel;
 
 // The steps of a folder walk that can fail on their own; the walk goes on with the next.
 enum class WalkStep {
-    ReadAttributes, // of a folder about to be listed
+    LookAtFolder,   // whether a folder about to be listed is a link
     WalkDeeper,     // the levels below the subfolders found
     CheckSubfolder, // whether a subfolder found is still there
-    KeepSubfolder,  // whether a subfolder found is one to walk (its attributes)
+    KeepSubfolder,  // whether a subfolder found is one to walk (no link)
 };
 
 // What a folder walk works with: the file system, whom it tells what it leaves out, and when to
@@ -52,7 +52,7 @@ void collectSubfolders(QStringList& folders, bool recurse, WalkContext& context)
 
 // The names of the openable files directly in the folder that match the pattern, in order.
 // OpenDocument presentations are left out (told as AlreadyOpenDocument).
-QStringList ListFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
+QStringList listFolderFiles(const QString& folder, const QString& pattern, FolderModel& model,
                             const WalkContext::Skipped& skipped = {});
 
 // Wildcards without regard to case; "*.*" matches every name, and a pattern ending in a
@@ -69,9 +69,6 @@ private:
 };
 
 // True when the name holds a control character (C0, DEL, C1) or a byte that did not decode.
-bool HasBadNameChar(const QString& name);
-
-// A folder whose subfolders the walk does not look at (unless it is a root).
-bool isProtectedFolder(int attributes);
+bool hasBadNameChar(const QString& name);
 
 } // namespace tallowmere

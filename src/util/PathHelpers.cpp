@@ -6,24 +6,19 @@
 
 namespace tallowmere {
 
-QChar separator(PathStyle style)
+QString fileNameOf(const QString& path)
 {
-    return style == PathStyle::Windows ? QLatin1Char('\\') : QLatin1Char('/');
-}
-
-QString GetFileName(const QString& path, PathStyle style)
-{
-    const qsizetype p = path.lastIndexOf(separator(style));
+    const qsizetype p = path.lastIndexOf(separator());
     return p < 0 ? path : path.mid(p + 1);
 }
 
-QString GetFolderPath(const QString& path, PathStyle style)
+QString folderOf(const QString& path)
 {
-    const qsizetype p = path.lastIndexOf(separator(style));
+    const qsizetype p = path.lastIndexOf(separator());
     return p < 0 ? QString() : path.left(p + 1);
 }
 
-QString StripExtension(const QString& name)
+QString withoutExtension(const QString& name)
 {
     const qsizetype p = name.lastIndexOf(QLatin1Char('.'));
     // A dot at the very start (".ppt") names a file without an extension.
@@ -32,8 +27,6 @@ QString StripExtension(const QString& name)
 
 namespace {
 
-// Every pair of consecutive separators becomes one, pairs taken left to right without
-// overlap: three in a row become two, four become two.
 QString collapsePairs(QStringView text, QChar sep)
 {
     QString out;
@@ -48,27 +41,25 @@ QString collapsePairs(QStringView text, QChar sep)
 
 } // namespace
 
-QString CleanPath(const QString& path, PathStyle style)
+QString collapseSeparators(const QString& path)
 {
-    const QChar sep = separator(style);
+    const QChar sep = separator();
     if (!path.startsWith(sep))
         return collapsePairs(path, sep);
     qsizetype k = 0;
     while (k < path.size() && path[k] == sep)
         ++k;
-    // A leading run is a share prefix in Windows style ("\\server") and the root in POSIX style.
-    const QString prefix = style == PathStyle::Windows ? QString(2, sep) : QString(sep);
-    return prefix + collapsePairs(QStringView(path).mid(k), sep);
+    return QString(sep) + collapsePairs(QStringView(path).mid(k), sep);
 }
 
-bool IsOpenDocumentPresentationName(const QString& name)
+bool isOpenDocumentPresentationName(const QString& name)
 {
     return name.endsWith(QLatin1String(".odp"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".otp"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".fodp"), Qt::CaseInsensitive);
 }
 
-bool IsOfficeOpenXmlPresentationName(const QString& name)
+bool isOfficeOpenXmlPresentationName(const QString& name)
 {
     static const QStringList suffixes = {QStringLiteral(".pptx"), QStringLiteral(".pptm"),
                                          QStringLiteral(".potx"), QStringLiteral(".potm"),
@@ -78,7 +69,7 @@ bool IsOfficeOpenXmlPresentationName(const QString& name)
     });
 }
 
-bool FileExists(const QString& path)
+bool fileExists(const QString& path)
 {
     if (path.isEmpty())
         return false;
@@ -88,7 +79,7 @@ bool FileExists(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-bool FolderExists(const QString& path)
+bool folderExists(const QString& path)
 {
     if (path.isEmpty())
         return false;

@@ -95,7 +95,7 @@ void ConversionRun::start(const std::vector<int>& rows)
     ++m_idlePeriod; // the offices are wanted again
     const bool empty = rows.empty();
     if (empty ||
-        !(FolderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected())) {
+        !(folderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected())) {
         if (!empty)
             trap.at(start_converting_line::FolderMissing, [&] {
                 showPlainMessage(
@@ -169,7 +169,7 @@ void ConversionRun::showProgress()
     const RunProgress progress = m_run->progress();
     QStringList names;
     for (const std::size_t index : progress.inProgress)
-        names.append(GetFileName(m_sources[static_cast<qsizetype>(index)]));
+        names.append(fileNameOf(m_sources[static_cast<qsizetype>(index)]));
     if (names.isEmpty())
         return;
     m_host.setProgressText(QStringLiteral("Processing %1 of %2: %3")
@@ -269,13 +269,13 @@ QString ConversionRun::fileLabel(int index) const
 {
     // The file's name, and its folder where another row of the run has the same name.
     const QString& source = m_sources[index];
-    const QString name = GetFileName(source);
+    const QString name = fileNameOf(source);
     const auto sameName =
         std::count_if(m_sources.cbegin(), m_sources.cend(),
-                      [&](const QString& row) { return GetFileName(row) == name; });
+                      [&](const QString& row) { return fileNameOf(row) == name; });
     if (sameName < 2)
         return name;
-    QString folder = GetFolderPath(source);
+    QString folder = folderOf(source);
     if (folder.size() > 1 && folder.endsWith(separator()))
         folder.chop(1);
     return name + QStringLiteral(" (in ") + folder + QLatin1Char(')');

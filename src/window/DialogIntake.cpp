@@ -2,15 +2,14 @@
 
 namespace tallowmere {
 
-QStringList rowsFromOpenDialog(const QStringList& chosen, PathStyle style)
+QStringList rowsFromOpenDialog(const QStringList& chosen)
 {
     if (chosen.size() <= 1)
         return chosen;
     QStringList rows;
     rows.reserve(chosen.size());
     for (const QString& path : chosen)
-        rows.append(CleanPath(
-            GetFolderPath(path, style) + separator(style) + GetFileName(path, style), style));
+        rows.append(collapseSeparators(folderOf(path) + separator() + fileNameOf(path)));
     return rows;
 }
 

@@ -17,6 +17,6 @@ inline constexpr const char* OpenDialogFilter = "PowerPoint Files (*.ppt*)";
 
 // The rows that an open-file dialog's choice adds: one file unchanged; several each as
 // folder + separator + name, cleaned of doubled separators.
-QStringList rowsFromOpenDialog(const QStringList& chosen, PathStyle style = nativePathStyle());
+QStringList rowsFromOpenDialog(const QStringList& chosen);
 
 } // namespace tallowmere

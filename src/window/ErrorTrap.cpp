@@ -15,7 +15,7 @@ QString applicationErrorText(const QString& location, int line, const QString& d
            QString::fromLatin1(SupportEmailAddress);
 }
 
-void ReportApplicationError(UserDialogs& dialogs, const QString& location, int line,
+void reportApplicationError(UserDialogs& dialogs, const QString& location, int line,
                             const QString& description)
 {
     dialogs.showMessage({applicationErrorText(location, line, description),
@@ -30,7 +30,7 @@ ErrorTrap::ErrorTrap(QString location, Reporter reporter)
 ErrorTrap::ErrorTrap(QString location, UserDialogs& dialogs)
     : ErrorTrap(std::move(location),
                 [&dialogs](const QString& where, int line, const QString& description) {
-                    ReportApplicationError(dialogs, where, line, description);
+                    reportApplicationError(dialogs, where, line, description);
                 })
 {}
 

@@ -12,7 +12,7 @@ inline constexpr const char* SupportEmailAddress = "support@tallowmere.org";
 // The "Application Error" report: description, CR LF, location, "at line N", CR CR and the
 // request to mail a screenshot to support.
 QString applicationErrorText(const QString& location, int line, const QString& description);
-void ReportApplicationError(UserDialogs& dialogs, const QString& location, int line,
+void reportApplicationError(UserDialogs& dialogs, const QString& location, int line,
                             const QString& description);
 
 // Runs a handler's numbered statements: a statement that fails is reported with the handler's

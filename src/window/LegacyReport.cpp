@@ -68,7 +68,7 @@ int conversionStepLine(ConversionStep step, bool resultsIntoFolder)
 int walkStepLine(WalkStep step)
 {
     switch (step) {
-    case WalkStep::ReadAttributes:
+    case WalkStep::LookAtFolder:
         return 112;
     case WalkStep::WalkDeeper:
         return 150;
@@ -84,7 +84,7 @@ std::function<void(int line, const QString& description)>
 applicationErrorReporter(UserDialogs& dialogs, ReportedHandler handler)
 {
     return [&dialogs, handler](int line, const QString& description) {
-        ReportApplicationError(dialogs, reportLocation(handler), line, description);
+        reportApplicationError(dialogs, reportLocation(handler), line, description);
     };
 }
 

@@ -101,7 +101,7 @@ void MainWindow::chooseOutputFolder()
         const QString current = outputFolderText();
         folder = m_services.dialogs.chooseFolder(
             QString::fromLatin1(FolderPrompt),
-            !current.isEmpty() && FolderExists(current)
+            !current.isEmpty() && folderExists(current)
                 ? current
                 : m_services.settings.get(settings_key::LastOutputFolderChosen));
     });
@@ -138,7 +138,7 @@ void MainWindow::makeDefaultOutputFolder()
 {
     // The desktop folder proposed at the first start may not exist (many desktops have none):
     // it is made when a run is to put results there.
-    if (!m_resultsIntoFolder->isChecked() || FolderExists(outputFolderText()))
+    if (!m_resultsIntoFolder->isChecked() || folderExists(outputFolderText()))
         return;
     try {
         if (outputFolderText() == desktopFolder())
@@ -201,7 +201,7 @@ void MainWindow::openOutputFolder()
             folders = {commonFolder(folders)};
     }
     for (const QString& folder : std::as_const(folders))
-        if (FolderExists(folder))
+        if (folderExists(folder))
             m_services.opener.open(QUrl::fromLocalFile(folder));
 }
 
@@ -326,11 +326,11 @@ FolderScan::Calls MainWindow::scanCalls(ReportedHandler handler, std::function<v
     FolderScan::Calls calls;
     calls.rows = [this](const QStringList& rows) { m_list.addRows(rows); };
     calls.stepFailed = [this](WalkStep step, const QString& reason) {
-        ReportApplicationError(m_services.dialogs, reportLocation(ReportedHandler::FolderWalk),
+        reportApplicationError(m_services.dialogs, reportLocation(ReportedHandler::FolderWalk),
                                walkStepLine(step), reason);
     };
     calls.failed = [this, handler](int line, const QString& reason) {
-        ReportApplicationError(m_services.dialogs, reportLocation(handler), line, reason);
+        reportApplicationError(m_services.dialogs, reportLocation(handler), line, reason);
     };
     calls.finished = std::move(finished);
     return calls;

@@ -66,7 +66,7 @@ QString sampleListText(const QString& programFolder, FolderModel& model)
 {
     const QString folder = programFolder + separator() + QString::fromLatin1(SamplesFolderName);
     QStringList paths;
-    for (const QString& name : ListFolderFiles(folder, QStringLiteral("*.*"), model))
+    for (const QString& name : listFolderFiles(folder, QStringLiteral("*.*"), model))
         paths.append(folder + separator() + name);
     return paths.join(QLatin1Char('|'));
 }
@@ -82,7 +82,7 @@ QStringList recordedSamplesToAdd(const QString& plainList, const QStringList& ro
     if (plainList.isEmpty())
         return added;
     for (const QString& path : plainList.split(QLatin1Char('|')))
-        if (FileExists(path) && !ListContainsPath(rows, path) && !added.contains(path))
+        if (fileExists(path) && !ListContainsPath(rows, path) && !added.contains(path))
             added.append(path);
     return added;
 }

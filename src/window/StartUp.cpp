@@ -27,7 +27,7 @@ void MainWindow::startUp()
     SettingsStore& settings = m_services.settings;
 
     trap.at(start_up_line::SkinColours, [&] { applySkinColours(); });
-    if (FileExists(programFile(QStringLiteral("HAND-M.CUR"))))
+    if (fileExists(programFile(QStringLiteral("HAND-M.CUR"))))
         trap.at(start_up_line::HandPointer, [&] {
             const auto cursor = loadCursorFile(programFile(QStringLiteral("HAND-M.CUR")));
             if (!cursor)

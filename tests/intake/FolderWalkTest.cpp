@@ -109,13 +109,13 @@ TEST(FolderWalk, PatternsMatchWithoutRegardToCase)
 
 TEST(FolderWalk, BadNameCharacters)
 {
-    EXPECT_FALSE(HasBadNameChar(QString()));
-    EXPECT_FALSE(HasBadNameChar(QStringLiteral("Präsentationen 日本 what?")));
-    EXPECT_TRUE(HasBadNameChar(QStringLiteral("tab\there")));
-    EXPECT_TRUE(HasBadNameChar(QString(QChar(127))));
-    EXPECT_TRUE(HasBadNameChar(QString(QChar(0x9F))));
-    EXPECT_FALSE(HasBadNameChar(QString(QChar(0xA0))));
-    EXPECT_TRUE(HasBadNameChar(QStringLiteral("bad") + QChar(0xFFFD)));
+    EXPECT_FALSE(hasBadNameChar(QString()));
+    EXPECT_FALSE(hasBadNameChar(QStringLiteral("Präsentationen 日本 what?")));
+    EXPECT_TRUE(hasBadNameChar(QStringLiteral("tab\there")));
+    EXPECT_TRUE(hasBadNameChar(QString(QChar(127))));
+    EXPECT_TRUE(hasBadNameChar(QString(QChar(0x9F))));
+    EXPECT_FALSE(hasBadNameChar(QString(QChar(0xA0))));
+    EXPECT_TRUE(hasBadNameChar(QStringLiteral("bad") + QChar(0xFFFD)));
 }
 
 TEST(FolderWalk, LevelByLevelOrder)
@@ -175,7 +175,7 @@ TEST(FolderWalk, AHundredAndFiftyOneFiles)
         t.file(QStringLiteral("many/deck%1.ppt").arg(i, 3, 10, QLatin1Char('0')));
     WalkFixture f;
     EXPECT_EQ(
-        ListFolderFiles(t.at(QStringLiteral("many")), QStringLiteral("*.ppt"), f.model).size(),
+        listFolderFiles(t.at(QStringLiteral("many")), QStringLiteral("*.ppt"), f.model).size(),
         151);
     EXPECT_EQ(f.scan(t.at(QStringLiteral("many")), QStringLiteral("*.ppt")).size(), 151);
 }

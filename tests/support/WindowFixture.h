@@ -19,13 +19,13 @@ class ObservedFolderModel : public PosixFolderModel
 public:
     // Called on the search's thread as a folder's subfolders are listed.
     std::function<void(const QString&)> onList;
-    // Files that vanish between the listing and their attribute test.
+    // Files that vanish between the listing and the look at what they are.
     QStringList vanishing;
-    int attributes(const QString& path) override
+    EntryFacts entryFacts(const QString& path) override
     {
         if (vanishing.contains(path))
             throw Failure(QStringLiteral("File not found: ") + path, FailureCause::NotFound);
-        return PosixFolderModel::attributes(path);
+        return PosixFolderModel::entryFacts(path);
     }
     QStringList subfolderNames(const QString& folder) override
     {

@@ -16,67 +16,48 @@ struct Case
     const char* expected;
 };
 
-QString apply(const QString& helper, const QString& input, PathStyle style)
+QString apply(const QString& helper, const QString& input)
 {
-    if (helper == QLatin1String("GetFileName"))
-        return GetFileName(input, style);
-    if (helper == QLatin1String("GetFolderPath"))
-        return GetFolderPath(input, style);
-    if (helper == QLatin1String("StripExtension"))
-        return StripExtension(input);
-    return CleanPath(input, style);
-}
-
-void expectCases(std::initializer_list<Case> cases, PathStyle style)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(apply(QString::fromUtf8(c.helper), QString::fromUtf8(c.input), style),
-                  QString::fromUtf8(c.expected))
-            << c.helper << "(" << c.input << ")";
+    if (helper == QLatin1String("fileNameOf"))
+        return fileNameOf(input);
+    if (helper == QLatin1String("folderOf"))
+        return folderOf(input);
+    if (helper == QLatin1String("withoutExtension"))
+        return withoutExtension(input);
+    return collapseSeparators(input);
 }
 
 } // namespace
 
-TEST(PathHelpers, WindowsStyleTable)
+TEST(PathHelpers, NamesFoldersExtensionsAndSeparators)
 {
-    expectCases({{"GetFileName", R"(C:\a\b.ppt)", "b.ppt"},
-                 {"GetFileName", "b.ppt", "b.ppt"},
-                 {"GetFileName", R"(C:\a\)", ""},
-                 {"GetFileName", "", ""},
-                 {"GetFileName", "C:/a/b.ppt", "C:/a/b.ppt"},
-                 {"GetFolderPath", R"(C:\a\b.ppt)", R"(C:\a\)"},
-                 {"GetFolderPath", R"(C:\)", R"(C:\)"},
-                 {"GetFolderPath", "b.ppt", ""},
-                 {"GetFolderPath", "", ""},
-                 {"StripExtension", "", ""},
-                 {"StripExtension", ".hidden", ".hidden"},
-                 {"StripExtension", "x", "x"},
-                 {"StripExtension", "x.y.z", "x.y"},
-                 {"StripExtension", "q3.pptx", "q3"},
-                 {"StripExtension", "name.", "name"},
-                 {"CleanPath", R"(C:\Talks\\q3.ppt)", R"(C:\Talks\q3.ppt)"},
-                 {"CleanPath", R"(C:\Talks\\\q3.ppt)", R"(C:\Talks\\q3.ppt)"},
-                 {"CleanPath", R"(C:\a\\\\b)", R"(C:\a\\b)"},
-                 {"CleanPath", R"(\\srv\share\x.ppt)", R"(\\srv\share\x.ppt)"},
-                 {"CleanPath", R"(\srv\share)", R"(\\srv\share)"},
-                 {"CleanPath", R"(\\\srv\share\\x.ppt)", R"(\\srv\share\x.ppt)"},
-                 {"CleanPath", R"(\)", R"(\\)"},
-                 {"CleanPath", "", ""}},
-                PathStyle::Windows);
-}
-
-TEST(PathHelpers, PosixStyle)
-{
-    expectCases({{"GetFileName", "/talks/q3.pptx", "q3.pptx"},
-                 {"GetFileName", R"(/talks/back\slash.ppt)", R"(back\slash.ppt)"},
-                 {"GetFolderPath", "/talks/q3.pptx", "/talks/"},
-                 {"GetFolderPath", "/", "/"},
-                 {"CleanPath", "/talks//q3.odp", "/talks/q3.odp"},
-                 {"CleanPath", "//talks/q3.odp", "/talks/q3.odp"},
-                 {"CleanPath", "///talks//x", "/talks/x"},
-                 {"CleanPath", R"(/a\\b.ppt)", R"(/a\\b.ppt)"},
-                 {"CleanPath", "/a///b", "/a//b"}},
-                PathStyle::Posix);
+    const Case cases[] = {{"fileNameOf", "/talks/q3.pptx", "q3.pptx"},
+                          {"fileNameOf", "b.ppt", "b.ppt"},
+                          {"fileNameOf", "/talks/", ""},
+                          {"fileNameOf", "", ""},
+                          {"fileNameOf", R"(/talks/back\slash.ppt)", R"(back\slash.ppt)"},
+                          {"folderOf", "/talks/q3.pptx", "/talks/"},
+                          {"folderOf", "/", "/"},
+                          {"folderOf", "b.ppt", ""},
+                          {"folderOf", "", ""},
+                          {"withoutExtension", "", ""},
+                          {"withoutExtension", ".hidden", ".hidden"},
+                          {"withoutExtension", "x", "x"},
+                          {"withoutExtension", "x.y.z", "x.y"},
+                          {"withoutExtension", "q3.pptx", "q3"},
+                          {"withoutExtension", "name.", "name"},
+                          {"collapseSeparators", "/talks//q3.odp", "/talks/q3.odp"},
+                          {"collapseSeparators", "//talks/q3.odp", "/talks/q3.odp"},
+                          {"collapseSeparators", "///talks//x", "/talks/x"},
+                          {"collapseSeparators", "talks//x", "talks/x"},
+                          {"collapseSeparators", R"(/a\\b.ppt)", R"(/a\\b.ppt)"},
+                          {"collapseSeparators", "/a///b", "/a//b"},
+                          {"collapseSeparators", "/a////b", "/a//b"},
+                          {"collapseSeparators", "", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(apply(QString::fromUtf8(c.helper), QString::fromUtf8(c.input)),
+                  QString::fromUtf8(c.expected))
+            << c.helper << "(" << c.input << ")";
 }
 
 TEST(PathHelpers, FileSystemQuestions)
@@ -85,13 +66,13 @@ TEST(PathHelpers, FileSystemQuestions)
     const QString file = dir.filePath(QStringLiteral("deck é.ppt"));
     QFile(file).open(QIODevice::WriteOnly);
 
-    EXPECT_TRUE(FileExists(file));
-    EXPECT_FALSE(FileExists(dir.filePath(QStringLiteral("missing.ppt"))));
-    EXPECT_FALSE(FileExists(QString()));
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_FALSE(fileExists(dir.filePath(QStringLiteral("missing.ppt"))));
+    EXPECT_FALSE(fileExists(QString()));
 
-    EXPECT_FALSE(FolderExists(file));
-    EXPECT_FALSE(FolderExists(QString()));
-    EXPECT_FALSE(FolderExists(dir.filePath(QStringLiteral("missing"))));
-    EXPECT_TRUE(FolderExists(dir.path()));
-    EXPECT_TRUE(FolderExists(dir.path() + QLatin1Char('/')));
+    EXPECT_FALSE(folderExists(file));
+    EXPECT_FALSE(folderExists(QString()));
+    EXPECT_FALSE(folderExists(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_TRUE(folderExists(dir.path()));
+    EXPECT_TRUE(folderExists(dir.path() + QLatin1Char('/')));
 }

@@ -11,7 +11,7 @@ using namespace tallowmere;
 TEST(ErrorReport, TextAndBoxAreExact)
 {
     test::ScriptedDialogs dialogs;
-    ReportApplicationError(dialogs, QStringLiteral("in Corvisk2021/08/31.Form1.Form_Load "), 136,
+    reportApplicationError(dialogs, QStringLiteral("in Corvisk2021/08/31.Form1.Form_Load "), 136,
                            QStringLiteral("Invalid procedure call or argument"));
     ASSERT_EQ(dialogs.shownMessages.size(), 1);
     const MessageBoxRequest& box = dialogs.shownMessages.first();

@@ -27,7 +27,7 @@ namespace {
 bool oursCompound(const QString& path)
 {
     ReadBudget budget;
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         std::optional<CompoundFile> file = CompoundFile::open(descriptor, size, budget);
         return file && file->stream(QStringLiteral("PowerPoint Document"), qint64(1) << 30);
     });
@@ -58,7 +58,7 @@ bool gsfCompound(const QString& path)
 bool oursPackage(const QString& path)
 {
     ReadBudget budget;
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         QList<QByteArray> names;
         const auto members = packageMembers(
             descriptor, size, [](const QByteArray&) { return true; }, budget, &names);

@@ -2,7 +2,7 @@
 // given) converted by one real office with the warnings and without them, in alternating order,
 // round after round in the same run; and the looks themselves (the deck's package or compound
 // file, the stored result) timed on their own beside the conversion they follow.
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FileBytes.h"
 #include "FileConversion.h"
 #include "FontCheck.h"
@@ -72,11 +72,11 @@ int main(int argc, char** argv)
             QElapsedTimer looking;
             looking.start();
             ReadBudget budget;
-            (void)deckWarnings(lookIntoFile(deck, [&](int descriptor, qint64 size) {
-                return lookAtDeck(descriptor, size, budget);
+            (void)deckWarnings(withRegularFile(deck, [&](int descriptor, qint64 size) {
+                return surveyDeck(descriptor, size, budget);
             }));
             one.deckLooks += seconds(looking);
-            (void)lookIntoFile(output, [&](int descriptor, qint64 size) {
+            (void)withRegularFile(output, [&](int descriptor, qint64 size) {
                 return readResultContent(descriptor, size, {}, budget);
             });
             one.looks += seconds(looking);

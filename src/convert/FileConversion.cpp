@@ -1,6 +1,6 @@
 #include "FileConversion.h"
 
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FailureText.h"
 #include "FileBytes.h"
 #include "FontCheck.h"
@@ -56,7 +56,7 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
 ResultContent readStagedResult(const QString& path, const QStringList& ownFolders,
                                ReadBudget budget)
 {
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         return readResultContent(descriptor, size, ownFolders, budget);
     });
 }
@@ -138,12 +138,12 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     std::optional<SourceRecord> record;
     // Before the office is asked: whether the deck holds sounds decides a step of the store,
     // and what it holds that no result keeps is said with the result.
-    DeckLook deck;
+    DeckSurvey deck;
     try {
         ReadBudget sourceBudget = budget();
         checkSource(source, sourceBudget);
-        deck = lookIntoFile(source, [&](int descriptor, qint64 size) {
-            return lookAtDeck(descriptor, size, sourceBudget);
+        deck = withRegularFile(source, [&](int descriptor, qint64 size) {
+            return surveyDeck(descriptor, size, sourceBudget);
         });
         record = recordOfSource(source);
         if (!record)

@@ -1,6 +1,6 @@
 #include "FontCheck.h"
 
-#include "KeptAnswers.h"
+#include "LookupCache.h"
 
 #include <algorithm>
 #include <array>
@@ -123,7 +123,7 @@ FontOnThisMachine fontOnThisMachine(const QString& family)
 {
     // Asked for every deck: the answers are kept for the life of the program (fonts installed
     // while it runs count from its next start).
-    static KeptAnswers<FontOnThisMachine> answers;
+    static LookupCache<FontOnThisMachine> answers;
     return answers.get(family, [&] { return ask(family); });
 }
 
@@ -153,7 +153,7 @@ std::optional<MigrationWarning> fontWarning(const QStringList& families)
                                 shown.join(QStringLiteral(", ")) + QLatin1Char('.')};
 }
 
-QList<MigrationWarning> deckWarnings(const DeckLook& deck)
+QList<MigrationWarning> deckWarnings(const DeckSurvey& deck)
 {
     QList<MigrationWarning> warnings = deck.warnings;
     if (std::optional<MigrationWarning> fonts = fontWarning(deck.fonts))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "MigrationWarning.h"
 
 #include <QStringList>
@@ -39,6 +39,6 @@ bool isSymbolFont(const QString& family);
 std::optional<MigrationWarning> fontWarning(const QStringList& families);
 
 // What the deck's own look found, with the warning for its fonts last.
-QList<MigrationWarning> deckWarnings(const DeckLook& deck);
+QList<MigrationWarning> deckWarnings(const DeckSurvey& deck);
 
 } // namespace tallowmere

@@ -1,6 +1,6 @@
 #include "OfficeProfile.h"
 
-#include "KeptAnswers.h"
+#include "LookupCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,7 @@ QString settingItem(const ProfileSetting& setting)
 QString installedOfficeVersion(const QString& installFolder)
 {
     // Read once per installation: the file is two megabytes and every office start asks.
-    static KeptAnswers<QString> versions;
+    static LookupCache<QString> versions;
     return versions.get(installFolder, [&] {
         QFile main(QDir(installFolder).filePath(QStringLiteral("share/registry/main.xcd")));
         if (!main.open(QIODevice::ReadOnly))

@@ -51,13 +51,13 @@ RunDriver::~RunDriver()
     m_onCallersStop.reset();
     m_stop.request_stop();
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_away == 0; });
+    m_changed.wait(lock, [this] { return m_filesAtOffices == 0; });
 }
 
 void RunDriver::stop()
 {
     m_stop.request_stop();
-    deliver();
+    takeInAndHandOut();
 }
 
 void RunDriver::arrive(std::size_t index, const FileOutcome& outcome)
@@ -72,11 +72,11 @@ void RunDriver::arrive(std::size_t index, const FileOutcome& outcome)
         m_handlers.wake();
     // Once this is released and seen, the driver may be gone: nothing after it.
     const std::lock_guard lock(m_mutex);
-    --m_away;
+    --m_filesAtOffices;
     m_changed.notify_all();
 }
 
-void RunDriver::deliver()
+void RunDriver::takeInAndHandOut()
 {
     std::deque<Arrived> arrived;
     {
@@ -156,7 +156,7 @@ void RunDriver::handOut()
             m_handlers.started(index);
         {
             const std::lock_guard lock(m_mutex);
-            ++m_away;
+            ++m_filesAtOffices;
         }
         m_pool.submit({m_sources[index].path, std::move(output)}, m_settings, m_stop.get_token(),
                       [this, index](const FileOutcome& outcome) { arrive(index, outcome); });
@@ -171,7 +171,7 @@ void RunDriver::runToEnd()
         }
         m_changed.notify_all();
     });
-    deliver();
+    takeInAndHandOut();
     while (!done()) {
         {
             std::unique_lock lock(m_mutex);
@@ -179,7 +179,7 @@ void RunDriver::runToEnd()
                 return !m_arrived.empty() || (m_stop.stop_requested() && !m_stopTaken);
             });
         }
-        deliver();
+        takeInAndHandOut();
     }
 }
 

@@ -33,9 +33,9 @@ class OfficePool;
 // file it ends is a failure.
 //
 // Threads: everything but wake runs on the thread that drives the run. Outcomes arrive on the
-// offices' threads; they wait in the run until deliver() takes them in, and wake says so.
+// offices' threads; they wait in the run until takeInAndHandOut() takes them in, and wake says so.
 // runToEnd() drives a whole run on a thread that has nothing else to do. The handlers are
-// called from within deliver() and stop(), and must not call either again (nor wait in an
+// called from within takeInAndHandOut() and stop(), and must not call either again (nor wait in an
 // event loop that might).
 class RunDriver
 {
@@ -62,10 +62,10 @@ public:
         std::function<void(std::size_t index)> started;
         // A source has ended, with its outcome: once per source.
         std::function<void(std::size_t index, const FileOutcome& outcome)> ended;
-        // Called from an office's thread when deliver() has something to do, with no lock of
-        // the driver's held; the driver stays alive until it returns. It may only make the
-        // driving thread call deliver() later (post a call, signal a condition): it must not
-        // call deliver() itself, nor wait for the driving thread.
+        // Called from an office's thread when takeInAndHandOut() has something to do, with no lock
+        // of the driver's held; the driver stays alive until it returns. It may only make the
+        // driving thread call takeInAndHandOut() later (post a call, signal a condition): it must
+        // not call takeInAndHandOut() itself, nor wait for the driving thread.
         std::function<void()> wake;
     };
 
@@ -79,7 +79,7 @@ public:
 
     // Takes in the outcomes that arrived, the stop if it came, and hands out what the offices
     // can take. The first call starts the run.
-    void deliver();
+    void takeInAndHandOut();
     void stop();
     // Drives the run until every source is back.
     void runToEnd();
@@ -135,7 +135,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Arrived> m_arrived;
-    int m_away = 0; // handed to the pool and not arrived
+    int m_filesAtOffices = 0; // handed to the pool and not arrived
     // Last: gone before the rest, so that it never calls into a driver half gone.
     std::unique_ptr<std::stop_callback<std::function<void()>>> m_onCallersStop;
 };

@@ -21,7 +21,7 @@ namespace {
 // only after a failed load.
 bool isEncryptedPowerPoint97(const QString& path, ReadBudget& budget)
 {
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         constexpr qint64 Largest = 4096;
         const std::optional<QByteArray> user =
             compoundStream(descriptor, size, QStringLiteral("Current User"), Largest, budget);

@@ -43,7 +43,7 @@ inline void appendLongWord(QByteArray& bytes, quint32 value)
 
 // Runs the look on the regular file at the path, given its open descriptor and size; never
 // follows a link and never blocks on a pipe. A default result when the path is anything else.
-template <class Look> auto lookIntoFile(const QString& path, Look look) -> decltype(look(0, 0))
+template <class Look> auto withRegularFile(const QString& path, Look look) -> decltype(look(0, 0))
 {
     const QByteArray native = QFile::encodeName(path);
     const int descriptor =

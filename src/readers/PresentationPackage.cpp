@@ -235,7 +235,7 @@ PackageInspection inspectPackage(int descriptor, qint64 size, ReadBudget& budget
 
 PackageInspection inspectPackage(const QString& path, ReadBudget& budget)
 {
-    return lookIntoFile(
+    return withRegularFile(
         path, [&](int descriptor, qint64 size) { return inspect(descriptor, size, budget); });
 }
 
@@ -285,7 +285,7 @@ packageMembers(int descriptor, qint64 size,
 
 QByteArray readPackageMeta(const QString& path, ReadBudget& budget)
 {
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         return readPackageMeta(descriptor, size, budget);
     });
 }
@@ -302,7 +302,7 @@ QList<QByteArray> packageMemberNames(int descriptor, qint64 size, ReadBudget& bu
 
 QList<QByteArray> packageMemberNames(const QString& path, ReadBudget& budget)
 {
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         return packageMemberNames(descriptor, size, budget);
     });
 }

@@ -1,7 +1,7 @@
 #include "ResultContent.h"
 
 #include "CompoundFile.h"
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FileBytes.h"
 #include "PresentationPackage.h"
 #include "ResultReceipt.h"

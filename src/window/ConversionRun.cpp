@@ -206,7 +206,7 @@ void ConversionRun::takeOutcomes()
 {
     if (!m_run || !m_isConverting)
         return;
-    m_run->deliver();
+    m_run->takeInAndHandOut();
     reportInOrder();
 }
 

@@ -4,7 +4,7 @@
 
 #include "BinaryDeckReceipt.h"
 #include "BinaryDecks.h"
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FileBytes.h"
 #include "PackageFiles.h"
 #include "ResultContent.h"
@@ -122,22 +122,22 @@ template <class Look> auto lookInto(const QByteArray& bytes, Look look)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("file"));
     test::writeFile(path, bytes);
-    return lookIntoFile(path, [&](int descriptor, qint64 size) {
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
         ReadBudget budget;
         return look(descriptor, size, budget);
     });
 }
 
-DeckLook deckLook(const QByteArray& bytes)
+DeckSurvey deckLook(const QByteArray& bytes)
 {
     return lookInto(bytes, [](int descriptor, qint64 size, ReadBudget& budget) {
-        return lookAtDeck(descriptor, size, budget);
+        return surveyDeck(descriptor, size, budget);
     });
 }
 
 ContentReceipt deckReceipt(const QByteArray& bytes)
 {
-    const DeckLook look = deckLook(bytes);
+    const DeckSurvey look = deckLook(bytes);
     EXPECT_TRUE(look.receipt.has_value());
     return look.receipt.value_or(ContentReceipt{});
 }

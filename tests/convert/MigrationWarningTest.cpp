@@ -1,7 +1,7 @@
 // What a converted deck loses, told from small decks and results the tests make: one for each
 // kind of warning, and clean ones that get none.
 #include "BinaryDecks.h"
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FakeOffice.h"
 #include "FileBytes.h"
 #include "FileConversion.h"
@@ -119,8 +119,8 @@ QList<MigrationWarning> warningsOf(const QByteArray& deck)
     const QString path = dir.filePath(QStringLiteral("deck"));
     test::writeFile(path, deck);
     ReadBudget budget;
-    return deckWarnings(lookIntoFile(
-        path, [&](int descriptor, qint64 size) { return lookAtDeck(descriptor, size, budget); }));
+    return deckWarnings(withRegularFile(
+        path, [&](int descriptor, qint64 size) { return surveyDeck(descriptor, size, budget); }));
 }
 
 } // namespace
@@ -315,7 +315,7 @@ TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("result.odp"));
         test::writeFile(path, c.package);
-        const ResultContent content = lookIntoFile(path, [&](int descriptor, qint64 size) {
+        const ResultContent content = withRegularFile(path, [&](int descriptor, qint64 size) {
             ReadBudget budget;
             return readResultContent(descriptor, size, {own}, budget);
         });

@@ -2,7 +2,7 @@
 // clear message, or hands the file on, within the file's budget; a stop or the time limit ends
 // any look.
 #include "CraftedFiles.h"
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FileBytes.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
@@ -46,8 +46,8 @@ TEST(CraftedFiles, EachEndsItsLookWithAClearMessageOrIsHandedOnToTheOffice)
         if (!crafted.check.isEmpty())
             continue;
         EXPECT_EQ(saidBy([&] {
-                      lookIntoFile(path, [&](int descriptor, qint64 size) {
-                          return lookAtDeck(descriptor, size, budget);
+                      withRegularFile(path, [&](int descriptor, qint64 size) {
+                          return surveyDeck(descriptor, size, budget);
                       });
                   }),
                   crafted.look)
@@ -64,7 +64,7 @@ TEST(CraftedFiles, AResultReferringToItsMembersManyTimesIsReadInOnePass)
     const QString path = dir.filePath(QStringLiteral("result.odp"));
     test::writeFile(path, test::resultWithManyReferences());
     ReadBudget budget({}, Generous);
-    const ResultContent content = lookIntoFile(path, [&](int descriptor, qint64 size) {
+    const ResultContent content = withRegularFile(path, [&](int descriptor, qint64 size) {
         return readResultContent(descriptor, size, {}, budget);
     });
     // Each object once, however often the content refers to it.
@@ -108,7 +108,7 @@ TEST(ReadBudget, AStopTheTimeLimitOrTheBudgetEndsEveryLook)
             const auto ended = [&](const std::function<void(int, qint64, ReadBudget&)>& look) {
                 ReadBudget budget = c.budget();
                 try {
-                    lookIntoFile(path, [&](int descriptor, qint64 size) {
+                    withRegularFile(path, [&](int descriptor, qint64 size) {
                         look(descriptor, size, budget);
                         return 0;
                     });
@@ -122,7 +122,7 @@ TEST(ReadBudget, AStopTheTimeLimitOrTheBudgetEndsEveryLook)
                 identifySourceContent(descriptor, size, budget);
             })) << name;
             EXPECT_TRUE(ended([](int descriptor, qint64 size, ReadBudget& budget) {
-                lookAtDeck(descriptor, size, budget);
+                surveyDeck(descriptor, size, budget);
             })) << name;
             EXPECT_TRUE(ended([](int descriptor, qint64 size, ReadBudget& budget) {
                 inspectPackage(descriptor, size, budget);

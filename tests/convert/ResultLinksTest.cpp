@@ -2,7 +2,7 @@
 // as written, through a rewrite of the stored package, and every such file is named.
 #include "ResultLinks.h"
 
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FileBytes.h"
 #include "PackageFiles.h"
 #include "PackageRewrite.h"
@@ -66,7 +66,7 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedAndOneAddedIsCompleteAndKeeps
                                               meta, "<old/>", {{"Pictures/1.png", "PNG"}}));
     const QByteArray replacement =
         "<office:document-content>" + QByteArray(5000, 'x') + "</office:document-content>";
-    const bool copied = lookIntoFile(original, [&](int descriptor, qint64 size) {
+    const bool copied = withRegularFile(original, [&](int descriptor, qint64 size) {
         const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT, 0644);
         ReadBudget budget;
         const bool done = copyPackageReplacing(descriptor, size, {{"content.xml", replacement}},
@@ -90,7 +90,7 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedAndOneAddedIsCompleteAndKeeps
     }
     // What is no zip archive is not copied.
     test::writeFile(original, "not a zip");
-    EXPECT_FALSE(lookIntoFile(original, [&](int descriptor, qint64 size) {
+    EXPECT_FALSE(withRegularFile(original, [&](int descriptor, qint64 size) {
         ReadBudget fresh;
         return copyPackageReplacing(descriptor, size, {}, {}, -1, fresh);
     }));
@@ -117,9 +117,9 @@ TEST(ResultLinks, TheDeckNamesEveryFileOutsideItAndKeepsTheRelativeOnes)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck.pptx"));
     test::writeFile(path, deck);
-    const DeckLook look = lookIntoFile(path, [](int descriptor, qint64 size) {
+    const DeckSurvey look = withRegularFile(path, [](int descriptor, qint64 size) {
         ReadBudget budget;
-        return lookAtDeck(descriptor, size, budget);
+        return surveyDeck(descriptor, size, budget);
     });
     EXPECT_EQ(look.relativeLinks, QStringList{QStringLiteral("../Budget%202021.xlsx")});
     ASSERT_EQ(look.warnings.size(), 1);

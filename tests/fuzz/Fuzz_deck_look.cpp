@@ -1,6 +1,6 @@
 // What a deck holds for the warnings: an Office Open XML package's parts (relationships, the
 // typefaces of slides, layouts, masters and themes) or an old deck's streams and records.
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 #include "FuzzInput.h"
 
 using namespace tallowmere;
@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const fuzz::FuzzInput input(data, size);
     ReadBudget budget = input.budget();
-    fuzz::runLook([&] { lookAtDeck(input.descriptor(), input.size(), budget); });
+    fuzz::runLook([&] { surveyDeck(input.descriptor(), input.size(), budget); });
     return 0;
 }

@@ -13,7 +13,7 @@ namespace tallowmere {
 // controls, linked objects, SmartArt, an old format), read from its package or compound file
 // without an office, and the font families its text is set in. Nothing for a deck without such
 // parts, or one too damaged to read.
-struct DeckLook
+struct DeckSurvey
 {
     QList<MigrationWarning> warnings;
     // The families the slides, layouts, masters and theme (or the old deck's font table) name.
@@ -27,7 +27,7 @@ struct DeckLook
     QStringList relativeLinks;
 };
 // Throws LookEnded when the budget runs out or a table loops.
-DeckLook lookAtDeck(int descriptor, qint64 size, ReadBudget& budget);
+DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget);
 
 // The sentence for one, or the one for many with the count in place of %1.
 QString counted(qsizetype count, const char* one, const char* many);

@@ -1,4 +1,4 @@
-#include "DeckLook.h"
+#include "DeckSurvey.h"
 
 #include "BinaryDeckReceipt.h"
 #include "CompoundFile.h"
@@ -155,9 +155,9 @@ void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& font
     });
 }
 
-DeckLook packageLook(int descriptor, qint64 size, ReadBudget& budget)
+DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
 {
-    DeckLook look;
+    DeckSurvey look;
     QList<MigrationWarning>& found = look.warnings;
     qsizetype links = 0;
     FontFamilies fonts;
@@ -234,9 +234,9 @@ bool writtenBy95(CompoundFile& file)
     return user && user->size() >= 4 && longWord(*user, 0) + 4 == quint64(user->size());
 }
 
-DeckLook compoundLook(int descriptor, qint64 size, ReadBudget& budget)
+DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
 {
-    DeckLook look;
+    DeckSurvey look;
     QList<MigrationWarning>& found = look.warnings;
     std::optional<CompoundFile> file = CompoundFile::open(descriptor, size, budget);
     if (!file)
@@ -278,7 +278,7 @@ DeckLook compoundLook(int descriptor, qint64 size, ReadBudget& budget)
 
 } // namespace
 
-DeckLook lookAtDeck(int descriptor, qint64 size, ReadBudget& budget)
+DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget)
 {
     const QByteArray head = readBytesAt(descriptor, 0, 8, budget);
     if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))

@@ -10,7 +10,7 @@ namespace tallowmere {
 // for the life of the program; safe from any thread. The question is asked without the lock
 // held, so that one slow question does not hold up the threads asking others: two threads that
 // ask the same new question at once may both ask it, and the first answer kept is the one given.
-template <class Answer> class KeptAnswers
+template <class Answer> class LookupCache
 {
 public:
     template <class Ask> Answer get(const QString& question, Ask ask)

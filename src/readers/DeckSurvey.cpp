@@ -81,24 +81,29 @@ LinkPlace placeOf(const QString& target)
                                                                    : LinkPlace::RelativeFile;
 }
 
+// A link's target when it names a file outside the deck: listed as the user reads it, and kept
+// as written when it is relative to the deck.
+void addOutsideFile(const QString& target, QStringList& outside, QStringList& relative)
+{
+    const LinkPlace place = placeOf(target);
+    if (place == LinkPlace::Web)
+        return;
+    if (place == LinkPlace::RelativeFile && !relative.contains(target))
+        relative.append(target);
+    const QString shown = QUrl::fromPercentEncoding(target.toUtf8());
+    if (!outside.contains(shown))
+        outside.append(shown);
+}
+
 // The files outside the package that the relationships name: hyperlinks, linked pictures,
 // media, objects and chart data.
 void addOutsideFiles(const QByteArray& relationships, ReadBudget& budget, QStringList& outside,
                      QStringList& relative)
 {
     forEachStartElement(relationships, budget, [&](const XmlElement& element) {
-        if (element.localName() != "Relationship" ||
-            element.attribute("TargetMode") != QLatin1String("External"))
-            return;
-        const QString target = element.attribute("Target").value_or(QString());
-        const LinkPlace place = placeOf(target);
-        if (place == LinkPlace::Web)
-            return;
-        if (place == LinkPlace::RelativeFile && !relative.contains(target))
-            relative.append(target);
-        const QString shown = QUrl::fromPercentEncoding(target.toUtf8());
-        if (!outside.contains(shown))
-            outside.append(shown);
+        if (element.localName() == "Relationship" &&
+            element.attribute("TargetMode") == QLatin1String("External"))
+            addOutsideFile(element.attribute("Target").value_or(QString()), outside, relative);
     });
 }
 
@@ -267,6 +272,11 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(activeXReplaced(records.controls.size()));
     if (!records.linked.isEmpty())
         found.append(linkedObjectsFrozen(records.linked.size()));
+    QStringList outside;
+    for (const QString& target : records.hyperlinkTargets)
+        addOutsideFile(target, outside, look.relativeLinks);
+    if (!outside.isEmpty())
+        found.append(outsideFilesNamed(outside));
     look.fonts = records.fonts.names();
     look.soundsInside = records.sounds;
     constexpr qint64 LargestCurrentUser = 4096;

@@ -10,6 +10,9 @@ constexpr quint16 VbaInfoAtom = 0x0400;
 constexpr quint16 ExternalObjectAtom = 0x0FC3;
 constexpr quint16 FontEntityAtom = 0x0FB7;
 constexpr quint16 SoundDataAtom = 0x07E7;
+constexpr quint16 HyperlinkContainer = 0x0FD7;
+constexpr quint16 StringAtom = 0x0FBA;
+constexpr quint16 HyperlinkTargetInstance = 1;
 constexpr int DeepestContainer = 32;
 constexpr int CheckEvery = 4096;
 
@@ -23,7 +26,9 @@ public:
         forEachChild(m_stream, container, [&](const Record& record) {
             if (++m_records % CheckEvery == 0)
                 m_budget.check();
-            if (record.container && depth < DeepestContainer)
+            if (record.container && record.type == HyperlinkContainer)
+                hyperlink(record);
+            else if (record.container && depth < DeepestContainer)
                 walk(record, depth + 1);
             else
                 atom(record.type, record.body, record.length);
@@ -33,6 +38,19 @@ public:
     DocumentRecords found;
 
 private:
+    void hyperlink(const Record& container)
+    {
+        forEachChild(m_stream, container, [&](const Record& record) {
+            if (record.type != StringAtom || record.instance != HyperlinkTargetInstance)
+                return;
+            QString target;
+            for (qint64 at = record.body; at + 2 <= record.end(); at += 2)
+                target.append(QChar(word(m_stream, at)));
+            if (!target.isEmpty() && !found.hyperlinkTargets.contains(target))
+                found.hyperlinkTargets.append(target);
+        });
+    }
+
     void atom(quint16 type, qint64 body, qint64 length)
     {
         if (type == VbaInfoAtom && length >= 12) {

@@ -61,6 +61,8 @@ struct DocumentRecords
     // The typefaces of its font table, in order, each once.
     FontFamilies fonts;
     bool sounds = false;
+    // The targets of its hyperlinks, each once, as written (web addresses and files).
+    QStringList hyperlinkTargets;
 };
 
 // Walks the stream's records (containers to a depth of 32) once, from start to end; a record

@@ -58,6 +58,8 @@ struct PowerPoint97
     bool macros = false;
     QList<quint32> linked;
     QList<quint32> controls;
+    // Hyperlinks' targets, each with a name and a place in the file.
+    QStringList hyperlinks;
     QStringList moreStreams;
     // As PowerPoint 97 and later write it: an atom of 28 bytes and the user's name.
     QByteArray currentUser = QByteArray(28, '\0') + "someone";
@@ -69,6 +71,11 @@ struct PowerPoint97
             objects += pptContainer(0x0FCE, outsideObjectAtom(1, id));
         for (const quint32 id : controls)
             objects += pptContainer(0x0FEE, outsideObjectAtom(2, id));
+        for (const QString& target : hyperlinks)
+            objects += pptContainer(0x0FD7, pptRecord(0x0FD3, littleEndian32(1)) +
+                                                test::pptString(QStringLiteral("Budget"), 0) +
+                                                test::pptString(target, 1) +
+                                                test::pptString(QStringLiteral("Sheet1"), 3));
         QByteArray document =
             pptContainer(0x07D5, fontEntity(font)) + pptContainer(0x0409, objects);
         if (macros)
@@ -113,14 +120,19 @@ QByteArray externalObjectRelationship()
            "Target=\"http://example.org/\" TargetMode=\"External\"/></Relationships>";
 }
 
-QList<MigrationWarning> warningsOf(const QByteArray& deck)
+DeckSurvey surveyOf(const QByteArray& deck)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("deck"));
     test::writeFile(path, deck);
     ReadBudget budget;
-    return deckWarnings(withRegularFile(
-        path, [&](int descriptor, qint64 size) { return surveyDeck(descriptor, size, budget); }));
+    return withRegularFile(
+        path, [&](int descriptor, qint64 size) { return surveyDeck(descriptor, size, budget); });
+}
+
+QList<MigrationWarning> warningsOf(const QByteArray& deck)
+{
+    return deckWarnings(surveyOf(deck));
 }
 
 } // namespace
@@ -137,6 +149,10 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
                                              "DigitalSignature")};
     PowerPoint97 powerPoint95;
     powerPoint95.currentUser = littleEndian32(8) + "someone!";
+    PowerPoint97 hyperlinks;
+    hyperlinks.hyperlinks = {QStringLiteral("../Budget%202024.xlsx"),
+                             QStringLiteral("https://example.org/agenda"),
+                             QStringLiteral("/srv/share/plan.docx")};
     PowerPoint97 missingFont;
     missingFont.font = MissingFont;
     const struct
@@ -176,6 +192,11 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
          objects.file(),
          {QStringLiteral("activex"), QStringLiteral("linked-objects")},
          "2 linked objects are frozen"},
+        {"hyperlinks to files in .ppt",
+         hyperlinks.file(),
+         {QStringLiteral("outside-files")},
+         "links to 2 files outside it, which the result reaches only where they are; carry "
+         "them along: ../Budget 2024.xlsx, /srv/share/plan.docx."},
         {"SmartArt",
          openXmlDeck({{"ppt/diagrams/data1.xml", "<dgm/>"}, {"ppt/diagrams/layout1.xml", "<l/>"}}),
          {QStringLiteral("smartart")},
@@ -200,6 +221,9 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
         EXPECT_TRUE(textsOf(warnings).contains(QString::fromUtf8(c.says)))
             << c.name << ": " << textsOf(warnings).toStdString();
     }
+    // A link written relative to the deck is kept as written, to be written so again.
+    EXPECT_EQ(surveyOf(hyperlinks.file()).relativeLinks,
+              QStringList{QStringLiteral("../Budget%202024.xlsx")});
 }
 
 TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)

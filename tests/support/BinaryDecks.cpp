@@ -131,6 +131,11 @@ QByteArray pptContainer(quint16 type, const QByteArray& children, quint16 instan
     return header(static_cast<quint16>(instance << 4 | 0xF), type, children);
 }
 
+QByteArray pptString(const QString& text, quint16 instance)
+{
+    return pptRecord(0x0FBA, utf16(text), instance);
+}
+
 QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds)
 {
     return pptRecord(0x0FC3, littleEndian32(1) + littleEndian32(kind) + littleEndian32(id) +

@@ -13,6 +13,8 @@ QByteArray littleEndian32(quint32 value);
 // A record of a PowerPoint 97 document stream: version and instance, type, length, body.
 QByteArray pptRecord(quint16 type, const QByteArray& body, quint16 instance = 0);
 QByteArray pptContainer(quint16 type, const QByteArray& children, quint16 instance = 0);
+// A string record (its instance says which of a record's strings it is).
+QByteArray pptString(const QString& text, quint16 instance);
 // An outside object's atom: aspect, kind (0 embedded, 1 linked, 2 ActiveX control), id, what
 // it holds (4 a Microsoft Graph chart), where its storage is, unused.
 QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds = 0);

@@ -101,8 +101,7 @@ void addText(const QByteArray& stream, const Record& record, QList<Text>& texts)
     } else if (texts.isEmpty()) {
         return;
     } else if (record.type == type::TextChars) {
-        for (qint64 at = record.body; at + 2 <= record.end(); at += 2)
-            texts.last().characters.append(QChar(word(stream, at)));
+        texts.last().characters += recordText(stream, record);
     } else if (record.type == type::TextBytes) {
         texts.last().characters +=
             QString::fromLatin1(stream.constData() + record.body, record.length);
@@ -244,7 +243,7 @@ private:
                              outsideObjectKind(longWord(m_stream, part.body + 4),
                                                longWord(m_stream, part.body + 12))};
                 else if (part.type == type::String && part.instance == 2)
-                    program = stringOf(part);
+                    program = recordText(m_stream, part);
                 else if (part.type == type::OutsideMedia && part.length >= 4)
                     found = {longWord(m_stream, part.body), OutsideKind::Media};
                 else if (part.container)
@@ -269,14 +268,6 @@ private:
         if (objectType == 2)
             return OutsideKind::Control;
         return content == 4 || content == 14 ? OutsideKind::Chart : OutsideKind::Object;
-    }
-
-    QString stringOf(const Record& record) const
-    {
-        QString text;
-        for (qint64 at = record.body; at + 2 <= record.end(); at += 2)
-            text.append(QChar(word(m_stream, at)));
-        return text;
     }
 
     SlideReceipt slideReceipt(const Record& slide, const QList<Text>& outline)

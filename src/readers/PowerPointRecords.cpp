@@ -43,9 +43,7 @@ private:
         forEachChild(m_stream, container, [&](const Record& record) {
             if (record.type != StringAtom || record.instance != HyperlinkTargetInstance)
                 return;
-            QString target;
-            for (qint64 at = record.body; at + 2 <= record.end(); at += 2)
-                target.append(QChar(word(m_stream, at)));
+            const QString target = recordText(m_stream, record);
             if (!target.isEmpty() && !found.hyperlinkTargets.contains(target))
                 found.hyperlinkTargets.append(target);
         });
@@ -98,6 +96,15 @@ std::optional<Record> recordAt(const QByteArray& stream, qint64 at, qint64 limit
     if (record.length > limit - record.body)
         return std::nullopt;
     return record;
+}
+
+QString recordText(const QByteArray& stream, const Record& record)
+{
+    QString text;
+    text.reserve(record.length / 2);
+    for (qint64 at = record.body; at + 2 <= record.end(); at += 2)
+        text.append(QChar(word(stream, at)));
+    return text;
 }
 
 void FontFamilies::add(const QString& family)

@@ -51,6 +51,9 @@ void forEachChild(const QByteArray& stream, const Record& container, Visit visit
     }
 }
 
+// The record's body read as UTF-16 text (strings, text atoms, hyperlink targets).
+QString recordText(const QByteArray& stream, const Record& record);
+
 // What the records of a PowerPoint 97 "PowerPoint Document" stream say about the deck.
 struct DocumentRecords
 {

@@ -10,6 +10,7 @@
 #include "InterruptWatch.h"
 #include "LiveLine.h"
 #include "OfficePool.h"
+#include "ResultNames.h"
 #include "RunDriver.h"
 #include "SourceCheck.h"
 #include "UnoOffice.h"

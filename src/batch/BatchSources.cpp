@@ -5,23 +5,17 @@
 #include "FolderIntake.h"
 #include "FolderModel.h"
 #include "FolderWalk.h"
-#include "OutputPath.h"
 #include "PathHelpers.h"
 #include "SourceRecord.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QPair>
 #include <QSet>
 #include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace tallowmere {
-
-namespace {} // namespace
 
 QStringList readSourceList(const QString& file, bool nullSeparated)
 {
@@ -175,134 +169,6 @@ bool inShard(const QString& source, int shard, int shards)
         hash *= 1099511628211ULL;
     }
     return hash % static_cast<quint64>(shards) == static_cast<quint64>(shard - 1);
-}
-
-std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
-                                    QStringList* notes, const OutputAssignment& assignment)
-{
-    std::vector<BatchJob> jobs;
-    jobs.reserve(static_cast<std::size_t>(sources.size()));
-    QHash<QString, QList<std::size_t>> byOutput; // wanted output -> the jobs that want it
-    QSet<QString> taken;                         // every wanted name: never a numbered one
-    const QDir root(assignment.treeRoot);
-    for (const QString& source : sources) {
-        const QString output =
-            assignment.treeRoot.isEmpty()
-                ? outputPath(source, !outFolder.isEmpty(), outFolder)
-                : outputPath(
-                      source, true,
-                      QFileInfo(QDir(outFolder).filePath(root.relativeFilePath(source))).path());
-        jobs.push_back({source, output});
-        byOutput[jobs.back().output].append(jobs.size() - 1);
-        taken.insert(jobs.back().output);
-    }
-    const auto look = assignment.lookAtResult ? assignment.lookAtResult : lookAtExistingResult;
-    // The highest number that a name "STEM (N).odp" in a folder has, by folder and stem: a
-    // numbered result of a source may stand past names that are free by now. Each folder is
-    // listed once.
-    QHash<QString, QHash<QString, int>> numbered;
-    const auto highestNumber = [&](const QString& wanted) {
-        const QFileInfo info(wanted);
-        auto folder = numbered.find(info.path());
-        if (folder == numbered.end()) {
-            folder = numbered.insert(info.path(), {});
-            for (const QString& name :
-                 QDir(info.path()).entryList({QStringLiteral("* (*).odp")}, QDir::Files)) {
-                const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
-                bool number = false;
-                const int n = name.mid(open + 2, name.size() - open - 7).toInt(&number);
-                if (number && n > 1) {
-                    int& highest = (*folder)[name.left(open)];
-                    highest = std::max(highest, n);
-                }
-            }
-        }
-        return folder->value(info.completeBaseName());
-    };
-    for (auto group = byOutput.cbegin(); group != byOutput.cend(); ++group) {
-        if (assignment.stop.stop_requested())
-            break;
-        const QList<std::size_t>& members = group.value();
-        if (assignment.decides &&
-            std::none_of(members.cbegin(), members.cend(),
-                         [&](std::size_t m) { return assignment.decides(jobs[m].source); }))
-            continue; // no job of this run is in the group: its names are not needed
-        // The sources of the group in path order (the same source twice keeps one name), so
-        // that the names do not depend on the order of the list.
-        QStringList groupSources;
-        for (const std::size_t member : members)
-            groupSources.append(jobs[member].source);
-        groupSources.sort();
-        groupSources.removeDuplicates();
-        const QString& wanted = group.key();
-        const auto candidate = [&](int n) {
-            return n == 1 ? wanted : withoutExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
-        };
-        QHash<int, ExistingResult> seen;
-        const auto existing = [&](int n) -> const ExistingResult& {
-            auto found = seen.find(n);
-            if (found == seen.end())
-                found = seen.insert(n, look(candidate(n)));
-            return found.value();
-        };
-        const auto usable = [&](int n) { return n == 1 || !taken.contains(candidate(n)); };
-
-        // A source keeps the name whose result records it; the others take, in path order,
-        // the first name that is free or holds no record, never one that records another
-        // source (in this list or not).
-        QHash<QString, int> named; // source -> n
-        QSet<int> claimed;
-        constexpr int MostNumbers = 10000;
-        const int highest = highestNumber(wanted);
-        for (int n = 1, free = 0; n <= MostNumbers && named.size() < groupSources.size() &&
-                                  (free < groupSources.size() || n <= highest);
-             ++n) {
-            if (!usable(n))
-                continue;
-            const ExistingResult& result = existing(n);
-            if (result.state == ExistingResult::State::Recorded &&
-                groupSources.contains(result.recordedSource) &&
-                !named.contains(result.recordedSource)) {
-                named.insert(result.recordedSource, n);
-                claimed.insert(n);
-            }
-            if (result.state == ExistingResult::State::Missing)
-                ++free;
-        }
-        int next = 1;
-        for (const QString& source : std::as_const(groupSources)) {
-            if (named.contains(source))
-                continue;
-            while (next < MostNumbers && (!usable(next) || claimed.contains(next) ||
-                                          existing(next).state == ExistingResult::State::Recorded))
-                ++next;
-            named.insert(source, next);
-            claimed.insert(next);
-        }
-        for (const std::size_t member : members)
-            jobs[member].output = candidate(named.value(jobs[member].source));
-
-        if (!notes)
-            continue;
-        for (const QString& source : std::as_const(groupSources)) {
-            const int n = named.value(source);
-            if (n == 1)
-                continue;
-            const ExistingResult& first = existing(1);
-            const QString holder = first.state == ExistingResult::State::Recorded
-                                       ? first.recordedSource
-                                       : named.key(1, groupSources.first());
-            if (groupSources.contains(holder) && holder != source)
-                notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the "
-                                             "second is written as %4")
-                                  .arg(holder, source, wanted, candidate(n)));
-            else
-                notes->append(QStringLiteral("note: %1 holds the result of %2; %3 is written as "
-                                             "%4")
-                                  .arg(wanted, holder, source, candidate(n)));
-        }
-    }
-    return jobs;
 }
 
 } // namespace tallowmere

@@ -10,8 +10,6 @@
 
 namespace tallowmere {
 
-struct BatchJob;
-
 // The entries of a list file ("-" for standard input): one a line, or NUL-separated. Empty
 // entries are left out. Throws Failure when the file cannot be read.
 QStringList readSourceList(const QString& file, bool nullSeparated);
@@ -45,29 +43,5 @@ QString escapedBytes(const QByteArray& bytes);
 // True when the source belongs to share K of N. The choice depends on the path alone, so that N
 // runs over the same sources, in any order and on any machines, take each source exactly once.
 bool inShard(const QString& source, int shard, int shards);
-
-// How assignOutputs looks at what already stands under the names it hands out.
-struct OutputAssignment
-{
-    // The sources whose names this run needs (its share); empty: all of them.
-    std::function<bool(const QString& source)> decides;
-    // Results at the source's path relative to this folder, below the output folder (a mirrored
-    // tree); empty: straight into the output folder (or beside each source).
-    QString treeRoot;
-    // What stands under a name; lookAtExistingResult unless a test gives another.
-    std::function<ExistingResult(const QString& output)> lookAtResult;
-    // Once stopped, the names not decided yet stay the plain ones, unlooked at: their sources
-    // are not converted.
-    std::stop_token stop;
-};
-
-// The jobs for these sources: results into the folder (when given) or beside each source. A
-// source keeps the name whose result records it. Where several sources would give the same
-// result, or the name holds the result of another source, the first of them in path order takes
-// the name (when it is free or holds no record) and the others become "name (2).odp" and so on,
-// whatever the order of the sources; a note says so. A result that records another source is
-// never handed to this one, so names stay the same from run to run.
-std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
-                                    QStringList* notes, const OutputAssignment& assignment = {});
 
 } // namespace tallowmere

@@ -9,6 +9,7 @@
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
 #include "ProcessTable.h"
+#include "ResultNames.h"
 #include "SharedOffice.h"
 #include "UnoOffice.h"
 

@@ -11,6 +11,7 @@
 #include "FreshProcess.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"
+#include "ResultNames.h"
 #include "SourceRecord.h"
 
 #include <QDateTime>

@@ -43,6 +43,8 @@ struct RunProgress
             return std::nullopt;
         return (total - tally.done()) * 60.0 / *rate;
     }
+    // "0:42 elapsed, 4.5 files/min, 3:10 to go"; the rate and time to go once a file has ended.
+    QString timesText(Clock::time_point now = Clock::now()) const;
 };
 
 // "0:42", "12:05", "1:02:03".
@@ -61,6 +63,15 @@ inline QString clockText(double seconds)
 inline QString rateText(double filesPerMinute)
 {
     return QStringLiteral("%1 files/min").arg(filesPerMinute, 0, 'f', filesPerMinute < 10 ? 1 : 0);
+}
+
+inline QString RunProgress::timesText(Clock::time_point now) const
+{
+    QString text = clockText(elapsedSeconds(now)) + QStringLiteral(" elapsed");
+    if (const std::optional<double> rate = filesPerMinute(now))
+        text += QStringLiteral(", %1, %2 to go")
+                    .arg(rateText(*rate), clockText(secondsToGo(now).value_or(0)));
+    return text;
 }
 
 } // namespace tallowmere

@@ -94,6 +94,11 @@ FileList::RowState FileList::rowState(int index) const
     return valid(index) ? m_states.at(index - 1).state : RowState::None;
 }
 
+QString FileList::rowResult(int index) const
+{
+    return valid(index) ? m_states[index - 1].result : QString();
+}
+
 QString FileList::rowStateText(int index) const
 {
     if (!valid(index))

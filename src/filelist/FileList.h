@@ -43,6 +43,8 @@ public:
     void setRowState(int index, RowState state, const QString& cause = {},
                      const QString& result = {});
     RowState rowState(int index) const;
+    // Where the row's result went in the last run (empty unless converted).
+    QString rowResult(int index) const;
     // What the row's state says in words ("Failed: the cause").
     QString rowStateText(int index) const;
     // True when some row holds exactly this text (case-sensitive).

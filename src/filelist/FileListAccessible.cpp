@@ -118,6 +118,26 @@ QRect FileRowAccessible::rect() const
     return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 
+void* FileRowAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::ActionInterface)
+        return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+}
+
+QStringList FileRowAccessible::actionNames() const
+{
+    if (!isValid() || m_row == HeaderRow || m_view->contextMenuPolicy() != Qt::CustomContextMenu)
+        return {};
+    return {showMenuAction()};
+}
+
+void FileRowAccessible::doAction(const QString& action)
+{
+    if (action == showMenuAction() && actionNames().contains(action))
+        m_view->showRowMenu(m_row + 1);
+}
+
 QAccessible::State FileRowAccessible::state() const
 {
     QAccessible::State state;

@@ -35,8 +35,8 @@ private:
 };
 
 // One row of the file list: its path is its name, its state in the last run its description.
-// Row HeaderRow is the column header.
-class FileRowAccessible : public QAccessibleInterface
+// Its one action opens its menu, where the view has one. Row HeaderRow is the column header.
+class FileRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     static constexpr int HeaderRow = -1;
@@ -59,6 +59,11 @@ public:
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<FileListView> m_view;

@@ -83,6 +83,13 @@ void FileListView::selectRow(int index)
                                                 QItemSelectionModel::Rows);
 }
 
+void FileListView::showRowMenu(int index)
+{
+    selectRow(index);
+    scrollTo(m_list.index(index - 1, 0));
+    emit customContextMenuRequested(visualRect(m_list.index(index - 1, 0)).center());
+}
+
 void FileListView::ensureRowVisible(int index)
 {
     scrollTo(m_list.index(index - 1, 0));

@@ -37,6 +37,8 @@ public:
     void setDragPointerFile(const QString& path) { m_dragPointerFile = path; }
     const RowDrag& rowDrag() const { return m_drag; }
 
+    // Selects the row (1-based) and asks for its menu, as a right click on it does.
+    void showRowMenu(int index);
     // Removes the selected row unless the window is busy or nothing is selected.
     void removeSelectedRow();
 

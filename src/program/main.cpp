@@ -21,6 +21,7 @@ int runWindow(int argc, char* argv[])
     QApplication app(argc, argv);
     tallowmere::QtUserDialogs dialogs;
     tallowmere::QtDesktopOpener opener;
+    tallowmere::FreedesktopNotifier notifier;
     tallowmere::SystemRandomDraw random;
     tallowmere::CursorPointerPosition pointer;
     tallowmere::UnoOffice office;
@@ -29,8 +30,9 @@ int runWindow(int argc, char* argv[])
 
     tallowmere::UnoOffice::Options officeOptions;
     officeOptions.memoryCeilingMiB = tallowmere::officeMemoryCeiling(settings);
-    tallowmere::MainWindow window({dialogs, opener, random, pointer, office, settings, folders,
-                                   QCoreApplication::applicationDirPath(), [officeOptions] {
+    tallowmere::MainWindow window({dialogs, opener, notifier, random, pointer, office, settings,
+                                   folders, QCoreApplication::applicationDirPath(),
+                                   [officeOptions] {
                                        return std::unique_ptr<tallowmere::OfficeSuite>(
                                            std::make_unique<tallowmere::UnoOffice>(officeOptions));
                                    }});

@@ -5,6 +5,7 @@
 #include "LegacyReport.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
+#include "ResultNames.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
 
@@ -32,6 +33,16 @@ QString warningLines(const FileOutcome& outcome)
     for (const MigrationWarning& warning : outcome.warnings)
         lines.append(warning.text);
     return lines.join(QLatin1Char('\n'));
+}
+
+RunReport::Outcome reportOutcome(const FileOutcome& outcome)
+{
+    if (outcome.notDone())
+        return RunReport::Outcome::NotConverted;
+    if (outcome.failed())
+        return RunReport::Outcome::Failed;
+    return outcome.warnings.isEmpty() ? RunReport::Outcome::Converted
+                                      : RunReport::Outcome::ConvertedWithWarnings;
 }
 
 } // namespace
@@ -118,19 +129,20 @@ void ConversionRun::start(const std::vector<int>& rows)
         sources.push_back({m_sources.back()});
     }
     m_ended.assign(rows.size(), std::nullopt);
-    m_namedIntoFolder.assign(rows.size(), false);
+    nameResults();
     m_reported = 0;
-    m_report.clear();
+    m_report.begin(m_intoFolder ? m_host.outputFolderText() : QString());
     emit reportChanged();
     for (const int row : rows)
         m_host.setRowState(row, FileList::RowState::Waiting);
     m_stopping = m_silent = false;
     m_host.setRunning(true);
+    m_host.setProgressValue(0);
     m_host.setBusyPointer(true);
     prepareOffices();
 
     RunDriver::Handlers handlers;
-    handlers.output = [this](std::size_t index) { return outputOf(static_cast<int>(index)); };
+    handlers.output = [this](std::size_t index) { return m_outputs[static_cast<int>(index)]; };
     handlers.started = [this](std::size_t index) { fileStarted(static_cast<int>(index)); };
     handlers.ended = [this](std::size_t index, const FileOutcome& outcome) {
         fileEnded(static_cast<int>(index), outcome);
@@ -145,15 +157,20 @@ void ConversionRun::start(const std::vector<int>& rows)
     takeOutcomes();
 }
 
-QString ConversionRun::outputOf(int index)
+void ConversionRun::nameResults()
 {
-    // The output rule is read as each file is handed out. With neither option selected the
-    // result goes beside its source. A name that cannot be made fails the file (reported in
-    // its turn, at the chosen rule's line).
-    const bool intoFolder = m_host.resultsIntoFolderSelected();
-    m_namedIntoFolder[static_cast<std::size_t>(index)] = intoFolder;
-    return outputPath(m_sources[index], intoFolder,
-                      intoFolder ? m_host.outputFolderText() : QString());
+    // The output rule cannot change under a run. With neither option selected the result goes
+    // beside its source. Sources that would share a result each keep one, by the engine's rule:
+    // the first (by path) takes the name, the others "name (2).odp" and on, so that no result of
+    // this run replaces another's. A result an earlier run left under a name is replaced.
+    m_intoFolder = m_host.resultsIntoFolderSelected();
+    OutputAssignment replacingEarlierResults;
+    replacingEarlierResults.lookAtResult = [](const QString&) { return ExistingResult{}; };
+    m_outputs.clear();
+    for (const BatchJob& job :
+         assignOutputs(m_sources, m_intoFolder ? m_host.outputFolderText() : QString(), nullptr,
+                       replacingEarlierResults))
+        m_outputs.append(job.output);
 }
 
 void ConversionRun::fileStarted(int index)
@@ -165,17 +182,19 @@ void ConversionRun::fileStarted(int index)
 
 void ConversionRun::showProgress()
 {
-    // "Processing 12 of 30: name", with the names of every file in progress.
+    // "Processing 12 of 30: names of every file in progress (0:42 elapsed, 4.5 files/min, 3:10
+    // to go)", the rate and time to go estimated as batch mode's live line does.
     const RunProgress progress = m_run->progress();
     QStringList names;
     for (const std::size_t index : progress.inProgress)
         names.append(fileNameOf(m_sources[static_cast<qsizetype>(index)]));
     if (names.isEmpty())
         return;
-    m_host.setProgressText(QStringLiteral("Processing %1 of %2: %3")
+    m_host.setProgressText(QStringLiteral("Processing %1 of %2: ")
                                .arg(std::min(progress.tally.ended() + 1, progress.total))
-                               .arg(progress.total)
-                               .arg(names.join(QStringLiteral(", "))));
+                               .arg(progress.total),
+                           names.join(QStringLiteral(", ")),
+                           QStringLiteral(" (") + progress.timesText() + QLatin1Char(')'));
 }
 
 void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
@@ -191,10 +210,9 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
                        outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
                        cause, result);
     m_ended[file] = outcome;
-    if (outcome.failed() || (!outcome.notDone() && !outcome.warnings.isEmpty())) {
-        m_report.add({m_sources[index], outcome.failed(), cause});
+    m_report.add({m_sources[index], reportOutcome(outcome), cause, result, index}, m_run->tally());
+    if (outcome.failed() || (!outcome.notDone() && !outcome.warnings.isEmpty()))
         emit reportChanged();
-    }
     // Files that really ended: a stop leaves the bar where the run was.
     const RunProgress progress = m_run->progress();
     m_host.setProgressValue(static_cast<double>(progress.tally.done()) /
@@ -247,12 +265,11 @@ void ConversionRun::reportInOrder()
         if (m_silent || m_stopping || !m_reportEachFailure)
             continue;
         const QString file = fileLabel(m_reported - 1);
-        const bool intoFolder = m_namedIntoFolder[static_cast<std::size_t>(m_reported - 1)];
         if (outcome.failed())
-            trap.at(conversionStepLine(outcome.failedStep, intoFolder),
+            trap.at(conversionStepLine(outcome.failedStep, m_intoFolder),
                     [&] { throw Failure(file + QStringLiteral(": ") + outcome.error); });
         else if (!outcome.closeError.isEmpty())
-            trap.at(conversionStepLine(ConversionStep::Close, intoFolder),
+            trap.at(conversionStepLine(ConversionStep::Close, m_intoFolder),
                     [&] { throw Failure(file + QStringLiteral(": ") + outcome.closeError); });
         if (stopAsked)
             break;
@@ -311,9 +328,8 @@ void ConversionRun::finishIfDone()
         if (m_host.rowState(row) == FileList::RowState::Waiting)
             m_host.setRowState(row, FileList::RowState::None);
     m_host.setBusyPointer(false);
-    m_host.setProgressValue(0);
-    m_host.setProgressText(QStringLiteral("Progress Bar"));
-    // Beside it, what the run achieved, until the list changes.
+    // The bar keeps where the run came to (all of it, unless stopped), and beside it what the
+    // run achieved, until the list changes.
     const RunTally& tally = m_run->tally();
     QString outcome = tally.convertedText() + QStringLiteral(", %1 failed").arg(tally.failed);
     if (m_stopping)
@@ -323,7 +339,8 @@ void ConversionRun::finishIfDone()
     const QString message = m_stopping ? QStringLiteral("Stopped: %1 of %2 converted.")
                                              .arg(tally.converted)
                                              .arg(m_sources.size())
-                                       : QStringLiteral("Done.");
+                                       : QStringLiteral("Done. ") + outcome + QLatin1Char('.');
+    emit ending(outcome, m_stopping, m_run->progress().elapsedSeconds());
     if (!m_silent)
         trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message); });
     m_isConverting = false;

@@ -62,10 +62,13 @@ public:
     using Timer = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
     void setTimer(Timer timer) { m_timer = std::move(timer); }
 
-    // The failures and warnings of the last run (of this one, as it goes).
+    // What the files of the last run came to (of this one, as it goes).
     const RunReport& report() const { return m_report; }
 
 signals:
+    // The run is ending, with what it came to ("3 converted, 1 failed"), whether a stop ended
+    // it and how long it took; its closing message comes next.
+    void ending(const QString& outcome, bool stopped, double seconds);
     // The run has ended (after "Done." or the stop message was answered).
     void finished();
     // A file of the run has ended with a failure or warnings.
@@ -78,7 +81,8 @@ private:
     // Ends the pool's offices on a thread of its own.
     void retirePool();
     void showProgress();
-    QString outputOf(int index);
+    // Where each source's result goes, by the output rule as it stands at the start.
+    void nameResults();
     void fileStarted(int index);
     void fileEnded(int index, const FileOutcome& outcome);
     void takeOutcomes();
@@ -108,7 +112,8 @@ private:
     std::vector<int> m_rowOf;                        // their rows in the list (1-based)
     std::unique_ptr<RunDriver> m_run;                // hands them out, counts what they became
     std::vector<std::optional<FileOutcome>> m_ended; // by file, as files end
-    std::vector<bool> m_namedIntoFolder;             // by file: the rule its name was made by
+    QStringList m_outputs;                           // by file: where its result goes
+    bool m_intoFolder = false;                       // the run's output rule
     int m_reported = 0; // files whose failures have been reported, in order
     RunReport m_report;
 };

@@ -2,6 +2,7 @@
 
 #include "ApplicationTitle.h"
 #include "AssistiveTools.h"
+#include "DesktopNotifier.h"
 #include "DesktopOpener.h"
 #include "DialogIntake.h"
 #include "EngineDefaults.h"
@@ -214,6 +215,16 @@ void MainWindow::showRunReport()
     m_reportView->activateWindow();
 }
 
+void MainWindow::tellRunEnded(const QString& outcome, bool stopped, double seconds)
+{
+    // The end of a long run is not missed behind other windows.
+    if (isActiveWindow() || seconds * 1000 < static_cast<double>(m_longRun.count()))
+        return;
+    m_services.notifier.notify(stopped ? QStringLiteral("Conversion stopped")
+                                       : QStringLiteral("Conversion done"),
+                               outcome);
+}
+
 void MainWindow::reportEachFailureChosen(bool each)
 {
     m_run.setReportEachFailure(each);
@@ -410,9 +421,9 @@ void MainWindow::setProgressValue(double percent)
     m_progressBar->setValue(qRound(percent));
 }
 
-void MainWindow::setProgressText(const QString& text)
+void MainWindow::setProgressText(const QString& text, const QString& names, const QString& times)
 {
-    m_progressBar->setCaption(text);
+    m_progressBar->setCaption(text, names, times);
 }
 
 void MainWindow::setBusyPointer(bool busy)
@@ -428,8 +439,9 @@ void MainWindow::setRowState(int index, FileList::RowState state, const QString&
 
 void MainWindow::setRunning(bool running)
 {
-    m_startButton->setText(running ? QStringLiteral("Stop Converting")
-                                   : QStringLiteral("Start Converting"));
+    // Alt+S starts and stops alike (the mnemonics are not drawn as text).
+    m_startButton->setText(running ? QStringLiteral("&Stop Converting")
+                                   : QStringLiteral("&Start Converting"));
     // What a run refuses is greyed while it goes on (adding stays open: it waits for the next
     // run); the output rule cannot change under a run.
     m_clearButton->setEnabled(!running);

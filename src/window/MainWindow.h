@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRect>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <stop_token>
 #include <thread>
@@ -26,6 +27,7 @@ namespace tallowmere {
 
 class FileListView;
 class ProgressBar;
+class RowMenu;
 
 // The main window. Its handlers read as numbered steps through the error trap; the work
 // itself is done by the list, the run and the helpers they call.
@@ -70,8 +72,14 @@ public:
 
     FileList& fileList() { return m_list; }
     FileListView& listView() { return *m_listView; }
+    RowMenu& rowMenu() { return *m_rowMenu; }
     WindowPointer& pointer() { return m_pointer; }
     ConversionRun& conversionRun() { return m_run; }
+
+    // A run that ends while the window is not in front is told through the desktop's
+    // notifications when it took at least this long.
+    static constexpr std::chrono::seconds LongRun{60};
+    void setLongRun(std::chrono::milliseconds least) { m_longRun = least; }
 
     // The desktop folder with a trailing separator; fails when it cannot be resolved.
     static QString desktopFolder();
@@ -107,6 +115,7 @@ private:
     void readRunSettings();
     void makeDefaultOutputFolder();
     void reportEachFailureChosen(bool each);
+    void tellRunEnded(const QString& outcome, bool stopped, double seconds);
     QString programFile(const QString& name) const;
 
     // RunHost
@@ -116,7 +125,7 @@ private:
     bool resultsBesideSourceSelected() override;
     QString outputFolderText() override;
     void setProgressValue(double percent) override;
-    void setProgressText(const QString& text) override;
+    void setProgressText(const QString& text, const QString& names, const QString& times) override;
     void setBusyPointer(bool busy) override;
     void setRunning(bool running) override;
     void setRowState(int index, FileList::RowState state, const QString& cause,
@@ -127,6 +136,7 @@ private:
     FileList m_list;
     WindowPointer m_pointer;
     ConversionRun m_run;
+    std::chrono::milliseconds m_longRun = LongRun;
     bool m_endRequested = false;
     bool m_officeChecked = false;
     // The start-up check of the office, stopped when the window goes.
@@ -135,6 +145,7 @@ private:
     FolderScan m_scan;
 
     FileListView* m_listView = nullptr;
+    RowMenu* m_rowMenu = nullptr;
     ProgressBar* m_progressBar = nullptr;
     QPushButton* m_addFilesButton = nullptr;
     QPushButton* m_reportButton = nullptr;

@@ -1,6 +1,7 @@
 #include "FileListView.h"
 #include "MainWindow.h"
 #include "ProgressBar.h"
+#include "RowMenu.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -46,6 +47,7 @@ void MainWindow::buildControls()
     m_listView->setReorderLockedTest([this] { return m_run.isConverting(); });
     m_listView->setDragPointerFile(programFile(QStringLiteral("drag.ico")));
     connect(m_listView, &FileListView::pointerMovedOver, this, [this] { m_pointer.showDefault(); });
+    m_rowMenu = new RowMenu(*m_listView, m_services.opener, [this] { return listLocked(); });
 
     m_progressBar = new ProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
@@ -65,15 +67,15 @@ void MainWindow::buildControls()
         b->installEventFilter(this);
         return b;
     };
-    m_addFilesButton = button("PushButton1", "Add PPT File(s)", twips(120, 2745, 3840, 405), this);
+    m_addFilesButton = button("PushButton1", "&Add PPT File(s)", twips(120, 2745, 3840, 405), this);
     m_addFolderButton =
-        button("PushButton4", "Add All PPT Files In Folder", twips(4080, 2745, 3840, 405), this);
-    m_startButton = button("PushButton2", "Start Converting", twips(120, 5640, 7800, 405), this);
-    m_clearButton = button("PushButton8", "Clear List", twips(120, 3255, 3840, 405), this);
+        button("PushButton4", "Add All PPT Files In &Folder", twips(4080, 2745, 3840, 405), this);
+    m_startButton = button("PushButton2", "&Start Converting", twips(120, 5640, 7800, 405), this);
+    m_clearButton = button("PushButton8", "&Clear List", twips(120, 3255, 3840, 405), this);
     m_samplesButton =
-        button("PushButton9", "Load Sample/Example Files", twips(4080, 3255, 3840, 405), this);
+        button("PushButton9", "&Load Sample/Example Files", twips(4080, 3255, 3840, 405), this);
     // Beside the bar, the run's outcome to act on.
-    m_reportButton = button("RunReportButton", "Run Report", twips(6480, 6160, 1440, 405), this);
+    m_reportButton = button("RunReportButton", "&Run Report", twips(6480, 6160, 1440, 405), this);
     m_reportButton->setFont(arialBold(9));
     m_reportButton->setEnabled(false);
     m_reportView = new RunReportView(m_run.report(), m_services.dialogs, this);
@@ -83,11 +85,11 @@ void MainWindow::buildControls()
     m_saveOptionFrame->setObjectName(QStringLiteral("Frame3"));
     m_saveOptionFrame->setGeometry(twips(120, 3710, 7800, 1815));
     m_resultsBesideSource = new QRadioButton(
-        QStringLiteral("Save results in folder of original file"), m_saveOptionFrame);
+        QStringLiteral("Save results in folder of &original file"), m_saveOptionFrame);
     m_resultsBesideSource->setObjectName(QStringLiteral("Option2"));
     m_resultsBesideSource->setGeometry(twips(240, 1410, 3615, 255));
     m_resultsIntoFolder =
-        new QRadioButton(QStringLiteral("Save results to this folder:"), m_saveOptionFrame);
+        new QRadioButton(QStringLiteral("Save results &to this folder:"), m_saveOptionFrame);
     m_resultsIntoFolder->setObjectName(QStringLiteral("Option1"));
     m_resultsIntoFolder->setGeometry(twips(240, 300, 3615, 255));
     m_resultsIntoFolder->setChecked(true);
@@ -129,7 +131,9 @@ void MainWindow::buildControls()
         if (m_reportView->isVisible())
             m_reportView->refresh(m_run.isConverting());
     });
+    connect(&m_run, &ConversionRun::ending, this, &MainWindow::tellRunEnded);
     connect(&m_run, &ConversionRun::finished, this, [this] {
+        m_reportButton->setEnabled(true); // every file's outcome, to save
         if (m_reportView->isVisible())
             m_reportView->refresh(false);
     });
@@ -140,10 +144,12 @@ void MainWindow::buildControls()
         if (m_run.isConverting())
             m_run.stop();
     });
-    // The outcome of the last run stays on the bar until the list changes.
+    // The outcome of the last run stays on the bar, with its value, until the list changes.
     const auto listChanged = [this] {
-        if (!m_run.isConverting())
+        if (!m_run.isConverting()) {
+            m_progressBar->setValue(0);
             m_progressBar->setCaption(QStringLiteral("Progress Bar"));
+        }
     };
     connect(&m_list, &QAbstractItemModel::rowsInserted, this, listChanged);
     // Rows added during a run wait for the next one.

@@ -1,7 +1,11 @@
 #include "PlatformSeams.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -106,6 +110,24 @@ QString QtUserDialogs::getSaveFileName(const QString& title, const QString& star
 bool QtDesktopOpener::open(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+void FreedesktopNotifier::notify(const QString& summary, const QString& body)
+{
+    // Sent without waiting for an answer; nothing is started for it (a desktop without the
+    // service gets no notification).
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr ||
+        !bus.interface()->isServiceRegistered(service).value())
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                       service, QStringLiteral("Notify"));
+    call << QCoreApplication::applicationName() << 0U << QStringLiteral("tallowmere") << summary
+         << body << QStringList() << QVariantMap() << -1;
+    call.setAutoStartService(false);
+    bus.send(call);
 }
 
 double SystemRandomDraw::next()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopNotifier.h"
 #include "DesktopOpener.h"
 #include "PointerPosition.h"
 #include "RandomDraw.h"
@@ -38,6 +39,13 @@ class QtDesktopOpener : public DesktopOpener
 {
 public:
     bool open(const QUrl& url) override;
+};
+
+// The freedesktop notification service on the session bus.
+class FreedesktopNotifier : public DesktopNotifier
+{
+public:
+    void notify(const QString& summary, const QString& body) override;
 };
 
 class SystemRandomDraw : public RandomDraw

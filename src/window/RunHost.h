@@ -20,7 +20,10 @@ public:
     virtual QString outputFolderText() = 0;
 
     virtual void setProgressValue(double percent) = 0;
-    virtual void setProgressText(const QString& text) = 0;
+    // The bar's caption: its start (the counts), the names of the files in progress (shortened
+    // to fit the bar) and its end (the times).
+    virtual void setProgressText(const QString& text, const QString& names = {},
+                                 const QString& times = {}) = 0;
     virtual void setBusyPointer(bool busy) = 0;
     // A run has started or ended: the start button becomes a stop button and back.
     virtual void setRunning(bool running) = 0;

@@ -1,37 +1,57 @@
 #pragma once
 
+#include "RunTally.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 namespace tallowmere {
 
-// What a run left to act on: every file that failed, with its cause, and every file converted
-// with warnings, with what its result does not keep. Filled as files end, in the order they
-// end; read by the run report view and copied or saved as plain text.
+// What a run came to, file by file: every file of the run with its outcome, the cause of a
+// failure or what a result does not keep, and where its result went. Filled as files end; read
+// in the order a person acts on it: failures first, then files converted with warnings, then
+// the clean ones and those a stop left, each group in the order of the list. Shown by the run
+// report view (the failures and warnings) and copied or saved as plain text (every file).
 class RunReport
 {
 public:
+    enum class Outcome { Failed, ConvertedWithWarnings, Converted, NotConverted };
     struct Entry
     {
-        QString file;
-        bool failed = false; // otherwise converted with warnings
-        QString what;        // the cause, or the warnings one a line
+        QString file; // the source's path
+        Outcome outcome = Outcome::Converted;
+        QString what;     // the cause, or the warnings one a line
+        QString result;   // where a converted file's result went
+        int position = 0; // in the run's list
     };
 
+    // A run begins: its output folder as the person chose it (empty: beside each source).
+    void begin(const QString& outputFolder, QDateTime started = QDateTime::currentDateTime());
     void clear() { m_entries.clear(); }
-    void add(Entry entry) { m_entries.append(std::move(entry)); }
+    // A file has ended; the run's tally as it stands with it.
+    void add(Entry entry, const RunTally& tally);
+    // In reading order (see above).
     const QList<Entry>& entries() const { return m_entries; }
+    // The failures and the files converted with warnings, in reading order.
+    QList<Entry> toActOn() const;
     bool isEmpty() const { return m_entries.isEmpty(); }
-    int failures() const;
-    // "Failed: " or "Converted with warnings: ", as the entry is.
-    static QString heading(const Entry& entry);
+    // How the run's files ended so far, as the run counted them.
+    const RunTally& tally() const { return m_tally; }
+    const QString& outputFolder() const { return m_outputFolder; }
+    // "Failed", "Converted with warnings", "Converted", "Not converted".
+    static QString outcomeText(Outcome outcome);
 
-    // One block a file: "Failed: FILE" or "Converted with warnings: FILE", then each line of
-    // what happened, indented.
+    // The totals, the date, the output folder; then a block a file, every file of the run:
+    // "Failed: FILE" (and so on), the result where there is one, then each line of what
+    // happened, indented.
     QString text() const;
 
 private:
     QList<Entry> m_entries;
+    RunTally m_tally;
+    QString m_outputFolder;
+    QDateTime m_started;
 };
 
 } // namespace tallowmere

@@ -1,5 +1,6 @@
 #include "RunReportView.h"
 
+#include "PathHelpers.h"
 #include "RunReport.h"
 #include "UserDialogs.h"
 
@@ -19,6 +20,50 @@
 
 namespace tallowmere {
 
+namespace {
+
+enum Column { FileColumn, OutcomeColumn, WhatColumn, FolderColumn, ColumnCount };
+
+// A file of the report: its name first, whole; the outcome, what happened and the folder. By
+// outcome it sorts as the report reads (failures first, each group in the list's order).
+class ReportItem : public QTreeWidgetItem
+{
+public:
+    ReportItem(QTreeWidget* list, const RunReport::Entry& entry)
+        : QTreeWidgetItem(list), m_outcome(static_cast<int>(entry.outcome)),
+          m_position(entry.position)
+    {
+        const QString folder = folderOf(entry.file);
+        setText(FileColumn, fileNameOf(entry.file));
+        setText(OutcomeColumn, RunReport::outcomeText(entry.outcome));
+        setText(WhatColumn, entry.what);
+        setText(FolderColumn, folder);
+        setToolTip(FileColumn, entry.file);
+        setToolTip(WhatColumn, entry.what);
+        setToolTip(FolderColumn, folder);
+    }
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const auto& item = static_cast<const ReportItem&>(other);
+        switch (treeWidget()->sortColumn()) {
+        case OutcomeColumn:
+            return std::pair(m_outcome, m_position) < std::pair(item.m_outcome, item.m_position);
+        case FileColumn:
+            return std::pair(text(FileColumn).toLower(), m_position) <
+                   std::pair(item.text(FileColumn).toLower(), item.m_position);
+        default:
+            return std::pair(text(treeWidget()->sortColumn()), m_position) <
+                   std::pair(item.text(treeWidget()->sortColumn()), item.m_position);
+        }
+    }
+
+private:
+    int m_outcome;
+    int m_position;
+};
+
+} // namespace
+
 RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_report(report), m_dialogs(dialogs)
 {
@@ -31,15 +76,24 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_summary->setWordWrap(true);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("RunReportList"));
-    m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("File"), QStringLiteral("What happened")});
+    m_list->setColumnCount(ColumnCount);
+    m_list->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Outcome"),
+                             QStringLiteral("What happened"), QStringLiteral("Folder")});
     m_list->setRootIsDecorated(false);
+    // A name is never cut: its column is as wide as the longest; a cause wraps instead.
     m_list->setUniformRowHeights(false);
     m_list->setWordWrap(true);
-    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->setTextElideMode(Qt::ElideNone);
     m_list->setAccessibleName(QStringLiteral("Files that failed or converted with warnings"));
-    m_list->header()->setStretchLastSection(true);
-    m_list->setColumnWidth(0, 300);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(FileColumn, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(OutcomeColumn, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(WhatColumn, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(FolderColumn, QHeaderView::Interactive);
+    // Sorted by a click on a column's header (or its keys); by outcome at first, which is the
+    // report's own order.
+    m_list->setSortingEnabled(true);
+    m_list->sortByColumn(OutcomeColumn, Qt::AscendingOrder);
     m_summary->setBuddy(m_list);
 
     m_copy = new QPushButton(QStringLiteral("&Copy"), this);
@@ -85,25 +139,21 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
 void RunReportView::refresh(bool running)
 {
     m_list->clear();
-    for (const RunReport::Entry& entry : m_report.entries()) {
-        const QString what = RunReport::heading(entry) + entry.what;
-        auto* item = new QTreeWidgetItem(m_list, {entry.file, what});
-        item->setToolTip(0, entry.file);
-        item->setToolTip(1, what);
-    }
-    const int failed = m_report.failures();
-    const int warned = static_cast<int>(m_report.entries().size()) - failed;
-    QString summary =
-        m_report.isEmpty()
-            ? QStringLiteral("Nothing failed, and nothing lost "
-                             "anything in its conversion.")
-            : QStringLiteral("%1 failed, %2 converted with warnings.").arg(failed).arg(warned);
+    const QList<RunReport::Entry> entries = m_report.toActOn();
+    for (const RunReport::Entry& entry : entries)
+        new ReportItem(m_list, entry);
+    const RunTally& tally = m_report.tally();
+    QString summary = entries.isEmpty() ? QStringLiteral("Nothing failed, and nothing lost "
+                                                         "anything in its conversion.")
+                                        : QStringLiteral("%1 failed, %2 converted with warnings.")
+                                              .arg(tally.failed)
+                                              .arg(tally.withWarnings);
     if (running)
         summary += QStringLiteral(" The run is still going.");
     m_summary->setText(summary);
     m_copy->setEnabled(!m_report.isEmpty());
     m_save->setEnabled(!m_report.isEmpty());
-    m_again->setEnabled(!running && failed > 0);
+    m_again->setEnabled(!running && tally.failed > 0);
     m_remove->setEnabled(!running);
     if (m_list->topLevelItemCount() > 0 && m_list->currentItem() == nullptr)
         m_list->setCurrentItem(m_list->topLevelItem(0));
@@ -121,12 +171,15 @@ void RunReportView::copy()
 
 void RunReportView::save()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        m_dialogs.getSaveFileName(QStringLiteral("Save Run Report"),
-                                  QDir(documents.isEmpty() ? QDir::homePath() : documents)
-                                      .filePath(QStringLiteral("Run report.txt")),
-                                  QStringLiteral("Text files (*.txt)"));
+    // In the output folder, where the results are; beside the sources, in the documents folder.
+    QString folder = m_report.outputFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString path = m_dialogs.getSaveFileName(
+        QStringLiteral("Save Run Report"), QDir(folder).filePath(QStringLiteral("Run report.txt")),
+        QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);

@@ -6,6 +6,7 @@
 
 namespace tallowmere {
 
+class DesktopNotifier;
 class DesktopOpener;
 class FolderModel;
 class OfficeSuite;
@@ -19,6 +20,7 @@ struct Services
 {
     UserDialogs& dialogs;
     DesktopOpener& opener;
+    DesktopNotifier& notifier;
     RandomDraw& random;
     PointerPosition& pointer;
     OfficeSuite& office;

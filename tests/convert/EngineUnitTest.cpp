@@ -233,6 +233,11 @@ TEST(RunProgress, RateAndTimeToGoComeFromTheFilesThatReallyEnded)
     EXPECT_EQ(clockText(3723), QStringLiteral("1:02:03"));
     EXPECT_EQ(rateText(2.0), QStringLiteral("2.0 files/min"));
     EXPECT_EQ(rateText(42.4), QStringLiteral("42 files/min"));
+    // The window's caption says the same estimate as batch mode's live line, and the time so far.
+    EXPECT_EQ(progress.timesText(twoMinutesIn),
+              QStringLiteral("2:00 elapsed, 2.0 files/min, 3:00 to go"));
+    progress.tally = {};
+    EXPECT_EQ(progress.timesText(twoMinutesIn), QStringLiteral("2:00 elapsed"));
 }
 
 TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)

@@ -126,10 +126,11 @@ TEST(RealOffice, ConvertsBesideTheSourcesAndIntoTheChosenFolder)
     const QString ppt = f.deck(QStringLiteral("a.b.ppt"), test::PptFilter, 2);
 
     f.convert({pptx, ppt}, false);
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 2 converted, 0 failed.")});
     f.expectPresentation(f.source() + QStringLiteral("/deck.odp"), 3);
     f.expectPresentation(f.source() + QStringLiteral("/a.b.odp"), 2);
-    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->value(), 100);
     // The bar says what the run achieved, until the list changes.
     EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(),
               QStringLiteral("2 converted, 0 failed"));
@@ -336,7 +337,7 @@ TEST(RealOffice, ACorruptFileAmongGoodOnes)
         reports[0].startsWith(QStringLiteral("bad.pptx: The office could not read the file")))
         << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 2 converted, 1 failed."));
     f.expectPresentation(f.out() + QStringLiteral("/good1.odp"), 2);
     f.expectPresentation(f.out() + QStringLiteral("/good2.odp"), 1);
     EXPECT_FALSE(QFile::exists(f.out() + QStringLiteral("/bad.odp")));
@@ -372,7 +373,7 @@ TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
         QStringLiteral("hang.pptx: No answer from the office after 5 seconds")))
         << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 2 converted, 1 failed."));
     f.expectPresentation(f.out() + QStringLiteral("/a.odp"), 1);
     f.expectPresentation(f.out() + QStringLiteral("/c.odp"), 2);
 }
@@ -478,7 +479,8 @@ TEST(RealOffice, TwoOfficesGiveTheSameResultsAsOne)
                                .arg(i % 2 ? QStringLiteral("pptx") : QStringLiteral("ppt")),
                            i % 2 ? test::PptxFilter : test::PptFilter, i);
         f.convert(rows, true);
-        EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+        EXPECT_EQ(f.dialogs.messageTexts(),
+                  QStringList{QStringLiteral("Done. 5 converted, 0 failed.")});
         for (const QString& name : QDir(f.out()).entryList({QStringLiteral("*.odp")}, QDir::Files))
             slidesByOffices[offices - 1].insert(
                 name, test::countSlides(sharedOffice(), f.out() + QLatin1Char('/') + name));

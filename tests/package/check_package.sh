@@ -10,7 +10,7 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 info=$(dpkg-deb -I "$deb")
 depends=$(printf '%s\n' "$info" | sed -n 's/^ Depends: //p')
-for needed in libreoffice-impress libqt6core6 libqt6gui6 libqt6widgets6; do
+for needed in libreoffice-impress libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 count=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -c .)

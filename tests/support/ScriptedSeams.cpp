@@ -33,9 +33,10 @@ MessageAnswer ScriptedDialogs::showMessage(const MessageBoxRequest& request)
     return takeOr(messageAnswers, request.defaultButton);
 }
 
-QString ScriptedDialogs::getSaveFileName(const QString&, const QString&, const QString&)
+QString ScriptedDialogs::getSaveFileName(const QString&, const QString& startPath, const QString&)
 {
     failIfAsked(failure);
+    saveStarts.append(startPath);
     return takeOr(saveAnswers, QString());
 }
 

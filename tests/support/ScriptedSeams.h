@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopNotifier.h"
 #include "DesktopOpener.h"
 #include "PointerPosition.h"
 #include "QtPrinting.h"
@@ -25,6 +26,7 @@ public:
 
     QList<MessageBoxRequest> shownMessages;
     QStringList folderStarts; // start folder of every folder chooser shown
+    QStringList saveStarts;   // start path of every save dialog shown
     QStringList textDefaults; // default text of every prompt shown
     QStringList textPrompts;
     // When set, the file, folder and text dialogs fail with this description instead of showing.
@@ -47,6 +49,16 @@ public:
     QList<QUrl> opened;
     QString failure; // when set, opening fails with this description
     bool open(const QUrl& url) override;
+};
+
+class ScriptedNotifier : public DesktopNotifier
+{
+public:
+    QStringList told; // "summary: body", one a notification
+    void notify(const QString& summary, const QString& body) override
+    {
+        told.append(summary + QStringLiteral(": ") + body);
+    }
 };
 
 class ScriptedRandom : public RandomDraw

@@ -18,8 +18,8 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
 {
     OfficeSuite& used = suite ? *suite : office;
     window = std::make_unique<MainWindow>(
-        Services{dialogs, opener, random, pointer, used, *settings, folders, programFolder(),
-                 runOffices ? runOffices : [&used] {
+        Services{dialogs, opener, notifier, random, pointer, used, *settings, folders,
+                 programFolder(), runOffices ? runOffices : [&used] {
                      return std::unique_ptr<OfficeSuite>(std::make_unique<ForwardingOffice>(used));
                  }});
     // One office unless a test asks for more.

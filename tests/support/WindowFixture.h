@@ -62,6 +62,7 @@ public:
     QTemporaryDir temp;
     ScriptedDialogs dialogs;
     ScriptedOpener opener;
+    ScriptedNotifier notifier;
     ScriptedRandom random;
     ScriptedPointer pointer;
     FakeOffice office;

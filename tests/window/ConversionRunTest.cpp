@@ -50,7 +50,13 @@ public:
     bool resultsBesideSourceSelected() override { return !option1; }
     QString outputFolderText() override { return folder; }
     void setProgressValue(double percent) override { progressValues.append(percent); }
-    void setProgressText(const QString& text) override { progressTexts.append(text); }
+    // The counts and names of the caption; its times apart, since they move on.
+    void setProgressText(const QString& text, const QString& names, const QString& times) override
+    {
+        progressTexts.append(text + names);
+        progressTimes.append(times);
+    }
+    QStringList progressTimes;
     void setBusyPointer(bool busy) override { pointerBusy.append(busy); }
     void setRunning(bool running) override { runningStates.append(running); }
     void setRowState(int index, FileList::RowState state, const QString&,
@@ -155,7 +161,8 @@ TEST(ConversionRun, CallsPerFileWithTheirArguments)
     EXPECT_EQ(f.entries(),
               QStringList({QStringLiteral("q3 #1.odp"), QStringLiteral("q3 #1.pptx")}));
     EXPECT_TRUE(isPresentationPackage(f.dir.filePath(QStringLiteral("q3 #1.odp"))));
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 1 converted, 0 failed.")});
     EXPECT_EQ(f.dialogs.shownMessages[0].caption, QStringLiteral("Tallowmere"));
     EXPECT_FALSE(f.run.isConverting());
 
@@ -172,18 +179,22 @@ TEST(ConversionRun, ProgressTextPointerAndReset)
     for (int i = 1; i <= 4; ++i)
         f.host.rows.append(f.source(QStringLiteral("%1.ppt").arg(i)));
     f.convert();
-    EXPECT_EQ(f.host.progressValues, QList<double>({25, 50, 75, 100, 0}));
+    EXPECT_EQ(f.host.progressValues, QList<double>({0, 25, 50, 75, 100}));
     // A file may be named again as the next is handed out while it still counts as in progress.
     QStringList texts;
     for (const QString& text : std::as_const(f.host.progressTexts))
         if (texts.isEmpty() || texts.last() != text)
             texts.append(text);
-    EXPECT_EQ(
-        texts,
-        QStringList(
-            {QStringLiteral("Processing 1 of 4: 1.ppt"), QStringLiteral("Processing 2 of 4: 2.ppt"),
-             QStringLiteral("Processing 3 of 4: 3.ppt"), QStringLiteral("Processing 4 of 4: 4.ppt"),
-             QStringLiteral("Progress Bar"), QStringLiteral("4 converted, 0 failed")}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Processing 1 of 4: 1.ppt"),
+                                  QStringLiteral("Processing 2 of 4: 2.ppt"),
+                                  QStringLiteral("Processing 3 of 4: 3.ppt"),
+                                  QStringLiteral("Processing 4 of 4: 4.ppt"),
+                                  QStringLiteral("4 converted, 0 failed")}));
+    // Beside the count, the time so far; once a file has ended, the rate and the time to go.
+    EXPECT_TRUE(f.host.progressTimes.first().startsWith(QStringLiteral(" (0:0")));
+    EXPECT_TRUE(f.host.progressTimes.first().endsWith(QStringLiteral(" elapsed)")));
+    EXPECT_TRUE(f.host.progressTimes[f.host.progressTimes.size() - 2].contains(
+        QStringLiteral(" files/min, ")));
     EXPECT_TRUE(f.host.pointerBusy.first());
     EXPECT_FALSE(f.host.pointerBusy.last());
     EXPECT_EQ(f.stores().size(), 4);
@@ -209,7 +220,8 @@ TEST(ConversionRun, RefusesAnEmptyListOrAMissingFolder)
     f.dialogs.shownMessages.clear();
     f.host.option1 = false;
     f.convert();
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 1 converted, 0 failed.")});
 }
 
 TEST(ConversionRun, OutputNames)
@@ -271,7 +283,7 @@ TEST(ConversionRun, EachFailedFileIsReportedOnceAtItsStepAndTheRunGoesOn)
     // Only the good file has a result; the documents that opened were all closed.
     EXPECT_EQ(f.entries().filter(QStringLiteral(".odp")), QStringList{QStringLiteral("good.odp")});
     EXPECT_EQ(f.office.calls.filter(QStringLiteral("close")).size(), 2);
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 1 converted, 6 failed."));
 }
 
 TEST(ConversionRun, AFailedOrIncompleteStoreKeepsTheEarlierResult)
@@ -312,7 +324,7 @@ TEST(ConversionRun, AnUnreachableOfficeIsReportedOncePerFile)
     f.office.noDesktop = true;
     f.convert();
     EXPECT_EQ(f.reports(), QStringList({report(130), report(130), report(132), report(132)}));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 0 converted, 2 failed."));
 }
 
 TEST(ConversionRun, RowsAddedDuringARunWaitForTheNextOne)
@@ -323,8 +335,9 @@ TEST(ConversionRun, RowsAddedDuringARunWaitForTheNextOne)
     f.host.rows.append(f.source(QStringLiteral("added.ppt")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
     EXPECT_EQ(f.stores().size(), 2);
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
-    EXPECT_EQ(f.host.progressValues, QList<double>({50, 100, 0})); // files ended over the run's
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 2 converted, 0 failed.")});
+    EXPECT_EQ(f.host.progressValues, QList<double>({0, 50, 100})); // files ended over the run's
     EXPECT_EQ(f.host.runningStates, QList<bool>({true, false}));
 }
 
@@ -340,7 +353,7 @@ TEST(ConversionRun, NeverStoresOverItsOwnSource)
     EXPECT_EQ(test::readFile(source), QByteArray("original"));
 }
 
-TEST(ConversionRun, RowsWithOneResultAreConvertedOneAfterTheOtherInListOrder)
+TEST(ConversionRun, RowsThatWouldShareAResultEachKeepOneNumberedAsBatchModeDoes)
 {
     RunFixture f;
     f.run.setWorkers(2);
@@ -352,19 +365,25 @@ TEST(ConversionRun, RowsWithOneResultAreConvertedOneAfterTheOtherInListOrder)
     f.host.rows = {first, second};
     f.host.option1 = true;
     f.host.folder = f.dir.filePath(QStringLiteral("out"));
-    f.office.blockLoadsOf = {f.url(QStringLiteral("a/deck.pptx"))};
-    f.run.startConverting();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.office.isBlocked(f.office.blockLoadsOf[0]); }));
-    // A free office is there, yet the second row waits for the first: it is not handed out.
-    EXPECT_EQ(f.host.states.value(2), FileList::RowState::Waiting);
-    EXPECT_EQ(f.office.recorded().filter(QStringLiteral("load ")).size(), 1);
-    f.office.release(f.office.blockLoadsOf[0]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
-    ReadBudget budget;
-    const auto record =
-        recordInMeta(readPackageMeta(f.dir.filePath(QStringLiteral("out/deck.odp")), budget));
-    ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->path, second); // the later row's result stands
+    // An earlier run's result under a name is replaced, whichever source it records.
+    test::writeFile(f.dir.filePath(QStringLiteral("out/deck (2).odp")), QByteArray("earlier"));
+    f.convert();
+    // The first by path keeps the name, the other is numbered; both results stand, each
+    // recording its own source, and the rows and the report say where each went.
+    const QString plain = f.dir.filePath(QStringLiteral("out/deck.odp"));
+    const QString numbered = f.dir.filePath(QStringLiteral("out/deck (2).odp"));
+    for (const auto& [source, result] : {std::pair(first, plain), std::pair(second, numbered)}) {
+        ReadBudget budget;
+        const auto record = recordInMeta(readPackageMeta(result, budget));
+        ASSERT_TRUE(record.has_value()) << result.toStdString();
+        EXPECT_EQ(record->path, source);
+    }
+    EXPECT_EQ(f.host.results.value(1), plain);
+    EXPECT_EQ(f.host.results.value(2), numbered);
+    EXPECT_TRUE(f.run.report().text().contains(QStringLiteral("Converted: ") + second +
+                                               QStringLiteral("\n    Result: ") + numbered));
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 2 converted, 0 failed.")});
 }
 
 TEST(ConversionRun, AReportNamesTheFolderWhereNamesRepeat)
@@ -405,7 +424,7 @@ TEST(ConversionRun, TheBarCountsAndNamesTheFilesInProgressAndAStopKeepsItsHonest
     EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("Stopped"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.run.isConverting(); }, 30000));
     // (the three files the stop left each leave it where it was)
-    EXPECT_EQ(f.host.progressValues, QList<double>({20, 40, 40, 40, 40, 0}));
+    EXPECT_EQ(f.host.progressValues, QList<double>({0, 20, 40, 40, 40, 40}));
     EXPECT_EQ(f.host.progressTexts.last(),
               QStringLiteral("2 converted, 0 failed, 3 not converted"));
 }
@@ -420,7 +439,8 @@ TEST(ConversionRun, FailuresCanBeMarkedInTheListWithoutABoxEach)
     EXPECT_TRUE(f.reports().isEmpty());
     EXPECT_EQ(f.host.states.value(1), FileList::RowState::Failed);
     EXPECT_EQ(f.host.states.value(2), FileList::RowState::Converted);
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 1 converted, 1 failed.")});
     EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("1 converted, 1 failed"));
 }
 
@@ -646,19 +666,24 @@ TEST(ConversionRun, EscOnAFailureBoxLeavesTheRunGoingAndABoxCanAskForNoFurtherBo
     run.startConverting();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }, 30000));
     // Esc dismissed the first box only; after the choice, the third failure showed no box.
-    EXPECT_EQ(seen,
-              QStringList({QStringLiteral("gone1.ppt: File not found."),
-                           QStringLiteral("gone2.ppt: File not found."), QStringLiteral("Done.")}));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("gone1.ppt: File not found."),
+                                 QStringLiteral("gone2.ppt: File not found."),
+                                 QStringLiteral("Done. 2 converted, 3 failed.")}));
     EXPECT_TRUE(chosenQuiet);
     EXPECT_EQ(host.states.value(2), FileList::RowState::Converted);
     EXPECT_EQ(host.states.value(4), FileList::RowState::Converted);
     EXPECT_EQ(host.states.value(5), FileList::RowState::Failed);
-    // Every failure is in the run report, with its cause.
-    ASSERT_EQ(run.report().entries().size(), 3);
-    EXPECT_EQ(run.report().text(),
-              QStringLiteral("Failed: %1\n    File not found.\nFailed: %2\n    File not found.\n"
-                             "Failed: %3\n    File not found.\n")
-                  .arg(host.rows[0], host.rows[2], host.rows[4]));
+    // Every failure is in the run report, with its cause, before the files converted.
+    ASSERT_EQ(run.report().entries().size(), 5);
+    EXPECT_TRUE(
+        run.report()
+            .text()
+            .section(QStringLiteral("\n\n"), 1)
+            .startsWith(QStringLiteral(
+                            "Failed: %1\n    File not found.\n\nFailed: %2\n    File not found.\n\n"
+                            "Failed: %3\n    File not found.\n\nConverted: %4\n")
+                            .arg(host.rows[0], host.rows[2], host.rows[4], host.rows[1])))
+        << run.report().text().toStdString();
 }
 
 TEST(ConversionRun, AFileListedTwiceIsConvertedOnceAndBothRowsShowItsOutcome)
@@ -671,7 +696,8 @@ TEST(ConversionRun, AFileListedTwiceIsConvertedOnceAndBothRowsShowItsOutcome)
     EXPECT_EQ(f.host.states.value(1), FileList::RowState::Converted);
     EXPECT_EQ(f.host.states.value(3), FileList::RowState::Converted);
     EXPECT_EQ(f.host.results.value(3), f.host.results.value(1));
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 3 converted, 0 failed.")});
     EXPECT_EQ(f.host.progressTexts.last(), QStringLiteral("3 converted, 0 failed"));
 }
 

@@ -41,15 +41,15 @@ TEST(MainWindow, ControlsStandWhereTheDesignPutsThem)
     } controls[] = {
         {"ListView1", {8, 8, 520, 169}, nullptr},
         {"ProgressBar1", {8, 411, 420, 27}, nullptr},
-        {"RunReportButton", {432, 411, 96, 27}, "Run Report"},
-        {"PushButton1", {8, 183, 256, 27}, "Add PPT File(s)"},
-        {"PushButton4", {272, 183, 256, 27}, "Add All PPT Files In Folder"},
-        {"PushButton2", {8, 376, 520, 27}, "Start Converting"},
-        {"PushButton8", {8, 217, 256, 27}, "Clear List"},
-        {"PushButton9", {272, 217, 256, 27}, "Load Sample/Example Files"},
+        {"RunReportButton", {432, 411, 96, 27}, "&Run Report"},
+        {"PushButton1", {8, 183, 256, 27}, "&Add PPT File(s)"},
+        {"PushButton4", {272, 183, 256, 27}, "Add All PPT Files In &Folder"},
+        {"PushButton2", {8, 376, 520, 27}, "&Start Converting"},
+        {"PushButton8", {8, 217, 256, 27}, "&Clear List"},
+        {"PushButton9", {272, 217, 256, 27}, "&Load Sample/Example Files"},
         {"Frame3", {8, 247, 520, 121}, nullptr},
-        {"Option2", {16, 94, 241, 17}, "Save results in folder of original file"},
-        {"Option1", {16, 20, 241, 17}, "Save results to this folder:"},
+        {"Option2", {16, 94, 241, 17}, "Save results in folder of &original file"},
+        {"Option1", {16, 20, 241, 17}, "Save results &to this folder:"},
         {"Frame4", {32, 34, 456, 54}, nullptr},
         {"Text1", {16, 20, 378, 23}, nullptr},
         {"PushButton3", {400, 20, 40, 23}, "..."},
@@ -222,7 +222,7 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     auto* start = f.control<QPushButton>("PushButton2");
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.office.isBlocked(first); }));
-    EXPECT_EQ(start->text(), QStringLiteral("Stop Converting"));
+    EXPECT_EQ(start->text(), QStringLiteral("&Stop Converting"));
 
     // Events are processed while the call blocks: a timer fires, clicks arrive.
     bool fired = false;
@@ -246,7 +246,7 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     QTest::keyClick(&w, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }, 5000));
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Stopped: 0 of 2 converted.")});
-    EXPECT_EQ(start->text(), QStringLiteral("Start Converting"));
+    EXPECT_EQ(start->text(), QStringLiteral("&Start Converting"));
     EXPECT_TRUE(f.control<QPushButton>("PushButton8")->isEnabled());
     EXPECT_TRUE(f.control<QRadioButton>("Option1")->isEnabled());
     // Each row says where it stands, in its mark, its tooltip and for assistive tools: the
@@ -308,7 +308,7 @@ TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
         << reported[0].toStdString();
     EXPECT_TRUE(reported[1].contains(QStringLiteral(": Not a presentation")));
     EXPECT_TRUE(reported[2].endsWith(QStringLiteral("format the office knows.")));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done."));
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 0 converted, 3 failed."));
 }
 
 TEST(MainWindow, EveryControlHasANameForAssistiveTools)
@@ -420,9 +420,13 @@ TEST(MainWindow, AssistiveToolsSeeRowsAndTheBarAsTheyAre)
     EXPECT_EQ(list->indexOfChild(second), 2);
     EXPECT_EQ(second->parent(), list);
 
-    // Rows offer no action and no value; the bar's value is read, and cannot be set.
+    // A row's one action opens its menu, and it has no value; the bar's value is read, and
+    // cannot be set.
     for (int i = 1; i < list->childCount(); ++i) {
-        EXPECT_EQ(list->child(i)->actionInterface(), nullptr) << i;
+        ASSERT_NE(list->child(i)->actionInterface(), nullptr) << i;
+        EXPECT_EQ(list->child(i)->actionInterface()->actionNames(),
+                  QStringList{QAccessibleActionInterface::showMenuAction()})
+            << i;
         EXPECT_EQ(list->child(i)->valueInterface(), nullptr) << i;
     }
     auto* bar = f.control<ProgressBar>("ProgressBar1");
@@ -501,7 +505,8 @@ TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)
     test::writeFile(clean, test::fakeDeck());
     w.fileList().addRows({macros, clean});
     ASSERT_TRUE(f.convert());
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{QStringLiteral("Done. 2 converted (1 with warnings), 0 failed.")});
 
     const auto* model = w.listView().model();
     const auto data = [&](int row, int role) { return model->data(model->index(row, 0), role); };

@@ -10,8 +10,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -45,7 +49,7 @@ struct ReportFixture : test::WindowFixture
         QStringList rows;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             rows.append(list->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
-                        list->topLevelItem(i)->text(1).section(QLatin1Char(' '), 0, 0));
+                        list->topLevelItem(i)->text(1));
         return rows;
     }
     qsizetype loads() const { return office.recorded().filter(QStringLiteral("load ")).size(); }
@@ -64,8 +68,8 @@ TEST(RunReport, ListsTheFailuresWithTheirCausesAndCopiesAndSavesThem)
     f.click("RunReportButton");
     RunReportView& view = f.window->runReportView();
     ASSERT_TRUE(view.isVisible());
-    EXPECT_EQ(f.reportRows(), QStringList({f.decks[1] + QStringLiteral(" | Failed:"),
-                                           f.decks[3] + QStringLiteral(" | Failed:")}));
+    EXPECT_EQ(f.reportRows(),
+              QStringList({QStringLiteral("b.pptx | Failed"), QStringLiteral("d.pptx | Failed")}));
     // The list has the keyboard, a row current; it reads as what it lists.
     auto* list = view.findChild<QTreeWidget*>(QStringLiteral("RunReportList"));
     EXPECT_NE(list->currentItem(), nullptr);
@@ -75,9 +79,18 @@ TEST(RunReport, ListsTheFailuresWithTheirCausesAndCopiesAndSavesThem)
     QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("RunReportCopy")),
                       Qt::LeftButton);
     const QString copied = QApplication::clipboard()->text();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("Failed: ") + f.decks[1] + QLatin1Char('\n')))
-        << copied.toStdString();
-    EXPECT_EQ(copied.count(QStringLiteral("Failed: ")), 2);
+    // The totals and where the results went, then every file: failures first, in list order.
+    const QStringList lines = copied.split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Run report, 20"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("5 files: 3 converted, 2 failed, 0 not converted"));
+    EXPECT_EQ(lines[2], QStringLiteral("Results beside their sources"));
+    QStringList headings = lines.filter(QRegularExpression(QStringLiteral("^[A-Z]")));
+    EXPECT_EQ(headings.mid(2), QStringList({QStringLiteral("Failed: ") + f.decks[1],
+                                            QStringLiteral("Failed: ") + f.decks[3],
+                                            QStringLiteral("Converted: ") + f.decks[0],
+                                            QStringLiteral("Converted: ") + f.decks[2],
+                                            QStringLiteral("Converted: ") + f.decks[4]}));
 
     const QString saved = f.path(QStringLiteral("report.txt"));
     f.dialogs.saveAnswers = {saved};
@@ -133,4 +146,63 @@ TEST(RunReport, TheFailedRowsAloneAreConvertedAgainThenTheConvertedRowsGo)
                           QStringLiteral("RunReportRemoveConverted")),
                       Qt::LeftButton);
     EXPECT_EQ(f.window->fileList().rows(), QStringList{f.path(QStringLiteral("late.pptx"))});
+}
+
+TEST(RunReport, ReadsFailuresFirstWithWholeNamesSortsByColumnAndSavesInTheOutputFolder)
+{
+    test::WindowFixture f;
+    f.start();
+    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("False"));
+    const QString out = f.path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    f.control<QRadioButton>("Option1")->setChecked(true);
+    f.control<QLineEdit>("Text1")->setText(out + QLatin1Char('/'));
+    const QString late = f.path(QStringLiteral("yearly review of every talk we gave.pptx"));
+    const QString macros = f.path(QStringLiteral("c macros.pptm"));
+    const QString early = f.path(QStringLiteral("b.pptx"));
+    const QString clean = f.path(QStringLiteral("a.pptx"));
+    for (const QString& deck : {late, early, clean})
+        test::writeFile(deck, test::fakeDeck());
+    test::writeFile(macros, test::zipArchive(
+                                {{"ppt/presentation.xml", "<p/>"}, {"ppt/vbaProject.bin", "VBA"}}));
+    f.office.loadThrows = {fileUrl(late), fileUrl(early)};
+    f.window->fileList().addRows({late, macros, clean, early});
+    ASSERT_TRUE(f.convert());
+    f.window->showRunReport();
+    auto* list = f.window->runReportView().findChild<QTreeWidget*>(QStringLiteral("RunReportList"));
+    const auto names = [&] {
+        QStringList shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown.append(list->topLevelItem(i)->text(0) + QStringLiteral(" | ") +
+                         list->topLevelItem(i)->text(1));
+        return shown;
+    };
+    // Failures first, then losses, each in list order; the clean deck is not there to act on.
+    EXPECT_EQ(names(), QStringList({QStringLiteral("yearly review of every talk we gave.pptx | "
+                                                   "Failed"),
+                                    QStringLiteral("b.pptx | Failed"),
+                                    QStringLiteral("c macros.pptm | Converted with warnings")}));
+    // A name is never cut: its column is as wide as the longest.
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GE(list->header()->sectionSize(0),
+              list->fontMetrics().horizontalAdvance(QFileInfo(late).fileName()));
+    // A click on the File column's header sorts by name.
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 4, header->height() / 2));
+    EXPECT_EQ(names(), QStringList({QStringLiteral("b.pptx | Failed"),
+                                    QStringLiteral("c macros.pptm | Converted with warnings"),
+                                    QStringLiteral("yearly review of every talk we gave.pptx | "
+                                                   "Failed")}));
+    // Saving starts in the output folder, where the results are.
+    f.dialogs.saveAnswers = {QString()};
+    QTest::mouseClick(
+        f.window->runReportView().findChild<QPushButton*>(QStringLiteral("RunReportSave")),
+        Qt::LeftButton);
+    EXPECT_EQ(f.dialogs.saveStarts, QStringList{out + QStringLiteral("/Run report.txt")});
+    // The saved text names the output folder and every file, with where its result went.
+    const QString text = f.window->conversionRun().report().text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Output folder: ") + out + QLatin1Char('/')));
+    EXPECT_TRUE(text.contains(QStringLiteral("Converted: ") + clean +
+                              QStringLiteral("\n    Result: ") + out + QStringLiteral("/a.odp")));
 }

@@ -15,8 +15,11 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace tallowmere {
 
@@ -41,6 +44,8 @@ public:
         setToolTip(FileColumn, entry.file);
         setToolTip(WhatColumn, entry.what);
         setToolTip(FolderColumn, folder);
+        for (int column = 0; column < ColumnCount; ++column)
+            setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop);
     }
     bool operator<(const QTreeWidgetItem& other) const override
     {
@@ -60,6 +65,40 @@ public:
 private:
     int m_outcome;
     int m_position;
+};
+
+// A cause or a list of losses takes as many lines as it needs at the column's width.
+class WrappedText : public QStyledItemDelegate
+{
+public:
+    explicit WrappedText(QTreeWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() != WhatColumn)
+            return size;
+        const int margins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        const int width = std::max(80, m_list->header()->sectionSize(WhatColumn) - margins);
+        const QRect needed =
+            option.fontMetrics.boundingRect(QRect(0, 0, width, std::numeric_limits<int>::max() / 2),
+                                            Qt::TextWordWrap, index.data().toString());
+        size.setHeight(std::max(size.height(), needed.height() + margins));
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // Only the cause wraps; a long folder is shortened in its middle (its tooltip is whole).
+        if (index.column() != WhatColumn)
+            option->features &= ~QStyleOptionViewItem::WrapText;
+        if (index.column() == FolderColumn)
+            option->textElideMode = Qt::ElideMiddle;
+    }
+
+private:
+    QTreeWidget* m_list;
 };
 
 } // namespace
@@ -92,6 +131,12 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_list->header()->setSectionResizeMode(FolderColumn, QHeaderView::Interactive);
     // Sorted by a click on a column's header (or its keys); by outcome at first, which is the
     // report's own order.
+    m_list->setItemDelegate(new WrappedText(m_list));
+    // Rows take their heights afresh when the cause's column grows or shrinks.
+    connect(m_list->header(), &QHeaderView::sectionResized, m_list, [this](int section) {
+        if (section == WhatColumn)
+            m_list->doItemsLayout();
+    });
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(OutcomeColumn, Qt::AscendingOrder);
     m_summary->setBuddy(m_list);

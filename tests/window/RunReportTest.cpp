@@ -186,6 +186,13 @@ TEST(RunReport, ReadsFailuresFirstWithWholeNamesSortsByColumnAndSavesInTheOutput
     EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
     EXPECT_GE(list->header()->sectionSize(0),
               list->fontMetrics().horizontalAdvance(QFileInfo(late).fileName()));
+    // A cause too long for its column takes more lines instead of being cut.
+    f.window->runReportView().resize(400, 300);
+    QCoreApplication::processEvents();
+    ASSERT_LT(list->header()->sectionSize(2),
+              list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(2)));
+    EXPECT_GE(list->visualItemRect(list->topLevelItem(0)).height(),
+              2 * list->fontMetrics().height());
     // A click on the File column's header sorts by name.
     QHeaderView* header = list->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},

@@ -14,7 +14,7 @@ for needed in libreoffice-impress libqt6core6 libqt6gui6 libqt6widgets6 libqt6db
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 count=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -c .)
-[ "$count" -eq 4 ] || fail "Depends holds more than Impress and the Qt libraries: $depends"
+[ "$count" -eq 5 ] || fail "Depends holds more than Impress and the Qt libraries: $depends"
 recommends=$(printf '%s\n' "$info" | sed -n 's/^ Recommends: //p')
 for font in fonts-crosextra-carlito fonts-crosextra-caladea; do
     [[ $recommends == *"$font"* ]] || fail "Recommends lacks $font: $recommends"

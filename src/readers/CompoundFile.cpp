@@ -265,4 +265,29 @@ std::optional<QByteArray> compoundStream(int descriptor, qint64 size, const QStr
     return file->stream(name, most);
 }
 
+std::optional<qsizetype> propertyValueAt(const QByteArray& propertySet, quint32 id)
+{
+    // A header of 28 bytes, the first section's format identifier and its offset; the section
+    // starts with its size and its number of properties, then an identifier and an offset (from
+    // the section's start) for each.
+    constexpr qsizetype FirstSectionOffset = 44;
+    const auto size = quint64(propertySet.size());
+    if (size < FirstSectionOffset + 4)
+        return std::nullopt;
+    const quint64 section = longWord(propertySet, FirstSectionOffset);
+    if (section + 8 > size)
+        return std::nullopt;
+    const quint64 properties = longWord(propertySet, qsizetype(section) + 4);
+    for (quint64 i = 0; i < properties && section + 16 + 8 * i <= size; ++i) {
+        const qsizetype entry = qsizetype(section + 8 + 8 * i);
+        if (longWord(propertySet, entry) != id)
+            continue;
+        const quint64 at = section + longWord(propertySet, entry + 4);
+        if (at + 4 > size)
+            return std::nullopt;
+        return qsizetype(at);
+    }
+    return std::nullopt;
+}
+
 } // namespace tallowmere

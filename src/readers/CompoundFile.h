@@ -67,6 +67,9 @@ private:
 
 // The names of the storages and streams, or nothing (see CompoundFile::open).
 std::optional<QStringList> compoundEntryNames(int descriptor, qint64 size, ReadBudget& budget);
+// Where the value of a property (its type, then its data) stands in the first section of a
+// property set stream ("\5SummaryInformation", say), when it is there whole to its type.
+std::optional<qsizetype> propertyValueAt(const QByteArray& propertySet, quint32 id);
 // The content of the named stream, or nothing (see CompoundFile::stream).
 std::optional<QByteArray> compoundStream(int descriptor, qint64 size, const QString& name,
                                          qint64 most, ReadBudget& budget);

@@ -98,25 +98,12 @@ const QString UnknownKind = QStringLiteral("object from another program");
 // the property set, its property 1 (a 16-bit integer), or nothing.
 std::optional<int> summaryCodePage(const QByteArray& summary)
 {
-    constexpr qsizetype FirstSectionOffset = 44;
-    if (summary.size() < FirstSectionOffset + 4)
+    constexpr quint32 CodePage = 1;
+    constexpr quint32 TypeShort = 2;
+    const std::optional<qsizetype> at = propertyValueAt(summary, CodePage);
+    if (!at || *at + 6 > summary.size() || longWord(summary, *at) != TypeShort)
         return std::nullopt;
-    const quint64 section = longWord(summary, FirstSectionOffset);
-    if (section + 8 > quint64(summary.size()))
-        return std::nullopt;
-    const quint64 properties = longWord(summary, qsizetype(section) + 4);
-    for (quint64 i = 0; i < properties && section + 16 + 8 * i <= quint64(summary.size()); ++i) {
-        const qsizetype entry = qsizetype(section + 8 + 8 * i);
-        if (longWord(summary, entry) != 1)
-            continue;
-        const quint64 at = section + longWord(summary, entry + 4);
-        constexpr quint64 TypeShort = 2;
-        if (at + 6 > quint64(summary.size()) || longWord(summary, qsizetype(at)) != TypeShort)
-            return std::nullopt;
-        return int(
-            quint16(uchar(summary[qsizetype(at) + 4]) | uchar(summary[qsizetype(at) + 5]) << 8));
-    }
-    return std::nullopt;
+    return int(word(summary, *at + 4));
 }
 
 // A name written in the code page (Windows code pages, as Office writes them), through iconv;

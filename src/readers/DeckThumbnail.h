@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ReadBudget.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace tallowmere {
+
+// A picture of a deck's first slide that the deck carries, as the program that saved it drew
+// it, in a form a web browser shows.
+struct Thumbnail
+{
+    QByteArray bytes;
+    QString suffix; // "jpg", "png" or "bmp"
+};
+
+// The picture a deck or result carries: an Office Open XML package's docProps/thumbnail.jpeg
+// (or .png), an OpenDocument package's Thumbnails/thumbnail.png, or the device-independent
+// bitmap in a compound file's summary information (a PowerPoint 97 deck's). Nothing when it
+// has none, or only one a browser cannot show (a Windows metafile, say), or it is damaged.
+std::optional<Thumbnail> deckThumbnail(const QString& path, ReadBudget& budget);
+std::optional<Thumbnail> deckThumbnail(int descriptor, qint64 size, ReadBudget& budget);
+
+// The picture in the bytes of a "\5SummaryInformation" stream, made a BMP file.
+std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary);
+
+} // namespace tallowmere

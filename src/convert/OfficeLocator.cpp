@@ -1,6 +1,7 @@
 #include "OfficeLocator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tallowmere {
@@ -24,6 +25,23 @@ QString OfficeLocator::find() const
         const QFileInfo candidate(QDir(folder).filePath(QStringLiteral("soffice")));
         if (candidate.isFile() && candidate.isExecutable())
             return candidate.absoluteFilePath();
+    }
+    return {};
+}
+
+QString officeProduct(const QString& soffice)
+{
+    if (soffice.isEmpty())
+        return {};
+    QFile settings(QFileInfo(QFileInfo(soffice).canonicalFilePath())
+                       .dir()
+                       .filePath(QStringLiteral("bootstraprc")));
+    if (!settings.open(QIODevice::ReadOnly))
+        return {};
+    while (!settings.atEnd()) {
+        const QString line = QString::fromUtf8(settings.readLine(4096)).trimmed();
+        if (line.startsWith(QLatin1String("ProductKey=")))
+            return line.section(QLatin1Char('='), 1).trimmed();
     }
     return {};
 }

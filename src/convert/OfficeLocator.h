@@ -21,4 +21,8 @@ private:
     QStringList m_folders;
 };
 
+// The office's name and version ("LibreOffice 7.4") as its bootstrap settings beside the start
+// program say it; empty when they do not.
+QString officeProduct(const QString& soffice);
+
 } // namespace tallowmere

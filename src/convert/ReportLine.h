@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FileConversion.h"
+#include "RunTally.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace tallowmere {
+
+// What a report's summary says of the run besides its counts.
+struct RunFacts
+{
+    QString command; // the command line, or what started the run
+    QString program; // "tallowmere 1.2.0"
+    QString office;  // "LibreOffice 7.4", where known
+};
+
+// The report line of a source that ended (the JSON report's, and what the migration page is
+// drawn from): source, output, status, seconds, slides, and as there are any the error, the
+// attempts, the warnings with their slides, the kinds strict mode took for losses and the
+// content of source and result.
+QJsonObject fileReportLine(const QString& source, const QString& output, const FileOutcome& outcome,
+                           const QStringList& losses = {});
+// The summary line: the counts, the time, the facts and when it ended.
+QJsonObject summaryReportLine(const RunTally& tally, double seconds, const RunFacts& facts);
+
+} // namespace tallowmere

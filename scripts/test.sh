@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The whole LibreOffice suite, as desktops have it (the program itself needs only Impress):
 # the tests run where users run the program.
-# clang, libFuzzer and clang's sanitizer runtimes build the readers' fuzz targets.
-bash scripts/setup.sh libreoffice clang libfuzzer-14-dev libclang-rt-14-dev
+# clang, libFuzzer and clang's sanitizer runtimes build the readers' fuzz targets; Chromium opens
+# the migration page as a person would.
+bash scripts/setup.sh libreoffice clang libfuzzer-14-dev libclang-rt-14-dev chromium
 echo "Checking the layout of the sources (clang-format)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 # A Qt test macro inside a GoogleTest body returns on a mismatch and the test passes: wait with

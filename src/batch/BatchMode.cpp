@@ -9,17 +9,21 @@
 #include "FolderWalk.h"
 #include "InterruptWatch.h"
 #include "LiveLine.h"
+#include "MigrationPage.h"
+#include "OfficeLocator.h"
 #include "OfficePool.h"
 #include "ResultNames.h"
 #include "RunDriver.h"
 #include "SourceCheck.h"
 #include "UnoOffice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <csignal>
@@ -52,13 +56,15 @@ QString signalName(int signal)
                               : QStringLiteral("SIGTERM");
 }
 
-QString summaryLine(const BatchTally& tally, int signal)
+QString summaryLine(const BatchTally& tally, int signal, bool strict)
 {
-    QString line = QStringLiteral("%1, %2 up to date, %3 failed, %4 skipped")
-                       .arg(tally.convertedText())
-                       .arg(tally.upToDate)
-                       .arg(tally.failed)
-                       .arg(tally.skipped);
+    QString line = tally.convertedText();
+    if (strict)
+        line += QStringLiteral(", %1 converted with losses").arg(tally.withLosses);
+    line += QStringLiteral(", %1 up to date, %2 failed, %3 skipped")
+                .arg(tally.upToDate)
+                .arg(tally.failed)
+                .arg(tally.skipped);
     if (signal != 0)
         line += QStringLiteral(", %1 not done (interrupted by %2)")
                     .arg(tally.notDone)
@@ -81,6 +87,22 @@ QString printable(const QString& name)
             text += c;
     }
     return text;
+}
+
+// The command line as a shell would take it back: arguments with spaces or quotes quoted.
+QString commandLineOf(const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& argument : arguments) {
+        static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9_./=,:@%+-]+$)"));
+        words.append(
+            plain.match(argument).hasMatch()
+                ? argument
+                : QLatin1Char('\'') +
+                      QString(argument).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                      QLatin1Char('\''));
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -112,6 +134,8 @@ private:
     int dryRun();
     void convert();
     int summarise();
+    // The migration page of the run, when asked for; false when it could not be written.
+    bool writePage();
 
     const BatchRequest& m_request;
     Say m_say;
@@ -136,6 +160,7 @@ private:
     std::vector<BatchJob> m_jobs;
     QHash<QString, qint64> m_sizes;
     std::unique_ptr<BatchReport> m_report;
+    RunFacts m_facts;
 };
 
 BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say say)
@@ -166,6 +191,9 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
             toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
             std::_Exit(128 + signal);
         });
+    m_facts = {request.commandLine,
+               QStringLiteral("tallowmere ") + QCoreApplication::applicationVersion(),
+               officeProduct(OfficeLocator().find())};
     m_settings.preview = request.preview;
     m_settings.skipUpToDate = !request.force;
     m_settings.keepResultsOfOtherSources = true;
@@ -225,10 +253,14 @@ std::optional<int> BatchRun::plan(const QStringList& items)
         QSet<QPair<quint64, quint64>> identities;
         for (const BatchSource& source : found)
             identities.insert({source.device, source.inode});
-        m_report =
-            std::make_unique<BatchReport>(m_request.reportFile, [&](dev_t device, ino_t inode) {
+        m_report = std::make_unique<BatchReport>(
+            m_request.reportFile,
+            [&](dev_t device, ino_t inode) {
                 return identities.contains({device, inode});
-            });
+            },
+            !m_request.pageFile.isEmpty());
+        if (!m_request.pageFile.isEmpty())
+            checkPagePlace(m_request.pageFile);
     } catch (const Failure& failure) {
         return usage(m_say, failure.description());
     }
@@ -300,7 +332,8 @@ int BatchRun::dryRun()
     m_report->addPlanSummary(plan);
     if (!m_report->writeError().isEmpty())
         m_say(QStringLiteral("tallowmere: ") + m_report->writeError());
-    return m_report->writeError().isEmpty() && m_skippedAsFaults + plan.failing == 0
+    const bool paged = writePage();
+    return m_report->writeError().isEmpty() && paged && m_skippedAsFaults + plan.failing == 0
                ? ExitConverted
                : ExitSomeFailed;
 }
@@ -343,7 +376,13 @@ void BatchRun::convert()
         handlers.started = [&](std::size_t) { live->show(run->progress()); };
     handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
         const BatchJob& job = m_jobs[index];
-        m_report->addFile(job.source, job.output, outcome);
+        // In strict mode, the warnings of the kinds asked for are losses.
+        QStringList losses;
+        for (const MigrationWarning& warning : outcome.warnings)
+            if (strictAbout(m_request, warning.kind) && !losses.contains(warning.kind))
+                losses.append(warning.kind);
+        m_tally.withLosses += losses.isEmpty() ? 0 : 1;
+        m_report->addFile(job.source, job.output, outcome, losses);
         const RunProgress progress = run->progress();
         if (live)
             live->show(progress);
@@ -386,15 +425,29 @@ int BatchRun::summarise()
 {
     const int signal = m_interrupts->signal();
     m_tally.seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
-    m_say(summaryLine(m_tally, signal));
-    m_report->addSummary(m_tally);
+    m_say(summaryLine(m_tally, signal, m_request.strictKinds.has_value()));
+    m_report->addSummary(m_tally, m_facts);
     if (!m_report->writeError().isEmpty())
         m_say(QStringLiteral("tallowmere: ") + m_report->writeError());
+    const bool paged = writePage();
     if (signal != 0)
         return 128 + signal;
-    return m_tally.failed + m_skippedAsFaults == 0 && m_report->writeError().isEmpty()
-               ? ExitConverted
-               : ExitSomeFailed;
+    if (m_tally.failed + m_skippedAsFaults > 0 || !m_report->writeError().isEmpty() || !paged)
+        return ExitSomeFailed;
+    return m_tally.withLosses > 0 ? ExitLosses : ExitConverted;
+}
+
+bool BatchRun::writePage()
+{
+    if (m_request.pageFile.isEmpty())
+        return true;
+    try {
+        writeMigrationPage(reportLinesOf(m_report->lines()), m_request.pageFile);
+        return true;
+    } catch (const Failure& failure) {
+        m_say(QStringLiteral("tallowmere: ") + failure.description());
+        return false;
+    }
 }
 
 } // namespace
@@ -409,7 +462,19 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     }
     if (!parsed.request)
         return usage(say, parsed.usageError);
-    const BatchRequest& request = *parsed.request;
+    BatchRequest request = *parsed.request;
+    if (!request.fromReports.isEmpty()) {
+        // The page of reports written before: nothing is converted.
+        try {
+            checkPagePlace(request.pageFile);
+            writeMigrationPage(readReportLines(request.fromReports), request.pageFile);
+            return ExitConverted;
+        } catch (const Failure& failure) {
+            say(QStringLiteral("tallowmere: ") + failure.description());
+            return ExitSomeFailed;
+        }
+    }
+    request.commandLine = commandLineOf(arguments);
     // A report or progress reader that goes away, or an office that dies while we write to its
     // pipe, must not end the batch: the write fails instead.
     std::signal(SIGPIPE, SIG_IGN);

@@ -28,6 +28,8 @@ struct BatchOptions
 inline constexpr int ExitConverted = 0;
 inline constexpr int ExitSomeFailed = 1;
 inline constexpr int ExitUsage = 2;
+// Nothing failed, but strict mode took some decks' warnings for losses.
+inline constexpr int ExitLosses = 3;
 
 // tallowmere --convert [options] FILE|FOLDER...; see --help. Needs a QCoreApplication. Returns
 // the exit status: 0 every file converted or up to date, 1 some failed, 2 usage, 128 + the

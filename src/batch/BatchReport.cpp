@@ -3,6 +3,7 @@
 #include "BatchSources.h"
 #include "Failure.h"
 #include "FileConversion.h"
+#include "ReportLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,22 +17,6 @@
 namespace tallowmere {
 
 namespace {
-
-QString statusName(FileOutcome::Status status)
-{
-    switch (status) {
-    case FileOutcome::Status::Converted:
-        return QStringLiteral("converted");
-    case FileOutcome::Status::UpToDate:
-        return QStringLiteral("up-to-date");
-    case FileOutcome::Status::Failed:
-        return QStringLiteral("failed");
-    case FileOutcome::Status::NotStarted:
-    case FileOutcome::Status::Stopped:
-        break;
-    }
-    return QStringLiteral("not-done");
-}
 
 // The open file is empty, or its first line is a line of our reports. Read through a second
 // description of this very file (the one held is for writing only).
@@ -61,7 +46,8 @@ void BatchReport::setRivalForTests(std::function<void()> placed)
     rival() = std::move(placed);
 }
 
-BatchReport::BatchReport(const QString& path, const IsSource& isSource) : m_path(path)
+BatchReport::BatchReport(const QString& path, const IsSource& isSource, bool keepLines)
+    : m_path(path), m_keepLines(keepLines)
 {
     if (path.isEmpty())
         return;
@@ -108,6 +94,8 @@ BatchReport::BatchReport(const QString& path, const IsSource& isSource) : m_path
 
 void BatchReport::write(const QJsonObject& object)
 {
+    if (m_keepLines)
+        m_lines.append(object);
     if (!m_file.isOpen() || !m_writeError.isEmpty())
         return;
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -117,39 +105,10 @@ void BatchReport::write(const QJsonObject& object)
                        QStringLiteral(" (") + m_file.errorString() + QLatin1Char(')');
 }
 
-void BatchReport::addFile(const QString& source, const QString& output, const FileOutcome& outcome)
+void BatchReport::addFile(const QString& source, const QString& output, const FileOutcome& outcome,
+                          const QStringList& losses)
 {
-    QJsonObject line{{QStringLiteral("source"), source},
-                     {QStringLiteral("output"), output},
-                     {QStringLiteral("status"), statusName(outcome.status)},
-                     {QStringLiteral("seconds"), qRound(outcome.seconds * 1000) / 1000.0},
-                     {QStringLiteral("slides"), outcome.failed() ? 0 : outcome.slides}};
-    if (outcome.failed())
-        line.insert(QStringLiteral("error"), outcome.error);
-    if (!outcome.notDone() && outcome.status != FileOutcome::Status::UpToDate)
-        line.insert(QStringLiteral("attempts"), outcome.attempts);
-    if (!outcome.warnings.isEmpty()) {
-        QJsonArray warnings;
-        for (const MigrationWarning& warning : outcome.warnings) {
-            QJsonObject object{{QStringLiteral("kind"), warning.kind},
-                               {QStringLiteral("text"), warning.text}};
-            if (!warning.slides.isEmpty()) {
-                QJsonArray slides;
-                for (const int slide : warning.slides)
-                    slides.append(slide);
-                object.insert(QStringLiteral("slides"), slides);
-            }
-            warnings.append(object);
-        }
-        line.insert(QStringLiteral("warnings"), warnings);
-    }
-    if (outcome.resultReceipt) {
-        QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
-        if (outcome.sourceReceipt)
-            content.insert(QStringLiteral("source"), receiptJson(*outcome.sourceReceipt));
-        line.insert(QStringLiteral("content"), content);
-    }
-    write(line);
+    write(fileReportLine(source, output, outcome, losses));
 }
 
 void BatchReport::addSkipped(const QString& source, const QString& reason,
@@ -164,16 +123,12 @@ void BatchReport::addSkipped(const QString& source, const QString& reason,
     write(line);
 }
 
-void BatchReport::addSummary(const BatchTally& tally)
+void BatchReport::addSummary(const BatchTally& tally, const RunFacts& facts)
 {
-    write({{QStringLiteral("summary"), true},
-           {QStringLiteral("converted"), tally.converted},
-           {QStringLiteral("with-warnings"), tally.withWarnings},
-           {QStringLiteral("up-to-date"), tally.upToDate},
-           {QStringLiteral("failed"), tally.failed},
-           {QStringLiteral("not-done"), tally.notDone},
-           {QStringLiteral("skipped"), tally.skipped},
-           {QStringLiteral("seconds"), qRound(tally.seconds * 10) / 10.0}});
+    QJsonObject line = summaryReportLine(tally, tally.seconds, facts);
+    line.insert(QStringLiteral("with-losses"), tally.withLosses);
+    line.insert(QStringLiteral("skipped"), tally.skipped);
+    write(line);
 }
 
 void BatchReport::addPlanned(const QString& source, const QString& output, bool upToDate)

@@ -100,6 +100,16 @@ struct Options
                                              "it ends, and a summary, to FILE."),
                               QStringLiteral("FILE")};
 
+    QCommandLineOption reportHtml{
+        QStringLiteral("report-html"),
+        QStringLiteral("Write a web page of the run to FILE (and its pictures to FILE without "
+                       ".html, then _files): every source with its outcome, warnings, content "
+                       "and first slide beside the result's."),
+        QStringLiteral("FILE")};
+    QCommandLineOption fromReport{
+        QStringLiteral("from-report"),
+        QStringLiteral("With --report-html and no --convert: draw the page from the --report "
+                       "files given (of one run, or of the shares of a sharded one).")};
     QCommandLineOption progress{QStringLiteral("progress"),
                                 QStringLiteral("One line kept current on a terminal: auto (when "
                                                "standard error is a terminal), always or never."),
@@ -108,7 +118,8 @@ struct Options
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({convert, out, tree, dryRun, ext, jobs, timeout, officeMemory, force,
-                           noPreview, filesFrom, nullSeparated, shard, report, progress});
+                           noPreview, filesFrom, nullSeparated, shard, report, reportHtml,
+                           fromReport, progress});
     }
 };
 
@@ -118,9 +129,10 @@ void describe(QCommandLineParser& parser)
         "Converts PowerPoint presentations to OpenDocument presentations (.odp).\n"
         "Without --convert the window opens with the given files and folders listed.\n"
         "\n"
-        "Exit status: 0 every file converted or up to date, 1 some failed (or the report could\n"
-        "not be written), 2 usage error (or no display for the window), 130/143/129 stopped by\n"
-        "SIGINT/SIGTERM/SIGHUP; a second signal ends it at once.\n"
+        "Exit status: 0 every file converted or up to date, 1 some failed (or a report could\n"
+        "not be written), 2 usage error (or no display for the window), 3 nothing failed but\n"
+        "--strict found losses, 130/143/129 stopped by SIGINT/SIGTERM/SIGHUP; a second signal\n"
+        "ends it at once.\n"
         "Files: settings in $XDG_CONFIG_HOME/Brantleaf/Brantleaf.ini, office profiles in\n"
         "$XDG_CACHE_HOME/Tallowmere/office-profile-N. See tallowmere(1)."));
     parser.addPositionalArgument(QStringLiteral("items"),
@@ -144,13 +156,39 @@ QString batchHelpText()
     QCommandLineParser parser;
     describe(parser);
     Options().addTo(parser);
+    // Read before the parser (which has no option whose value may be left out): shown here.
+    parser.addOption({QStringLiteral("strict"),
+                      QStringLiteral("[=KIND,...] A deck converted with warnings of these kinds "
+                                     "(default: every kind) keeps its result but counts as "
+                                     "converted with losses: exit status 3 when nothing "
+                                     "failed.")});
     parser.addHelpOption();
     parser.addVersionOption();
     return parser.helpText();
 }
 
-ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
+bool strictAbout(const BatchRequest& request, const QString& kind)
 {
+    return request.strictKinds &&
+           (request.strictKinds->isEmpty() || request.strictKinds->contains(kind));
+}
+
+ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
+{
+    // --strict and --strict=KIND,... (the parser has no option whose value may be left out).
+    QStringList arguments;
+    std::optional<QStringList> strictKinds;
+    int stricts = 0;
+    for (const QString& argument : given) {
+        if (argument == QLatin1String("--strict") ||
+            argument.startsWith(QLatin1String("--strict="))) {
+            ++stricts;
+            strictKinds =
+                argument.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else {
+            arguments.append(argument);
+        }
+    }
     QCommandLineParser parser;
     describe(parser);
     const Options options;
@@ -174,13 +212,25 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& arguments)
             QStringLiteral("tallowmere %1\n").arg(QCoreApplication::applicationVersion());
         return parsed;
     }
-    if (!parser.isSet(options.convert))
-        return usage(QStringLiteral("options are only for --convert"));
     for (const QString& name : parser.optionNames())
         if (parser.optionNames().count(name) > 1)
             return usage(QStringLiteral("--%1 is given more than once").arg(name));
-
+    if (stricts > 1)
+        return usage(QStringLiteral("--strict is given more than once"));
     BatchRequest request;
+    request.pageFile = parser.value(options.reportHtml);
+    if (parser.isSet(options.fromReport)) {
+        if (parser.isSet(options.convert) || parser.optionNames().size() != 2 || stricts > 0)
+            return usage(QStringLiteral("--from-report goes with --report-html alone"));
+        request.fromReports = parser.positionalArguments();
+        if (request.fromReports.isEmpty())
+            return usage(QStringLiteral("--from-report needs the reports to draw the page from"));
+        parsed.request = request;
+        return parsed;
+    }
+    if (!parser.isSet(options.convert))
+        return usage(QStringLiteral("options are only for --convert"));
+    request.strictKinds = strictKinds;
     request.items = parser.positionalArguments();
     request.filesFrom = parser.value(options.filesFrom);
     request.nullSeparated = parser.isSet(options.nullSeparated);

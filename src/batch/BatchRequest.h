@@ -29,10 +29,21 @@ struct BatchRequest
     int shard = 1;  // this run takes share K ...
     int shards = 1; // ... of N
     QString reportFile;
+    QString commandLine; // as given, for the reports
+    // The migration page (--report-html), written when the run ends; or, with fromReports,
+    // drawn from those reports without converting anything (--from-report).
+    QString pageFile;
+    QStringList fromReports;
+    // --strict: a deck converted with warnings of these kinds (every kind when the list is
+    // empty) is converted with losses, and makes the exit status 3 when nothing failed.
+    std::optional<QStringList> strictKinds;
     // A line kept current on a terminal while files convert.
     enum class Progress { Auto, Always, Never };
     Progress progress = Progress::Auto;
 };
+
+// Whether strict mode takes the warning of this kind for a loss.
+bool strictAbout(const BatchRequest& request, const QString& kind);
 
 inline constexpr int MaxTimeoutSeconds = 86400;
 // The least and most memory an office may be given, in MiB.

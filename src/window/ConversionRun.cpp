@@ -3,12 +3,15 @@
 #include "ErrorTrap.h"
 #include "Failure.h"
 #include "LegacyReport.h"
+#include "OfficeLocator.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
+#include "ReportLine.h"
 #include "ResultNames.h"
 #include "RunHost.h"
 #include "UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -298,6 +301,24 @@ QString ConversionRun::fileLabel(int index) const
     return name + QStringLiteral(" (in ") + folder + QLatin1Char(')');
 }
 
+QList<QJsonObject> ConversionRun::reportLines() const
+{
+    QList<QJsonObject> lines;
+    if (!m_run)
+        return lines;
+    for (std::size_t file = 0; file < m_ended.size(); ++file)
+        if (m_ended[file])
+            lines.append(fileReportLine(m_sources[static_cast<qsizetype>(file)],
+                                        m_run->output(file), *m_ended[file]));
+    if (!m_isConverting)
+        lines.append(summaryReportLine(
+            m_run->tally(), m_seconds,
+            {QStringLiteral("Tallowmere's window"),
+             QStringLiteral("tallowmere ") + QCoreApplication::applicationVersion(),
+             officeProduct(OfficeLocator().find())}));
+    return lines;
+}
+
 void ConversionRun::stop()
 {
     if (!m_isConverting || m_stopping)
@@ -340,7 +361,8 @@ void ConversionRun::finishIfDone()
                                              .arg(tally.converted)
                                              .arg(m_sources.size())
                                        : QStringLiteral("Done. ") + outcome + QLatin1Char('.');
-    emit ending(outcome, m_stopping, m_run->progress().elapsedSeconds());
+    m_seconds = m_run->progress().elapsedSeconds();
+    emit ending(outcome, m_stopping, m_seconds);
     if (!m_silent)
         trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message); });
     m_isConverting = false;

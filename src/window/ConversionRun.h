@@ -5,6 +5,8 @@
 #include "RunDriver.h"
 #include "RunReport.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -64,6 +66,9 @@ public:
 
     // What the files of the last run came to (of this one, as it goes).
     const RunReport& report() const { return m_report; }
+    // The same as the JSON report's lines (a line for each file that ended, and a summary once
+    // the run has ended), which the migration page is drawn from.
+    QList<QJsonObject> reportLines() const;
 
 signals:
     // The run is ending, with what it came to ("3 converted, 1 failed"), whether a stop ended
@@ -114,7 +119,8 @@ private:
     std::vector<std::optional<FileOutcome>> m_ended; // by file, as files end
     QStringList m_outputs;                           // by file: where its result goes
     bool m_intoFolder = false;                       // the run's output rule
-    int m_reported = 0; // files whose failures have been reported, in order
+    int m_reported = 0;   // files whose failures have been reported, in order
+    double m_seconds = 0; // how long the last run took, once it has ended
     RunReport m_report;
 };
 

@@ -7,9 +7,11 @@
 #include "DialogIntake.h"
 #include "EngineDefaults.h"
 #include "ErrorTrap.h"
+#include "Failure.h"
 #include "FileListView.h"
 #include "FolderIntake.h"
 #include "LegacyReport.h"
+#include "MigrationPage.h"
 #include "PathHelpers.h"
 #include "ProgressBar.h"
 #include "SampleFiles.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace tallowmere {
@@ -204,6 +207,30 @@ void MainWindow::openOutputFolder()
     for (const QString& folder : std::as_const(folders))
         if (folderExists(folder))
             m_services.opener.open(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::saveWebPage()
+{
+    if (m_run.isConverting())
+        return;
+    // In the output folder, where the results are; beside the sources, in the documents folder.
+    QString folder = m_run.report().outputFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString path = m_services.dialogs.getSaveFileName(
+        QStringLiteral("Save as Web Page"),
+        QDir(folder).filePath(QStringLiteral("Migration report.html")),
+        QStringLiteral("Web pages (*.html)"));
+    if (path.isEmpty())
+        return;
+    try {
+        writeMigrationPage(reportLinesOf(m_run.reportLines()), path);
+    } catch (const Failure& failure) {
+        showPlainMessage(m_services.dialogs, QStringLiteral("The web page could not be saved: ") +
+                                                 failure.description());
+    }
 }
 
 void MainWindow::showRunReport()

@@ -57,6 +57,8 @@ public:
     void convertFailedAgain();
     void removeConvertedRows();
     void openOutputFolder();
+    // The migration page of the last run, where the user chooses.
+    void saveWebPage();
     void showRunReport();
     RunReportView& runReportView() { return *m_reportView; }
     void chooseOutputFolder();

@@ -122,6 +122,7 @@ void MainWindow::buildControls()
     connect(m_reportView, &RunReportView::removeConvertedRows, this,
             &MainWindow::removeConvertedRows);
     connect(m_reportView, &RunReportView::openOutputFolder, this, &MainWindow::openOutputFolder);
+    connect(m_reportView, &RunReportView::saveWebPage, this, &MainWindow::saveWebPage);
     connect(m_reportView, &RunReportView::reportEachFailureChosen, this,
             &MainWindow::reportEachFailureChosen);
     connect(&m_run, &ConversionRun::reportEachFailureChosen, this,

@@ -143,10 +143,12 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
 
     m_copy = new QPushButton(QStringLiteral("&Copy"), this);
     m_save = new QPushButton(QStringLiteral("&Save..."), this);
+    m_saveWebPage = new QPushButton(QStringLiteral("Save as &web page..."), this);
+    m_saveWebPage->setObjectName(QStringLiteral("RunReportSaveWebPage"));
     m_again = new QPushButton(QStringLiteral("Convert &failed again"), this);
     m_remove = new QPushButton(QStringLiteral("&Remove converted rows"), this);
     auto* open = new QPushButton(QStringLiteral("&Open output folder"), this);
-    for (QPushButton* button : {m_copy, m_save, m_again, m_remove, open})
+    for (QPushButton* button : {m_copy, m_save, m_saveWebPage, m_again, m_remove, open})
         button->setAutoDefault(false);
     m_copy->setObjectName(QStringLiteral("RunReportCopy"));
     m_save->setObjectName(QStringLiteral("RunReportSave"));
@@ -158,7 +160,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
 
     auto* actions = new QHBoxLayout;
-    for (QPushButton* button : {m_copy, m_save, m_again, m_remove, open})
+    for (QPushButton* button : {m_copy, m_save, m_saveWebPage, m_again, m_remove, open})
         actions->addWidget(button);
     actions->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -173,6 +175,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
 
     connect(m_copy, &QPushButton::clicked, this, &RunReportView::copy);
     connect(m_save, &QPushButton::clicked, this, &RunReportView::save);
+    connect(m_saveWebPage, &QPushButton::clicked, this, &RunReportView::saveWebPage);
     connect(m_again, &QPushButton::clicked, this, &RunReportView::convertFailedAgain);
     connect(m_remove, &QPushButton::clicked, this, &RunReportView::removeConvertedRows);
     connect(open, &QPushButton::clicked, this, &RunReportView::openOutputFolder);
@@ -198,6 +201,7 @@ void RunReportView::refresh(bool running)
     m_summary->setText(summary);
     m_copy->setEnabled(!m_report.isEmpty());
     m_save->setEnabled(!m_report.isEmpty());
+    m_saveWebPage->setEnabled(!running && !m_report.isEmpty());
     m_again->setEnabled(!running && tally.failed > 0);
     m_remove->setEnabled(!running);
     if (m_list->topLevelItemCount() > 0 && m_list->currentItem() == nullptr)

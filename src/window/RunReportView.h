@@ -37,6 +37,8 @@ signals:
     void convertFailedAgain();
     void removeConvertedRows();
     void openOutputFolder();
+    // "Save as web page...": the migration page of the run.
+    void saveWebPage();
     void reportEachFailureChosen(bool each);
 
 private:
@@ -46,6 +48,7 @@ private:
     QTreeWidget* m_list = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_save = nullptr;
+    QPushButton* m_saveWebPage = nullptr;
     QPushButton* m_again = nullptr;
     QPushButton* m_remove = nullptr;
     QCheckBox* m_eachFailure = nullptr;

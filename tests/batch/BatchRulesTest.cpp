@@ -857,3 +857,98 @@ TEST(BatchStop, NamesAreNotLookedAtOnceStopped)
     EXPECT_EQ(jobs[1].output, out + QStringLiteral("/deck.odp"));
     EXPECT_EQ(looks, 0);
 }
+
+TEST(BatchStrict, WarningsOfTheKindsAskedForAreLossesThatMakeTheExitStatusThree)
+{
+    RulesFixture f;
+    const QString macros = f.source(
+        QStringLiteral("talks/macros.pptm"),
+        test::zipArchive({{"ppt/presentation.xml", "<p/>"}, {"ppt/vbaProject.bin", "VBA"}}));
+    const QString clean = f.deck(QStringLiteral("talks/clean.pptx"), "clean");
+    const QString broken = f.source(QStringLiteral("talks/broken.pptx"), "not a presentation");
+    const struct
+    {
+        const char* strict; // nullptr: not strict
+        bool withFailure;
+        int status;
+        int losses;
+    } cases[] = {
+        {nullptr, false, 0, -1},   // warnings alone never fail a run
+        {"--strict", false, 3, 1}, // every kind
+        {"--strict=macros", false, 3, 1},
+        {"--strict=fonts,ink", false, 0, 0}, // other kinds than the deck's
+        {"--strict", true, 1, 1},            // a failure still says 1
+    };
+    for (const auto& c : cases) {
+        const QString report = f.at(QStringLiteral("run.jsonl"));
+        QFile::remove(report);
+        QStringList arguments{QStringLiteral("--force"), QStringLiteral("--report"), report, macros,
+                              clean};
+        if (c.strict)
+            arguments.prepend(QString::fromLatin1(c.strict));
+        if (c.withFailure)
+            arguments.append(broken);
+        EXPECT_EQ(f.run(arguments), c.status) << (c.strict ? c.strict : "not strict");
+        const QString expected =
+            c.losses < 0 ? QStringLiteral("2 converted (1 with warnings), 0 up to date")
+                         : QStringLiteral("2 converted (1 with warnings), %1 converted with "
+                                          "losses, 0 up to date")
+                               .arg(c.losses);
+        EXPECT_TRUE(f.summary().startsWith(expected)) << f.summary().toStdString();
+        // The report marks the deck and counts it.
+        QStringList losses;
+        int counted = -1;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.value(QStringLiteral("source")).toString() == macros)
+                for (const QJsonValue& kind : object.value(QStringLiteral("losses")).toArray())
+                    losses.append(kind.toString());
+            if (object.value(QStringLiteral("summary")).toBool())
+                counted = object.value(QStringLiteral("with-losses")).toInt(-1);
+        }
+        EXPECT_EQ(losses, c.losses > 0 ? QStringList{QStringLiteral("macros")} : QStringList())
+            << (c.strict ? c.strict : "not strict");
+        EXPECT_EQ(counted, std::max(0, c.losses));
+    }
+    // Said once, and only with --convert.
+    EXPECT_EQ(f.run({QStringLiteral("--strict"), QStringLiteral("--strict=macros"), clean}),
+              ExitUsage);
+}
+
+TEST(BatchPage, ARunWritesItsPageAndTheSamePageComesFromItsReport)
+{
+    RulesFixture f;
+    const QString macros = f.source(
+        QStringLiteral("talks/macros.pptm"),
+        test::zipArchive({{"ppt/presentation.xml", "<p/>"}, {"ppt/vbaProject.bin", "VBA"}}));
+    const QString clean = f.deck(QStringLiteral("talks/clean.pptx"), "clean");
+    const QString report = f.at(QStringLiteral("run.jsonl"));
+    const QString page = f.at(QStringLiteral("pages/run.html"));
+    QDir().mkpath(f.at(QStringLiteral("pages")));
+    QDir().mkpath(f.at(QStringLiteral("again")));
+    EXPECT_EQ(f.run({QStringLiteral("--report"), report, QStringLiteral("--report-html"), page,
+                     macros, clean}),
+              0);
+    const QByteArray html = test::readFile(page);
+    EXPECT_TRUE(html.contains("data-status=\"converted\" data-warnings=\"1\""));
+    EXPECT_TRUE(html.contains("data-status=\"converted\" data-warnings=\"0\""));
+    EXPECT_TRUE(html.contains("macros.pptm"));
+    // The summary names the command and the program.
+    EXPECT_TRUE(html.contains("--report-html"));
+    EXPECT_TRUE(html.contains("tallowmere "));
+
+    const QString again = f.at(QStringLiteral("again/run.html"));
+    QStringList fromReport{QStringLiteral("tallowmere"), QStringLiteral("--report-html"), again,
+                           QStringLiteral("--from-report"), report};
+    EXPECT_EQ(runBatch(fromReport, f.options), 0);
+    EXPECT_EQ(test::readFile(again), html);
+    // A page over a file that is not a page of ours is refused, before anything is converted.
+    const QString notes = f.at(QStringLiteral("notes.html"));
+    test::writeFile(notes, "<p>mine</p>");
+    EXPECT_EQ(f.run({QStringLiteral("--report-html"), notes, clean}), ExitUsage);
+    EXPECT_EQ(f.loads, 0);
+    EXPECT_EQ(test::readFile(notes), QByteArray("<p>mine</p>"));
+    // --from-report takes reports and the page alone.
+    fromReport.append(QStringLiteral("--force"));
+    EXPECT_EQ(runBatch(fromReport, f.options), ExitUsage);
+}

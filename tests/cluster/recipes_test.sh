@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's archive recipes as written, only the paths put into a temporary folder:
 # the list, GNU parallel on this machine, a Slurm array job on a one-machine cluster (one share
-# requeued while it runs), and the merging of the reports. Each must leave exactly one valid
+# requeued while it runs), the merging of the reports and the archive's page. Each must leave exactly one valid
 # result for every deck, nothing else, and reports that count every source once.
 # Usage: recipes_test.sh BUILD_BIN_DIR DECKS_DIR README [parallel|slurm]
 set -euo pipefail
@@ -97,6 +97,7 @@ esac
 
 (cd "$work" && bash -euo pipefail -c "$(recipe merge)") >"$work/merged.txt"
 cat "$work/merged.txt"
+(cd "$work" && bash -euo pipefail -c "$(recipe page)")
 
 fail=0
 results="$(find "$work/srv/odp" -name '*.odp' | wc -l)"
@@ -117,5 +118,7 @@ sources="$(jq -r .source "$work/srv/reports/all.jsonl" | sort -u | wc -l)"
 failed="$(jq -r 'select(.status != "converted" and .status != "up-to-date") | .source' \
     "$work/srv/reports/all.jsonl")"
 [ -z "$failed" ] || { echo "FAIL: not converted: $failed"; fail=1; }
+rows="$(grep -c '^<tr data-status="\(converted\|up-to-date\)"' "$work/srv/reports/archive.html" || true)"
+[ "$rows" -eq "$count" ] || { echo "FAIL: the archive's page has $rows rows of results"; fail=1; }
 [ "$fail" -eq 0 ] && echo "$which recipe: $count decks, $results results, reports merged"
 exit "$fail"

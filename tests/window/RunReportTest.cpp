@@ -106,6 +106,23 @@ TEST(RunReport, ListsTheFailuresWithTheirCausesAndCopiesAndSavesThem)
     EXPECT_TRUE(f.dialogs.messageTexts().last().startsWith(
         QStringLiteral("The report could not be saved to ")));
 
+    // The same run as a web page: a row for each file, with its outcome.
+    const QString page = f.path(QStringLiteral("run.html"));
+    f.dialogs.saveAnswers = {page};
+    QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("RunReportSaveWebPage")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(f.dialogs.saveStarts.last().endsWith(QStringLiteral("/Migration report.html")));
+    const QByteArray html = test::readFile(page);
+    EXPECT_EQ(html.count("<tr data-status=\"failed\""), 2);
+    EXPECT_EQ(html.count("<tr data-status=\"converted\""), 3);
+    EXPECT_TRUE(html.contains("Tallowmere's window"));
+    // A place that is no page of ours is refused, and said so.
+    f.dialogs.saveAnswers = {saved};
+    QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("RunReportSaveWebPage")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(f.dialogs.messageTexts().last().startsWith(
+        QStringLiteral("The web page could not be saved: ")));
+
     // The box choice in the report is the settings' key.
     auto* each = view.findChild<QCheckBox*>(QStringLiteral("RunReportEachFailure"));
     EXPECT_FALSE(each->isChecked());

@@ -1,0 +1,399 @@
+#include "MigrationPage.h"
+
+#include "DeckThumbnail.h"
+#include "Failure.h"
+#include "PageAssets.h"
+#include "ReadBudget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace tallowmere {
+
+namespace {
+
+// What marks a page and a picture folder as ours, so that a later page may replace them.
+constexpr const char* Generator = "<meta name=\"generator\" content=\"Tallowmere migration page\">";
+constexpr const char* PictureFolderMark = ".pictures-of-a-migration-page";
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// A path as a link relative to the page's folder, so that the page works where the tree moves
+// with it.
+QString relativeLink(const QDir& pageFolder, const QString& path)
+{
+    return QString::fromLatin1(
+        QUrl::toPercentEncoding(pageFolder.relativeFilePath(path), QByteArrayLiteral("/")));
+}
+
+// The outcome of a row: its report status, or "converted-with-losses" where strict mode marked
+// its warnings.
+QString rowStatus(const QJsonObject& line)
+{
+    const QString status = line.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("converted") &&
+        !line.value(QStringLiteral("losses")).toArray().isEmpty())
+        return QStringLiteral("converted-with-losses");
+    return status;
+}
+
+// How "sort by outcome" orders rows: what needs acting on first.
+int outcomeRank(const QString& status, bool warned)
+{
+    static const QStringList order = {
+        QStringLiteral("failed"),     QStringLiteral("converted-with-losses"),
+        QStringLiteral("warned"),     QStringLiteral("converted"),
+        QStringLiteral("up-to-date"), QStringLiteral("to-convert"),
+        QStringLiteral("skipped"),    QStringLiteral("not-done")};
+    const qsizetype rank = order.indexOf(
+        status == QLatin1String("converted") && warned ? QStringLiteral("warned") : status);
+    return rank < 0 ? int(order.size()) : int(rank);
+}
+
+QString outcomeText(const QString& status, bool warned)
+{
+    static const QMap<QString, QString> texts = {
+        {QStringLiteral("failed"), QStringLiteral("Failed")},
+        {QStringLiteral("converted-with-losses"), QStringLiteral("Converted with losses")},
+        {QStringLiteral("converted"), QStringLiteral("Converted")},
+        {QStringLiteral("up-to-date"), QStringLiteral("Up to date")},
+        {QStringLiteral("to-convert"), QStringLiteral("To convert")},
+        {QStringLiteral("skipped"), QStringLiteral("Skipped")},
+        {QStringLiteral("not-done"), QStringLiteral("Not converted")}};
+    if (status == QLatin1String("converted") && warned)
+        return QStringLiteral("Converted with warnings");
+    return texts.value(status, status);
+}
+
+// A warning's text with its slides, unless the text names them already.
+QString withSlides(const QString& text, const QJsonArray& slides)
+{
+    if (slides.isEmpty() || text.contains(QLatin1String("slide"), Qt::CaseInsensitive))
+        return text;
+    QStringList numbers;
+    for (const QJsonValue& slide : slides)
+        numbers.append(QString::number(slide.toInt()));
+    return text + (slides.size() == 1 ? QStringLiteral(" (slide ") : QStringLiteral(" (slides ")) +
+           numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// What the source held against what the result holds, a line for each count.
+QString receiptTable(const QJsonObject& content)
+{
+    const QJsonObject source = content.value(QStringLiteral("source")).toObject();
+    const QJsonObject result = content.value(QStringLiteral("result")).toObject();
+    if (result.isEmpty())
+        return {};
+    static const char* const counts[] = {"slides", "shapes",  "pictures", "charts",
+                                         "tables", "objects", "media",    "lines"};
+    QString table = QStringLiteral("<table class=\"receipt\"><tr><th></th><th>source</th>"
+                                   "<th>result</th></tr>");
+    for (const char* count : counts) {
+        const QString key = QString::fromLatin1(count);
+        const int had = source.value(key).toInt(-1);
+        const int has = result.value(key).toInt(0);
+        if (had <= 0 && has == 0)
+            continue;
+        // A count that differs is marked; whether it is a loss the warnings say (a picture used
+        // as a fill is no shape of its own in the result, say).
+        const bool differs = had >= 0 && had != has;
+        table +=
+            QStringLiteral("<tr%1><td>%2</td><td>%3</td><td>%4</td></tr>")
+                .arg(differs ? QStringLiteral(" class=\"differs\"") : QString(), key,
+                     had < 0 ? QStringLiteral("?") : QString::number(had), QString::number(has));
+    }
+    return table + QStringLiteral("</table>");
+}
+
+// A picture the deck carries, written into the page's folder of pictures, as the page shows
+// it; where there is none, a mark that the page's styles say in words (kept short: a page of
+// ten thousand decks says it ten thousand times).
+QString pictureCell(const QString& deck, const QString& folder, const QString& name,
+                    const QString& which, const QString& missing)
+{
+    std::optional<Thumbnail> picture;
+    if (!deck.isEmpty()) {
+        try {
+            ReadBudget budget;
+            picture = deckThumbnail(deck, budget);
+        } catch (const std::exception&) {
+            // A damaged or endless deck has no picture to show.
+        }
+    }
+    if (!picture)
+        return QStringLiteral("<i class=\"%1\"></i>").arg(missing);
+    const QString file = name + QLatin1Char('.') + picture->suffix;
+    QFile out(QDir(folder).filePath(file));
+    if (!out.open(QIODevice::WriteOnly) || out.write(picture->bytes) != picture->bytes.size())
+        throw Failure(QStringLiteral("the page's picture cannot be written: ") + out.fileName() +
+                      QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
+    return QStringLiteral("<img loading=\"lazy\" src=\"%1/%2\" alt=\"%3\">")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(folder).fileName())), file,
+             which);
+}
+
+// Makes the folder of pictures afresh: ours, or new.
+void preparePictureFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder +
+                      QStringLiteral(" is there and is not a folder of ours"));
+    QDir dir(folder);
+    if (info.exists()) {
+        if (!QFileInfo::exists(dir.filePath(QString::fromLatin1(PictureFolderMark))))
+            throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder +
+                          QStringLiteral(" is there and is not a folder of ours"));
+        // Only the pictures an earlier page put there go.
+        for (const QFileInfo& old : dir.entryInfoList(
+                 {QStringLiteral("*-source.*"), QStringLiteral("*-result.*")}, QDir::Files))
+            if (!old.isSymLink())
+                QFile::remove(old.filePath());
+    } else if (!QDir().mkpath(folder)) {
+        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder);
+    }
+    QFile mark(dir.filePath(QString::fromLatin1(PictureFolderMark)));
+    if (!mark.open(QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder);
+}
+
+// Refuses a file at the page's path that is not a page of ours.
+void checkPagePath(const QString& pagePath)
+{
+    const QFileInfo info(pagePath);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    QFile existing(pagePath);
+    if (info.isSymLink() || !info.isFile() || !existing.open(QIODevice::ReadOnly) ||
+        (info.size() > 0 && !existing.read(4096).contains(Generator)))
+        throw Failure(QStringLiteral("the page would write over a file that is not a page of "
+                                     "ours: ") +
+                      pagePath);
+}
+
+QString factsList(const ReportLines& lines)
+{
+    QStringList commands;
+    QStringList programs;
+    QStringList offices;
+    QString finished;
+    double seconds = 0;
+    for (const QJsonObject& summary : lines.summaries) {
+        const auto note = [&](QStringList& list, const char* key) {
+            const QString value = summary.value(QLatin1String(key)).toString();
+            if (!value.isEmpty() && !list.contains(value))
+                list.append(value);
+        };
+        note(commands, "command");
+        note(programs, "program");
+        note(offices, "office");
+        seconds += summary.value(QStringLiteral("seconds")).toDouble();
+        finished = std::max(finished, summary.value(QStringLiteral("finished")).toString());
+    }
+    const auto item = [](const QString& term, const QStringList& values) {
+        return values.isEmpty() ? QString()
+                                : QStringLiteral("<dt>%1</dt><dd>%2</dd>")
+                                      .arg(term, escaped(values.join(QStringLiteral("<br>")))
+                                                     .replace(QStringLiteral("&lt;br&gt;"),
+                                                              QStringLiteral("<br>")));
+    };
+    return QStringLiteral("<dl class=\"facts\">") +
+           item(QStringLiteral("When"),
+                {finished.isEmpty() ? QDateTime::currentDateTime().toString(Qt::ISODate)
+                                    : finished}) +
+           item(QStringLiteral("Time"), {QStringLiteral("%1 s").arg(seconds, 0, 'f', 1)}) +
+           item(QStringLiteral("Command"), commands) + item(QStringLiteral("Program"), programs) +
+           item(QStringLiteral("Office"), offices) + QStringLiteral("</dl>");
+}
+
+} // namespace
+
+void checkPagePlace(const QString& pagePath)
+{
+    checkPagePath(pagePath);
+    const QString folder = pictureFolderOf(pagePath);
+    const QFileInfo info(folder);
+    if (info.isSymLink() || (info.exists() && !info.isDir()) ||
+        (info.isDir() &&
+         !QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(PictureFolderMark)))))
+        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder +
+                      QStringLiteral(" is there and is not a folder of ours"));
+}
+
+QString pictureFolderOf(const QString& pagePath)
+{
+    QString base = pagePath;
+    if (base.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        base.chop(5);
+    return base + QStringLiteral("_files");
+}
+
+ReportLines reportLinesOf(const QList<QJsonObject>& objects)
+{
+    ReportLines lines;
+    for (const QJsonObject& line : objects) {
+        if (line.value(QStringLiteral("summary")).toBool())
+            lines.summaries.append(line);
+        else if (line.contains(QStringLiteral("source")))
+            lines.files.append(line);
+    }
+    return lines;
+}
+
+ReportLines readReportLines(const QStringList& reports)
+{
+    QList<QJsonObject> objects;
+    for (const QString& report : reports) {
+        QFile file(report);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(QStringLiteral("the report cannot be read: ") + report +
+                          QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+        while (!file.atEnd()) {
+            const QJsonDocument document = QJsonDocument::fromJson(file.readLine());
+            if (document.isObject())
+                objects.append(document.object());
+        }
+    }
+    return reportLinesOf(objects);
+}
+
+void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
+{
+    checkPagePlace(pagePath);
+    const QString pictures = pictureFolderOf(pagePath);
+    preparePictureFolder(pictures);
+    const QDir pageFolder = QFileInfo(pagePath).absoluteDir();
+
+    QMap<QString, int> byStatus;
+    QMap<QString, int> byKind;
+    int warned = 0;
+    int clean = 0;
+    QString rows;
+    int index = 0;
+    for (const QJsonObject& line : lines.files) {
+        ++index;
+        const QString source = line.value(QStringLiteral("source")).toString();
+        const QString output = line.value(QStringLiteral("output")).toString();
+        const QString status = rowStatus(line);
+        const QJsonArray warnings = line.value(QStringLiteral("warnings")).toArray();
+        QStringList kinds;
+        QString what;
+        const QString error = line.value(QStringLiteral("error")).toString() +
+                              line.value(QStringLiteral("reason")).toString();
+        if (!error.isEmpty())
+            what += QStringLiteral("<p>") + escaped(error) + QStringLiteral("</p>");
+        if (!warnings.isEmpty()) {
+            what += QStringLiteral("<ul>");
+            for (const QJsonValue& value : warnings) {
+                const QJsonObject warning = value.toObject();
+                const QString kind = warning.value(QStringLiteral("kind")).toString();
+                if (!kinds.contains(kind))
+                    kinds.append(kind);
+                what += QStringLiteral("<li>") +
+                        escaped(withSlides(warning.value(QStringLiteral("text")).toString(),
+                                           warning.value(QStringLiteral("slides")).toArray())) +
+                        QStringLiteral("</li>");
+            }
+            what += QStringLiteral("</ul>");
+        }
+        ++byStatus[status];
+        for (const QString& kind : std::as_const(kinds))
+            ++byKind[kind];
+        warned += warnings.isEmpty() ? 0 : 1;
+        clean += status == QLatin1String("converted") && warnings.isEmpty() ? 1 : 0;
+
+        const bool made =
+            status.startsWith(QLatin1String("converted")) || status == QLatin1String("up-to-date");
+        const QString name = QFileInfo(source).fileName();
+        QString nameCell = QStringLiteral("<a href=\"%1\">%2</a>")
+                               .arg(relativeLink(pageFolder, source), escaped(name));
+        const QString bytes = line.value(QStringLiteral("source-bytes")).toString();
+        nameCell += QStringLiteral("<div class=\"folder\">") +
+                    escaped(bytes.isEmpty() ? QFileInfo(source).path() : bytes) +
+                    QStringLiteral("</div>");
+        if (made && !output.isEmpty())
+            nameCell +=
+                QStringLiteral("&rarr; <a href=\"%1\">%2</a>")
+                    .arg(relativeLink(pageFolder, output), escaped(QFileInfo(output).fileName()));
+        QString pictureCells;
+        if (made) {
+            const QString prefix = QString::number(index);
+            pictureCells = pictureCell(source, pictures, prefix + QStringLiteral("-source"),
+                                       QStringLiteral("source"), QStringLiteral("ns")) +
+                           pictureCell(output, pictures, prefix + QStringLiteral("-result"),
+                                       QStringLiteral("result"), QStringLiteral("np"));
+        }
+        rows += QStringLiteral("<tr data-status=\"%1\" data-warnings=\"%2\" data-rank=\"%3\"%4>")
+                    .arg(escaped(status))
+                    .arg(warnings.size())
+                    .arg(outcomeRank(status, !warnings.isEmpty()))
+                    .arg(kinds.isEmpty() ? QString()
+                                         : QStringLiteral(" data-kinds=\"%1\" class=\"warned\"")
+                                               .arg(escaped(kinds.join(QLatin1Char(' '))))) +
+                QStringLiteral("<td>") + nameCell + QStringLiteral("</td><td>") +
+                outcomeText(status, !warnings.isEmpty()) + QStringLiteral("</td><td>") + what +
+                QStringLiteral("</td><td>") +
+                receiptTable(line.value(QStringLiteral("content")).toObject()) +
+                QStringLiteral("</td><td>") + pictureCells + QStringLiteral("</td></tr>\n");
+    }
+
+    QString filters = QStringLiteral("<nav class=\"filters\" aria-label=\"Show\">");
+    const auto filter = [&](const QString& key, const QString& label, int count) {
+        filters +=
+            QStringLiteral("<a href=\"#%1\">%2 (%3)</a>").arg(escaped(key), label).arg(count);
+    };
+    filter(QStringLiteral("all"), QStringLiteral("All"), int(lines.files.size()));
+    filter(QStringLiteral("failed"), QStringLiteral("Failed"),
+           byStatus.value(QStringLiteral("failed")));
+    filter(QStringLiteral("warnings"), QStringLiteral("With warnings"), warned);
+    filter(QStringLiteral("clean"), QStringLiteral("Clean"), clean);
+    for (const QString& status :
+         {QStringLiteral("converted-with-losses"), QStringLiteral("up-to-date"),
+          QStringLiteral("skipped"), QStringLiteral("not-done")})
+        if (byStatus.value(status) > 0)
+            filter(status, outcomeText(status, false), byStatus.value(status));
+    for (auto kind = byKind.cbegin(); kind != byKind.cend(); ++kind)
+        filter(QStringLiteral("kind-") + kind.key(), escaped(kind.key()), kind.value());
+    filters += QStringLiteral("</nav>");
+
+    QString summary;
+    for (auto status = byStatus.cbegin(); status != byStatus.cend(); ++status)
+        summary += (summary.isEmpty() ? QString() : QStringLiteral(", ")) +
+                   QStringLiteral("%1 %2")
+                       .arg(status.value())
+                       .arg(outcomeText(status.key(), false).toLower());
+
+    const QString page =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n") +
+        QString::fromLatin1(Generator) +
+        QStringLiteral("\n<meta name=\"viewport\" content=\"width=device-width\">"
+                       "<title>Migration report</title><style>") +
+        QString::fromLatin1(page_assets::Style) +
+        QStringLiteral("</style></head><body><h1>Migration report</h1><p class=\"totals\">") +
+        QStringLiteral("%1 decks: %2").arg(lines.files.size()).arg(escaped(summary)) +
+        QStringLiteral("</p>") + factsList(lines) + filters +
+        QStringLiteral("<table><thead><tr><th data-sort=\"name\"><button type=\"button\">Deck"
+                       "</button></th><th data-sort=\"outcome\"><button type=\"button\">Outcome"
+                       "</button></th><th data-sort=\"warnings\"><button type=\"button\">What "
+                       "happened</button></th><th>Content (source, result)</th><th>First "
+                       "slide (source, result)</th></tr></thead><tbody id=\"rows\">\n") +
+        rows + QStringLiteral("</tbody></table><script>") +
+        QString::fromLatin1(page_assets::Script) + QStringLiteral("</script></body></html>\n");
+
+    QSaveFile file(pagePath);
+    const QByteArray bytes = page.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("the page cannot be written: ") + pagePath +
+                      QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+}
+
+} // namespace tallowmere

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tallowmere {
+
+// The lines of one or more JSON reports (JSON Lines, as batch mode writes them): a line for
+// each source, and each report's summary.
+struct ReportLines
+{
+    QList<QJsonObject> files;
+    QList<QJsonObject> summaries;
+};
+
+// The lines of a report as objects: a summary, or a source's line.
+ReportLines reportLinesOf(const QList<QJsonObject>& objects);
+
+// Reads the reports in order. Lines that are no JSON object are left out (a killed run's last
+// line may be cut). Throws Failure when a report cannot be read.
+ReportLines readReportLines(const QStringList& reports);
+
+// Writes the migration page of the lines to the path (".html"), and beside it the folder of its
+// pictures (the path without ".html", then "_files"): a summary of the run, then a table row for
+// each source (outcome as data-status, warnings with their slides, what the source held against
+// what the result holds, the reason of a failure or a skip, the first slide of the source and of
+// the result as each carries it), rows that can be filtered (the filter in the address, "#failed")
+// and sorted, by keyboard too. Styles and script are inside the page: nothing is fetched from
+// elsewhere, and links to sources and results are relative to the page. A file or folder
+// already there is replaced only when it is a page, or a picture folder, of ours. Throws Failure
+// when the page cannot be written.
+void writeMigrationPage(const ReportLines& lines, const QString& pagePath);
+
+// Throws Failure when a page cannot be written there: a file is there that is not a page of
+// ours, or its pictures' place holds something that is not a picture folder of ours.
+void checkPagePlace(const QString& pagePath);
+
+// The folder of a page's pictures.
+QString pictureFolderOf(const QString& pagePath);
+
+} // namespace tallowmere

@@ -1,0 +1,222 @@
+// The migration page drawn from report lines, and the pictures of first slides that decks carry.
+#include "MigrationPage.h"
+
+#include "DeckThumbnail.h"
+#include "Failure.h"
+#include "FileBytes.h"
+#include "PackageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tallowmere;
+
+namespace {
+
+const QByteArray Jpeg("\xFF\xD8\xFF\xE0 a picture", 14);
+const QByteArray Png("\x89PNG\r\n\x1A\n a picture", 18);
+
+// A summary information stream whose first section holds a thumbnail of the clipboard format.
+QByteArray summaryWithThumbnail(quint32 format, const QByteArray& data)
+{
+    QByteArray stream(28, '\0');
+    stream[0] = '\xFE';
+    stream[1] = '\xFF';
+    stream.append(QByteArray(16, '\x01')); // the section's format identifier
+    appendLongWord(stream, 48);            // where the section begins
+    QByteArray section;
+    QByteArray value;
+    appendLongWord(value, 0x47); // clipboard data
+    appendLongWord(value, quint32(8 + data.size()));
+    appendLongWord(value, 0xFFFFFFFF); // a Windows clipboard format
+    appendLongWord(value, format);
+    value.append(data);
+    appendLongWord(section, quint32(16 + value.size()));
+    appendLongWord(section, 1);
+    appendLongWord(section, 0x11); // the thumbnail
+    appendLongWord(section, 16);
+    return stream + section + value;
+}
+
+// A device-independent bitmap of 2 x 1 pixels, 24 bits each.
+QByteArray bitmap()
+{
+    QByteArray header;
+    appendLongWord(header, 40);
+    appendLongWord(header, 2);
+    appendLongWord(header, 1);
+    appendWord(header, 1);
+    appendWord(header, 24);
+    header.append(QByteArray(24, '\0'));
+    return header + QByteArray(8, '\x7F');
+}
+
+std::optional<Thumbnail> thumbnailOf(const QString& path)
+{
+    ReadBudget budget;
+    return deckThumbnail(path, budget);
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QJsonObject fileLine(const QString& source, const QString& output, const QString& status)
+{
+    return {{QStringLiteral("source"), source},
+            {QStringLiteral("output"), output},
+            {QStringLiteral("status"), status}};
+}
+
+} // namespace
+
+TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* suffix; // nullptr: none
+    } cases[] = {
+        {"office.pptx",
+         test::zipArchive({{"ppt/presentation.xml", "<p/>"}, {"docProps/thumbnail.jpeg", Jpeg}}),
+         "jpg"},
+        {"plain.pptx", test::zipArchive({{"ppt/presentation.xml", "<p/>"}}), nullptr},
+        {"metafile.pptx", test::zipArchive({{"docProps/thumbnail.wmf", "\xD7\xCD\xC6\x9A"}}),
+         nullptr},
+        {"not-a-picture.pptx", test::zipArchive({{"docProps/thumbnail.jpeg", "text"}}), nullptr},
+        {"result.odp",
+         test::zipArchive({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                           {"Thumbnails/thumbnail.png", Png}}),
+         "png"},
+        {"bitmap.ppt",
+         test::compoundFile(
+             {{QStringLiteral("\x05SummaryInformation"), summaryWithThumbnail(8, bitmap())},
+              {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
+         "bmp"},
+        {"metafile.ppt",
+         test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
+                              summaryWithThumbnail(3, QByteArray(80, 'm'))},
+                             {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
+         nullptr},
+        {"cut.ppt",
+         test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
+                              summaryWithThumbnail(8, bitmap()).left(90)},
+                             {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
+         nullptr},
+        {"none.ppt", test::compoundFile({QStringLiteral("PowerPoint Document")}), nullptr},
+        {"text.ppt", "just text", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        test::writeFile(path, c.bytes);
+        const std::optional<Thumbnail> found = thumbnailOf(path);
+        ASSERT_EQ(found.has_value(), c.suffix != nullptr) << c.name;
+        if (!found)
+            continue;
+        EXPECT_EQ(found->suffix, QString::fromLatin1(c.suffix)) << c.name;
+        if (found->suffix == QLatin1String("bmp")) {
+            // A BMP file: its header, then the bitmap as it came, pixels after header and no
+            // palette.
+            EXPECT_TRUE(found->bytes.startsWith("BM"));
+            EXPECT_EQ(longWord(found->bytes, 2), quint32(found->bytes.size()));
+            EXPECT_EQ(longWord(found->bytes, 10), 54U);
+            EXPECT_EQ(found->bytes.mid(14), bitmap());
+        }
+    }
+}
+
+TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("talks")));
+    const QString odd = dir.filePath(QStringLiteral("talks/q3 \"final\" <draft> & more.pptx"));
+    test::writeFile(odd, test::zipArchive({{"docProps/thumbnail.jpeg", Jpeg}}));
+    ReportLines lines;
+    QJsonObject converted =
+        fileLine(odd, dir.filePath(QStringLiteral("talks/q3.odp")), QStringLiteral("converted"));
+    converted.insert(QStringLiteral("warnings"),
+                     QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("fonts")},
+                                            {QStringLiteral("text"), QStringLiteral("<b>Font</b>")},
+                                            {QStringLiteral("slides"), QJsonArray{2, 5}}}});
+    lines.files.append(converted);
+    QJsonObject failed = fileLine(dir.filePath(QStringLiteral("talks/bad.ppt")), QString(),
+                                  QStringLiteral("failed"));
+    failed.insert(QStringLiteral("error"), QStringLiteral("<script>alert(1)</script>"));
+    lines.files.append(failed);
+    QJsonObject skipped = fileLine(dir.filePath(QStringLiteral("talks/\uFFFD.ppt")), QString(),
+                                   QStringLiteral("skipped"));
+    skipped.insert(QStringLiteral("reason"), QStringLiteral("a link to nothing"));
+    skipped.insert(QStringLiteral("source-bytes"), QStringLiteral("talks/\\xFF.ppt"));
+    lines.files.append(skipped);
+
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    writeMigrationPage(lines, page);
+    const QString html = readText(page);
+    EXPECT_FALSE(html.contains(QStringLiteral("<script>alert")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("q3 &quot;final&quot; &lt;draft&gt; &amp; more.pptx")));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("href=\"talks/q3%20%22final%22%20%3Cdraft%3E%20%26%20more.pptx\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Font&lt;/b&gt; (slides 2, 5)")));
+    EXPECT_TRUE(html.contains(QStringLiteral("talks/\\xFF.ppt")));
+    for (const char* status : {"converted", "failed", "skipped"})
+        EXPECT_TRUE(html.contains(QStringLiteral("data-status=\"%1\"").arg(QLatin1String(status))))
+            << status;
+    // The source's picture is beside the page; the result has none to show.
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"page_files/1-source.jpg\"")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("page_files/1-source.jpg"))));
+    EXPECT_TRUE(html.contains(QStringLiteral("<i class=\"np\"></i>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("no preview: converted with --no-preview")));
+    // Nothing outside the page is asked for.
+    EXPECT_FALSE(html.contains(QStringLiteral("http")));
+    EXPECT_FALSE(html.contains(QStringLiteral("src=\"/")));
+
+    // The same page again replaces its own page and pictures.
+    EXPECT_NO_THROW(writeMigrationPage(lines, page));
+}
+
+TEST(MigrationPage, WritesOverNothingThatIsNotItsOwn)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.html"));
+    test::writeFile(notes, "<p>my notes</p>");
+    EXPECT_THROW(writeMigrationPage({}, notes), Failure);
+    EXPECT_EQ(readText(notes), QStringLiteral("<p>my notes</p>"));
+
+    // A folder of the user's where the pictures would go.
+    const QString page = dir.filePath(QStringLiteral("run.html"));
+    QDir().mkpath(dir.filePath(QStringLiteral("run_files")));
+    test::writeFile(dir.filePath(QStringLiteral("run_files/1-source.jpg")), "mine");
+    EXPECT_THROW(checkPagePlace(page), Failure);
+    EXPECT_THROW(writeMigrationPage({}, page), Failure);
+    EXPECT_EQ(readText(dir.filePath(QStringLiteral("run_files/1-source.jpg"))),
+              QStringLiteral("mine"));
+    EXPECT_FALSE(QFile::exists(page));
+}
+
+TEST(MigrationPage, ThePageOfTenThousandDecksStaysSmall)
+{
+    QTemporaryDir dir;
+    ReportLines lines;
+    for (int i = 0; i < 10000; ++i) {
+        QJsonObject line =
+            fileLine(QStringLiteral("/archive/2021/talks/deck number %1.pptx").arg(i),
+                     QStringLiteral("/out/deck number %1.odp").arg(i),
+                     i % 10 == 0 ? QStringLiteral("failed") : QStringLiteral("converted"));
+        if (i % 10 == 0)
+            line.insert(QStringLiteral("error"),
+                        QStringLiteral("The presentation is password-protected."));
+        lines.files.append(line);
+    }
+    const QString page = dir.filePath(QStringLiteral("big.html"));
+    writeMigrationPage(lines, page);
+    EXPECT_LT(QFileInfo(page).size(), 6 << 20);
+}

@@ -215,6 +215,128 @@ QString factsList(const ReportLines& lines)
            item(QStringLiteral("Office"), offices) + QStringLiteral("</dl>");
 }
 
+// What the rows came to, for the totals and the filters.
+struct PageCounts
+{
+    QMap<QString, int> byStatus;
+    QMap<QString, int> byKind; // decks with warnings of each kind
+    int warned = 0;
+    int clean = 0;
+
+    // "8 converted, 1 failed".
+    QString totals() const
+    {
+        QStringList parts;
+        for (auto status = byStatus.cbegin(); status != byStatus.cend(); ++status)
+            parts.append(QStringLiteral("%1 %2")
+                             .arg(status.value())
+                             .arg(outcomeText(status.key(), false).toLower()));
+        return parts.join(QStringLiteral(", "));
+    }
+};
+
+// What happened to a source: the reason of a failure or a skip, then its warnings.
+QString whatHappened(const QJsonObject& line, QStringList& kinds)
+{
+    QString what;
+    const QString error = line.value(QStringLiteral("error")).toString() +
+                          line.value(QStringLiteral("reason")).toString();
+    if (!error.isEmpty())
+        what += QStringLiteral("<p>") + escaped(error) + QStringLiteral("</p>");
+    const QJsonArray warnings = line.value(QStringLiteral("warnings")).toArray();
+    if (warnings.isEmpty())
+        return what;
+    what += QStringLiteral("<ul>");
+    for (const QJsonValue& value : warnings) {
+        const QJsonObject warning = value.toObject();
+        const QString kind = warning.value(QStringLiteral("kind")).toString();
+        if (!kinds.contains(kind))
+            kinds.append(kind);
+        what += QStringLiteral("<li>") +
+                escaped(withSlides(warning.value(QStringLiteral("text")).toString(),
+                                   warning.value(QStringLiteral("slides")).toArray())) +
+                QStringLiteral("</li>");
+    }
+    return what + QStringLiteral("</ul>");
+}
+
+// The source's name linked to it, its folder, and its result linked to it.
+QString nameCell(const QJsonObject& line, bool made, const QDir& pageFolder)
+{
+    const QString source = line.value(QStringLiteral("source")).toString();
+    const QString output = line.value(QStringLiteral("output")).toString();
+    const QString bytes = line.value(QStringLiteral("source-bytes")).toString();
+    QString cell = QStringLiteral("<a href=\"%1\">%2</a><div class=\"folder\">%3</div>")
+                       .arg(relativeLink(pageFolder, source), escaped(QFileInfo(source).fileName()),
+                            escaped(bytes.isEmpty() ? QFileInfo(source).path() : bytes));
+    if (made && !output.isEmpty())
+        cell += QStringLiteral("&rarr; <a href=\"%1\">%2</a>")
+                    .arg(relativeLink(pageFolder, output), escaped(QFileInfo(output).fileName()));
+    return cell;
+}
+
+// The table row of a source (the index-th), counted in the counts.
+QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, const QString& pictures,
+                PageCounts& counts)
+{
+    const QString status = rowStatus(line);
+    const qsizetype warnings = line.value(QStringLiteral("warnings")).toArray().size();
+    QStringList kinds;
+    const QString what = whatHappened(line, kinds);
+    ++counts.byStatus[status];
+    for (const QString& kind : std::as_const(kinds))
+        ++counts.byKind[kind];
+    counts.warned += warnings > 0 ? 1 : 0;
+    counts.clean += status == QLatin1String("converted") && warnings == 0 ? 1 : 0;
+
+    const bool made =
+        status.startsWith(QLatin1String("converted")) || status == QLatin1String("up-to-date");
+    QString pictureCells;
+    if (made) {
+        const QString prefix = QString::number(index);
+        pictureCells = pictureCell(line.value(QStringLiteral("source")).toString(), pictures,
+                                   prefix + QStringLiteral("-source"), QStringLiteral("source"),
+                                   QStringLiteral("ns")) +
+                       pictureCell(line.value(QStringLiteral("output")).toString(), pictures,
+                                   prefix + QStringLiteral("-result"), QStringLiteral("result"),
+                                   QStringLiteral("np"));
+    }
+    return QStringLiteral("<tr data-status=\"%1\" data-warnings=\"%2\" data-rank=\"%3\"%4>")
+               .arg(escaped(status))
+               .arg(warnings)
+               .arg(outcomeRank(status, warnings > 0))
+               .arg(kinds.isEmpty() ? QString()
+                                    : QStringLiteral(" data-kinds=\"%1\" class=\"warned\"")
+                                          .arg(escaped(kinds.join(QLatin1Char(' '))))) +
+           QStringLiteral("<td>") + nameCell(line, made, pageFolder) + QStringLiteral("</td><td>") +
+           outcomeText(status, warnings > 0) + QStringLiteral("</td><td>") + what +
+           QStringLiteral("</td><td>") +
+           receiptTable(line.value(QStringLiteral("content")).toObject()) +
+           QStringLiteral("</td><td>") + pictureCells + QStringLiteral("</td></tr>\n");
+}
+
+// The filters, each with the number of rows it shows.
+QString filterLinks(const PageCounts& counts, int all)
+{
+    QString links = QStringLiteral("<nav class=\"filters\" aria-label=\"Show\">");
+    const auto filter = [&](const QString& key, const QString& label, int count) {
+        links += QStringLiteral("<a href=\"#%1\">%2 (%3)</a>").arg(escaped(key), label).arg(count);
+    };
+    filter(QStringLiteral("all"), QStringLiteral("All"), all);
+    filter(QStringLiteral("failed"), QStringLiteral("Failed"),
+           counts.byStatus.value(QStringLiteral("failed")));
+    filter(QStringLiteral("warnings"), QStringLiteral("With warnings"), counts.warned);
+    filter(QStringLiteral("clean"), QStringLiteral("Clean"), counts.clean);
+    for (const QString& status :
+         {QStringLiteral("converted-with-losses"), QStringLiteral("up-to-date"),
+          QStringLiteral("skipped"), QStringLiteral("not-done")})
+        if (counts.byStatus.value(status) > 0)
+            filter(status, outcomeText(status, false), counts.byStatus.value(status));
+    for (auto kind = counts.byKind.cbegin(); kind != counts.byKind.cend(); ++kind)
+        filter(QStringLiteral("kind-") + kind.key(), escaped(kind.key()), kind.value());
+    return links + QStringLiteral("</nav>");
+}
+
 } // namespace
 
 void checkPagePlace(const QString& pagePath)
@@ -273,104 +395,11 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
     preparePictureFolder(pictures);
     const QDir pageFolder = QFileInfo(pagePath).absoluteDir();
 
-    QMap<QString, int> byStatus;
-    QMap<QString, int> byKind;
-    int warned = 0;
-    int clean = 0;
+    PageCounts counts;
     QString rows;
     int index = 0;
-    for (const QJsonObject& line : lines.files) {
-        ++index;
-        const QString source = line.value(QStringLiteral("source")).toString();
-        const QString output = line.value(QStringLiteral("output")).toString();
-        const QString status = rowStatus(line);
-        const QJsonArray warnings = line.value(QStringLiteral("warnings")).toArray();
-        QStringList kinds;
-        QString what;
-        const QString error = line.value(QStringLiteral("error")).toString() +
-                              line.value(QStringLiteral("reason")).toString();
-        if (!error.isEmpty())
-            what += QStringLiteral("<p>") + escaped(error) + QStringLiteral("</p>");
-        if (!warnings.isEmpty()) {
-            what += QStringLiteral("<ul>");
-            for (const QJsonValue& value : warnings) {
-                const QJsonObject warning = value.toObject();
-                const QString kind = warning.value(QStringLiteral("kind")).toString();
-                if (!kinds.contains(kind))
-                    kinds.append(kind);
-                what += QStringLiteral("<li>") +
-                        escaped(withSlides(warning.value(QStringLiteral("text")).toString(),
-                                           warning.value(QStringLiteral("slides")).toArray())) +
-                        QStringLiteral("</li>");
-            }
-            what += QStringLiteral("</ul>");
-        }
-        ++byStatus[status];
-        for (const QString& kind : std::as_const(kinds))
-            ++byKind[kind];
-        warned += warnings.isEmpty() ? 0 : 1;
-        clean += status == QLatin1String("converted") && warnings.isEmpty() ? 1 : 0;
-
-        const bool made =
-            status.startsWith(QLatin1String("converted")) || status == QLatin1String("up-to-date");
-        const QString name = QFileInfo(source).fileName();
-        QString nameCell = QStringLiteral("<a href=\"%1\">%2</a>")
-                               .arg(relativeLink(pageFolder, source), escaped(name));
-        const QString bytes = line.value(QStringLiteral("source-bytes")).toString();
-        nameCell += QStringLiteral("<div class=\"folder\">") +
-                    escaped(bytes.isEmpty() ? QFileInfo(source).path() : bytes) +
-                    QStringLiteral("</div>");
-        if (made && !output.isEmpty())
-            nameCell +=
-                QStringLiteral("&rarr; <a href=\"%1\">%2</a>")
-                    .arg(relativeLink(pageFolder, output), escaped(QFileInfo(output).fileName()));
-        QString pictureCells;
-        if (made) {
-            const QString prefix = QString::number(index);
-            pictureCells = pictureCell(source, pictures, prefix + QStringLiteral("-source"),
-                                       QStringLiteral("source"), QStringLiteral("ns")) +
-                           pictureCell(output, pictures, prefix + QStringLiteral("-result"),
-                                       QStringLiteral("result"), QStringLiteral("np"));
-        }
-        rows += QStringLiteral("<tr data-status=\"%1\" data-warnings=\"%2\" data-rank=\"%3\"%4>")
-                    .arg(escaped(status))
-                    .arg(warnings.size())
-                    .arg(outcomeRank(status, !warnings.isEmpty()))
-                    .arg(kinds.isEmpty() ? QString()
-                                         : QStringLiteral(" data-kinds=\"%1\" class=\"warned\"")
-                                               .arg(escaped(kinds.join(QLatin1Char(' '))))) +
-                QStringLiteral("<td>") + nameCell + QStringLiteral("</td><td>") +
-                outcomeText(status, !warnings.isEmpty()) + QStringLiteral("</td><td>") + what +
-                QStringLiteral("</td><td>") +
-                receiptTable(line.value(QStringLiteral("content")).toObject()) +
-                QStringLiteral("</td><td>") + pictureCells + QStringLiteral("</td></tr>\n");
-    }
-
-    QString filters = QStringLiteral("<nav class=\"filters\" aria-label=\"Show\">");
-    const auto filter = [&](const QString& key, const QString& label, int count) {
-        filters +=
-            QStringLiteral("<a href=\"#%1\">%2 (%3)</a>").arg(escaped(key), label).arg(count);
-    };
-    filter(QStringLiteral("all"), QStringLiteral("All"), int(lines.files.size()));
-    filter(QStringLiteral("failed"), QStringLiteral("Failed"),
-           byStatus.value(QStringLiteral("failed")));
-    filter(QStringLiteral("warnings"), QStringLiteral("With warnings"), warned);
-    filter(QStringLiteral("clean"), QStringLiteral("Clean"), clean);
-    for (const QString& status :
-         {QStringLiteral("converted-with-losses"), QStringLiteral("up-to-date"),
-          QStringLiteral("skipped"), QStringLiteral("not-done")})
-        if (byStatus.value(status) > 0)
-            filter(status, outcomeText(status, false), byStatus.value(status));
-    for (auto kind = byKind.cbegin(); kind != byKind.cend(); ++kind)
-        filter(QStringLiteral("kind-") + kind.key(), escaped(kind.key()), kind.value());
-    filters += QStringLiteral("</nav>");
-
-    QString summary;
-    for (auto status = byStatus.cbegin(); status != byStatus.cend(); ++status)
-        summary += (summary.isEmpty() ? QString() : QStringLiteral(", ")) +
-                   QStringLiteral("%1 %2")
-                       .arg(status.value())
-                       .arg(outcomeText(status.key(), false).toLower());
+    for (const QJsonObject& line : lines.files)
+        rows += pageRow(line, ++index, pageFolder, pictures, counts);
 
     const QString page =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n") +
@@ -379,8 +408,8 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
                        "<title>Migration report</title><style>") +
         QString::fromLatin1(page_assets::Style) +
         QStringLiteral("</style></head><body><h1>Migration report</h1><p class=\"totals\">") +
-        QStringLiteral("%1 decks: %2").arg(lines.files.size()).arg(escaped(summary)) +
-        QStringLiteral("</p>") + factsList(lines) + filters +
+        QStringLiteral("%1 decks: %2").arg(lines.files.size()).arg(escaped(counts.totals())) +
+        QStringLiteral("</p>") + factsList(lines) + filterLinks(counts, int(lines.files.size())) +
         QStringLiteral("<table><thead><tr><th data-sort=\"name\"><button type=\"button\">Deck"
                        "</button></th><th data-sort=\"outcome\"><button type=\"button\">Outcome"
                        "</button></th><th data-sort=\"warnings\"><button type=\"button\">What "

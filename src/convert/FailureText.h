@@ -40,8 +40,6 @@ QString twice(const QString& officeFailureText);
 
 } // namespace failure_text
 
-// The office's message without the places in its own sources that it names.
-QString withoutOfficeSourceLocations(const QString& officeMessage);
 // The text for a store that failed: a full disk, or the office's own description.
 QString storeFailureText(const QString& folder, const QString& officeDetail);
 

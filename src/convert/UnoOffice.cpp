@@ -1,6 +1,7 @@
 #include "UnoOffice.h"
 
 #include "ChildProcess.h"
+#include "FailureText.h"
 #include "OfficeProfile.h"
 #include "UnoBridge.h"
 
@@ -22,6 +23,20 @@
 #include <unistd.h>
 
 namespace tallowmere {
+
+// The words of a call's end are the engine's (its failure texts), not the bridge's.
+void uno::OfficeCalls::throwIfFailed(CallWatch::Verdict verdict, bool stopped) const
+{
+    if (verdict == CallWatch::Verdict::TimedOut)
+        throw OfficeFailure(OfficeFailure::Cause::TimedOut,
+                            failure_text::timedOut(static_cast<int>(
+                                std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
+    if (verdict == CallWatch::Verdict::OverMemory || (stopped && watch.grewNearCeiling()))
+        throw OfficeFailure(OfficeFailure::Cause::OverMemory,
+                            failure_text::needsTooMuchMemory(watch.memoryCeiling()));
+    if (stopped)
+        throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
+}
 
 using namespace uno;
 using css::uno::Reference;

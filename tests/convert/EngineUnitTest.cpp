@@ -7,6 +7,7 @@
 #include "FakeOffice.h"
 #include "FileConversion.h"
 #include "OfficeDecks.h"
+#include "OfficeMessage.h"
 #include "OfficePool.h"
 #include "PackageFiles.h"
 #include "PresentationPackage.h"

@@ -1,5 +1,6 @@
 #include "UnoBridge.h"
 
+#include "OfficeMessage.h"
 #include "ResultContent.h"
 
 #include <QDir>

@@ -6,7 +6,6 @@
 #include "CallWatch.h"
 #include "EngineDefaults.h"
 #include "Failure.h"
-#include "FailureText.h"
 #include "OfficeSuite.h"
 
 #include <QString>
@@ -50,17 +49,12 @@ struct OfficeCalls
                     rethrowAsFailure();
             }
         });
-        if (verdict == CallWatch::Verdict::TimedOut)
-            throw OfficeFailure(
-                OfficeFailure::Cause::TimedOut,
-                failure_text::timedOut(static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::seconds>(limit).count())));
-        if (verdict == CallWatch::Verdict::OverMemory || (stopped && watch.grewNearCeiling()))
-            throw OfficeFailure(OfficeFailure::Cause::OverMemory,
-                                failure_text::needsTooMuchMemory(watch.memoryCeiling()));
-        if (stopped)
-            throw OfficeFailure(OfficeFailure::Cause::Stopped, failure_text::officeStopped());
+        throwIfFailed(verdict, stopped);
     }
+
+    // Throws the office's failure that ended a call (it took too long, grew too large or the
+    // office stopped), if one did.
+    void throwIfFailed(CallWatch::Verdict verdict, bool stopped) const;
 };
 
 // The office's service manager, reached through the given context.

@@ -149,6 +149,63 @@ std::optional<int> wholeNumber(const QString& text, int lowest, int highest)
     return value;
 }
 
+// The numbers of a request (offices, time limit, memory, share); the words of a usage error
+// when one is out of its range.
+QString readNumbers(const QCommandLineParser& parser, const Options& options, BatchRequest& request)
+{
+    const auto jobs = wholeNumber(parser.value(options.jobs), 1, maxJobs());
+    if (!jobs)
+        return QStringLiteral("--jobs needs a whole number from 1 to %1").arg(maxJobs());
+    request.jobs = *jobs;
+    const auto seconds = wholeNumber(parser.value(options.timeout), 1, MaxTimeoutSeconds);
+    if (!seconds)
+        return QStringLiteral("--timeout needs a whole number of seconds from 1 to %1")
+            .arg(MaxTimeoutSeconds);
+    request.timeoutSeconds = *seconds;
+    const auto memory =
+        wholeNumber(parser.value(options.officeMemory), LeastOfficeMemoryMiB, MostOfficeMemoryMiB);
+    if (!memory)
+        return QStringLiteral("--office-memory needs a whole number of MiB from %1 to %2")
+            .arg(LeastOfficeMemoryMiB)
+            .arg(MostOfficeMemoryMiB);
+    request.officeMemoryMiB = *memory;
+
+    if (parser.isSet(options.shard)) {
+        static const QRegularExpression form(QStringLiteral(R"(^(\d{1,9})/(\d{1,9})$)"));
+        const QRegularExpressionMatch match = form.match(parser.value(options.shard));
+        const int k = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const int n = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (n < 1 || k < 1 || k > n)
+            return QStringLiteral("--shard needs K/N with 1 <= K <= N, for example 2/8");
+        request.shard = k;
+        request.shards = n;
+    }
+    return {};
+}
+
+// --strict and --strict=KIND,... (the parser has no option whose value may be left out): taken
+// out of the arguments, the rest left for the parser.
+struct StrictOption
+{
+    std::optional<QStringList> kinds;
+    int times = 0;
+};
+StrictOption takeStrict(const QStringList& given, QStringList& rest)
+{
+    StrictOption strict;
+    for (const QString& argument : given) {
+        if (argument == QLatin1String("--strict") ||
+            argument.startsWith(QLatin1String("--strict="))) {
+            ++strict.times;
+            strict.kinds =
+                argument.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } else {
+            rest.append(argument);
+        }
+    }
+    return strict;
+}
+
 } // namespace
 
 QString batchHelpText()
@@ -175,20 +232,8 @@ bool strictAbout(const BatchRequest& request, const QString& kind)
 
 ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
 {
-    // --strict and --strict=KIND,... (the parser has no option whose value may be left out).
     QStringList arguments;
-    std::optional<QStringList> strictKinds;
-    int stricts = 0;
-    for (const QString& argument : given) {
-        if (argument == QLatin1String("--strict") ||
-            argument.startsWith(QLatin1String("--strict="))) {
-            ++stricts;
-            strictKinds =
-                argument.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        } else {
-            arguments.append(argument);
-        }
-    }
+    const StrictOption strict = takeStrict(given, arguments);
     QCommandLineParser parser;
     describe(parser);
     const Options options;
@@ -215,12 +260,12 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
     for (const QString& name : parser.optionNames())
         if (parser.optionNames().count(name) > 1)
             return usage(QStringLiteral("--%1 is given more than once").arg(name));
-    if (stricts > 1)
+    if (strict.times > 1)
         return usage(QStringLiteral("--strict is given more than once"));
     BatchRequest request;
     request.pageFile = parser.value(options.reportHtml);
     if (parser.isSet(options.fromReport)) {
-        if (parser.isSet(options.convert) || parser.optionNames().size() != 2 || stricts > 0)
+        if (parser.isSet(options.convert) || parser.optionNames().size() != 2 || strict.times > 0)
             return usage(QStringLiteral("--from-report goes with --report-html alone"));
         request.fromReports = parser.positionalArguments();
         if (request.fromReports.isEmpty())
@@ -230,7 +275,7 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
     }
     if (!parser.isSet(options.convert))
         return usage(QStringLiteral("options are only for --convert"));
-    request.strictKinds = strictKinds;
+    request.strictKinds = strict.kinds;
     request.items = parser.positionalArguments();
     request.filesFrom = parser.value(options.filesFrom);
     request.nullSeparated = parser.isSet(options.nullSeparated);
@@ -240,33 +285,8 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
         return usage(QStringLiteral("--null goes with --files-from"));
     request.extension = parser.value(options.ext);
 
-    const auto jobs = wholeNumber(parser.value(options.jobs), 1, maxJobs());
-    if (!jobs)
-        return usage(QStringLiteral("--jobs needs a whole number from 1 to %1").arg(maxJobs()));
-    request.jobs = *jobs;
-    const auto seconds = wholeNumber(parser.value(options.timeout), 1, MaxTimeoutSeconds);
-    if (!seconds)
-        return usage(QStringLiteral("--timeout needs a whole number of seconds from 1 to %1")
-                         .arg(MaxTimeoutSeconds));
-    request.timeoutSeconds = *seconds;
-    const auto memory =
-        wholeNumber(parser.value(options.officeMemory), LeastOfficeMemoryMiB, MostOfficeMemoryMiB);
-    if (!memory)
-        return usage(QStringLiteral("--office-memory needs a whole number of MiB from %1 to %2")
-                         .arg(LeastOfficeMemoryMiB)
-                         .arg(MostOfficeMemoryMiB));
-    request.officeMemoryMiB = *memory;
-
-    if (parser.isSet(options.shard)) {
-        static const QRegularExpression form(QStringLiteral(R"(^(\d{1,9})/(\d{1,9})$)"));
-        const QRegularExpressionMatch match = form.match(parser.value(options.shard));
-        const int k = match.hasMatch() ? match.captured(1).toInt() : 0;
-        const int n = match.hasMatch() ? match.captured(2).toInt() : 0;
-        if (n < 1 || k < 1 || k > n)
-            return usage(QStringLiteral("--shard needs K/N with 1 <= K <= N, for example 2/8"));
-        request.shard = k;
-        request.shards = n;
-    }
+    if (const QString refused = readNumbers(parser, options, request); !refused.isEmpty())
+        return usage(refused);
     if (parser.isSet(options.out)) {
         request.outFolder = QFileInfo(parser.value(options.out)).absoluteFilePath();
         if (!folderExists(request.outFolder))

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace tallowmere {
@@ -108,6 +109,96 @@ bool isUpToDate(const QString& source, const QString& output, ReadBudget budget)
 
 namespace {
 
+// What is settled before the office is asked: the source is a deck to convert, what it holds
+// (whether it holds sounds decides a step of the store, and what no result keeps is said with
+// the result), its record, and the staged output where its result may go. Throws Failure; the
+// step says whether the source or the output was the question.
+DeckSurvey prepareConversion(const QString& source, const QString& output,
+                             const ConversionSettings& settings, ReadBudget& budget,
+                             ConversionStep& step, std::optional<SourceRecord>& record,
+                             std::optional<StagedOutput>& staged)
+{
+    checkSource(source, budget);
+    DeckSurvey deck = withRegularFile(
+        source, [&](int descriptor, qint64 size) { return surveyDeck(descriptor, size, budget); });
+    record = recordOfSource(source);
+    if (!record)
+        throw Failure(failure_text::notFound());
+    step = ConversionStep::Store;
+    refuseOverwritingSource(source, output);
+    checkOutputName(output);
+    if (settings.keepResultsOfOtherSources)
+        refuseResultOfAnotherSource(source, output);
+    staged.emplace(output);
+    return deck;
+}
+
+// The source opened in the office (hidden, read-only, no macros), or nothing where the office
+// gives no document; the step is where a call failed, and the seconds the load took.
+std::shared_ptr<OfficeDocument> openInOffice(OfficeSuite& office, const QString& source,
+                                             const std::stop_token& stop, ConversionStep& step,
+                                             double& loadSeconds)
+{
+    step = ConversionStep::ServiceManager;
+    auto manager = office.createServiceManager(stop);
+    step = ConversionStep::Desktop;
+    auto desktop = required(manager, "service manager")
+                       .createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
+    step = ConversionStep::Load;
+    QElapsedTimer loading;
+    loading.start();
+    auto document =
+        required(desktop, "desktop")
+            .loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"), 0, loadArguments());
+    loadSeconds = static_cast<double>(loading.nsecsElapsed()) / 1e9;
+    return document;
+}
+
+// What the result does not keep of the deck, and what each of them holds.
+void sayWhatIsLost(FileOutcome& outcome, const DeckSurvey& deck, const ResultContent& result)
+{
+    outcome.warnings = deckWarnings(deck) + result.warnings;
+    if (deck.receipt)
+        outcome.warnings += receiptLosses(*deck.receipt, result.receipt);
+    outcome.sourceReceipt = deck.receipt;
+    outcome.resultReceipt = result.receipt;
+}
+
+// Stores the open document into the staged output so that the result holds all it shows: the
+// sounds the office put into its own profile while loading an old deck are taken into the
+// document before it is stored; anything else found linking there after the store is taken in
+// and the result stored again; what the office links to in its own folders (the sounds of
+// transitions and animations it keeps in its gallery) is taken into the package, and links the
+// author wrote relative to the deck are put back as written. What the result holds and links to,
+// as stored; what still links into the office's folders fails the file (the caller's to say).
+ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
+                               const DeckSurvey& deck, const QString& source,
+                               const ConversionSettings& settings,
+                               const std::function<ReadBudget()>& budget)
+{
+    const QString url = fileUrl(staged.stagingPath());
+    const QStringList ownFolders = {officeProfilesRoot(),
+                                    QFileInfo(staged.stagingPath()).absolutePath()};
+    if (deck.soundsInside)
+        document.embedMediaFrom(ownFolders);
+    document.storeToURL(url, storeArguments(settings));
+    ResultContent result = readStagedResult(staged.stagingPath(), ownFolders, budget());
+    if (!result.linksIntoOwnFolders.isEmpty() && document.embedMediaFrom(ownFolders) > 0) {
+        document.storeToURL(url, storeArguments(settings));
+        result = readStagedResult(staged.stagingPath(), ownFolders, budget());
+    }
+    if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
+        QStringList ownFiles;
+        for (const QString& link : result.linksIntoOwnFolders)
+            if (QUrl(link).isLocalFile())
+                ownFiles.append(QUrl(link).toLocalFile());
+        if (rewriteResultLinks(staged, relativeLinksFrom(source, deck.relativeLinks), ownFiles,
+                               budget()))
+            result = readStagedResult(staged.stagingPath(), ownFolders, budget());
+    }
+    return result;
+}
+
 FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QString& output,
                         const ConversionSettings& settings, const std::stop_token& stop)
 {
@@ -136,42 +227,17 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
         return finish(FileOutcome::Status::UpToDate);
     std::optional<StagedOutput> staged;
     std::optional<SourceRecord> record;
-    // Before the office is asked: whether the deck holds sounds decides a step of the store,
-    // and what it holds that no result keeps is said with the result.
     DeckSurvey deck;
     try {
         ReadBudget sourceBudget = budget();
-        checkSource(source, sourceBudget);
-        deck = withRegularFile(source, [&](int descriptor, qint64 size) {
-            return surveyDeck(descriptor, size, sourceBudget);
-        });
-        record = recordOfSource(source);
-        if (!record)
-            throw Failure(failure_text::notFound());
-        step = ConversionStep::Store;
-        refuseOverwritingSource(source, output);
-        checkOutputName(output);
-        if (settings.keepResultsOfOtherSources)
-            refuseResultOfAnotherSource(source, output);
-        staged.emplace(output);
+        deck = prepareConversion(source, output, settings, sourceBudget, step, record, staged);
     } catch (const Failure& failure) {
         return fail(failure.description());
     }
 
     std::shared_ptr<OfficeDocument> document;
     try {
-        step = ConversionStep::ServiceManager;
-        auto manager = office.createServiceManager(stop);
-        step = ConversionStep::Desktop;
-        auto desktop = required(manager, "service manager")
-                           .createInstance(QStringLiteral("com.sun.star.frame.Desktop"));
-        step = ConversionStep::Load;
-        QElapsedTimer loading;
-        loading.start();
-        document = required(desktop, "desktop")
-                       .loadComponentFromURL(fileUrl(source), QStringLiteral("_blank"), 0,
-                                             loadArguments());
-        outcome.loadSeconds = static_cast<double>(loading.nsecsElapsed()) / 1e9;
+        document = openInOffice(office, source, stop, step, outcome.loadSeconds);
         if (!document) {
             ReadBudget afterLoad = budget();
             return fail(loadFailureText(source, QString(), afterLoad));
@@ -197,33 +263,7 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
             document->setCustomProperties(sourceRecordProperties(*record));
             QElapsedTimer storing;
             storing.start();
-            const QString url = fileUrl(staged->stagingPath());
-            // The result must hold all it shows: the sounds the office put into its own
-            // profile while loading an old deck are taken into the document before it is
-            // stored; anything else found linking there after the store is taken in and the
-            // result stored again; what cannot be taken in fails the file.
-            const QStringList ownFolders = {officeProfilesRoot(),
-                                            QFileInfo(staged->stagingPath()).absolutePath()};
-            if (deck.soundsInside)
-                document->embedMediaFrom(ownFolders);
-            document->storeToURL(url, storeArguments(settings));
-            result = readStagedResult(staged->stagingPath(), ownFolders, budget());
-            if (!result.linksIntoOwnFolders.isEmpty() && document->embedMediaFrom(ownFolders) > 0) {
-                document->storeToURL(url, storeArguments(settings));
-                result = readStagedResult(staged->stagingPath(), ownFolders, budget());
-            }
-            // What the office links to in its own folders (the sounds of transitions and
-            // animations it keeps in its gallery) is taken into the package; links the author
-            // wrote relative to the deck are put back as written.
-            if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
-                QStringList ownFiles;
-                for (const QString& link : result.linksIntoOwnFolders)
-                    if (QUrl(link).isLocalFile())
-                        ownFiles.append(QUrl(link).toLocalFile());
-                if (rewriteResultLinks(*staged, relativeLinksFrom(source, deck.relativeLinks),
-                                       ownFiles, budget()))
-                    result = readStagedResult(staged->stagingPath(), ownFolders, budget());
-            }
+            result = storeWholeResult(*document, *staged, deck, source, settings, budget);
             outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
             if (!result.linksIntoOwnFolders.isEmpty())
                 firstError = failure_text::linksIntoOwnFolders(result.linksIntoOwnFolders);
@@ -248,13 +288,8 @@ FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QStrin
     } catch (const Failure& failure) {
         return fail(failure.description());
     }
-    if (settings.warnings) {
-        outcome.warnings = deckWarnings(deck) + result.warnings;
-        if (deck.receipt)
-            outcome.warnings += receiptLosses(*deck.receipt, result.receipt);
-        outcome.sourceReceipt = deck.receipt;
-        outcome.resultReceipt = result.receipt;
-    }
+    if (settings.warnings)
+        sayWhatIsLost(outcome, deck, result);
     return finish(FileOutcome::Status::Converted);
 }
 

@@ -11,6 +11,90 @@
 
 namespace tallowmere {
 
+namespace {
+
+// Names the results of one group of sources that would share the wanted result (see
+// assignOutputs).
+void nameGroup(const QString& wanted, const QList<std::size_t>& members,
+               std::vector<BatchJob>& jobs, const QSet<QString>& taken, int highest,
+               const std::function<ExistingResult(const QString&)>& look, QStringList* notes)
+{
+    // The sources of the group in path order (the same source twice keeps one name), so
+    // that the names do not depend on the order of the list.
+    QStringList groupSources;
+    for (const std::size_t member : members)
+        groupSources.append(jobs[member].source);
+    groupSources.sort();
+    groupSources.removeDuplicates();
+    const auto candidate = [&](int n) {
+        return n == 1 ? wanted : withoutExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
+    };
+    QHash<int, ExistingResult> seen;
+    const auto existing = [&](int n) -> const ExistingResult& {
+        auto found = seen.find(n);
+        if (found == seen.end())
+            found = seen.insert(n, look(candidate(n)));
+        return found.value();
+    };
+    const auto usable = [&](int n) { return n == 1 || !taken.contains(candidate(n)); };
+
+    // A source keeps the name whose result records it; the others take, in path order,
+    // the first name that is free or holds no record, never one that records another
+    // source (in this list or not).
+    QHash<QString, int> named; // source -> n
+    QSet<int> claimed;
+    constexpr int MostNumbers = 10000;
+    for (int n = 1, free = 0; n <= MostNumbers && named.size() < groupSources.size() &&
+                              (free < groupSources.size() || n <= highest);
+         ++n) {
+        if (!usable(n))
+            continue;
+        const ExistingResult& result = existing(n);
+        if (result.state == ExistingResult::State::Recorded &&
+            groupSources.contains(result.recordedSource) &&
+            !named.contains(result.recordedSource)) {
+            named.insert(result.recordedSource, n);
+            claimed.insert(n);
+        }
+        if (result.state == ExistingResult::State::Missing)
+            ++free;
+    }
+    int next = 1;
+    for (const QString& source : std::as_const(groupSources)) {
+        if (named.contains(source))
+            continue;
+        while (next < MostNumbers && (!usable(next) || claimed.contains(next) ||
+                                      existing(next).state == ExistingResult::State::Recorded))
+            ++next;
+        named.insert(source, next);
+        claimed.insert(next);
+    }
+    for (const std::size_t member : members)
+        jobs[member].output = candidate(named.value(jobs[member].source));
+
+    if (!notes)
+        return;
+    for (const QString& source : std::as_const(groupSources)) {
+        const int n = named.value(source);
+        if (n == 1)
+            continue;
+        const ExistingResult& first = existing(1);
+        const QString holder = first.state == ExistingResult::State::Recorded
+                                   ? first.recordedSource
+                                   : named.key(1, groupSources.first());
+        if (groupSources.contains(holder) && holder != source)
+            notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the "
+                                         "second is written as %4")
+                              .arg(holder, source, wanted, candidate(n)));
+        else
+            notes->append(QStringLiteral("note: %1 holds the result of %2; %3 is written as "
+                                         "%4")
+                              .arg(wanted, holder, source, candidate(n)));
+    }
+}
+
+} // namespace
+
 std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,
                                     QStringList* notes, const OutputAssignment& assignment)
 {
@@ -61,80 +145,7 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
             std::none_of(members.cbegin(), members.cend(),
                          [&](std::size_t m) { return assignment.decides(jobs[m].source); }))
             continue; // no job of this run is in the group: its names are not needed
-        // The sources of the group in path order (the same source twice keeps one name), so
-        // that the names do not depend on the order of the list.
-        QStringList groupSources;
-        for (const std::size_t member : members)
-            groupSources.append(jobs[member].source);
-        groupSources.sort();
-        groupSources.removeDuplicates();
-        const QString& wanted = group.key();
-        const auto candidate = [&](int n) {
-            return n == 1 ? wanted : withoutExtension(wanted) + QStringLiteral(" (%1).odp").arg(n);
-        };
-        QHash<int, ExistingResult> seen;
-        const auto existing = [&](int n) -> const ExistingResult& {
-            auto found = seen.find(n);
-            if (found == seen.end())
-                found = seen.insert(n, look(candidate(n)));
-            return found.value();
-        };
-        const auto usable = [&](int n) { return n == 1 || !taken.contains(candidate(n)); };
-
-        // A source keeps the name whose result records it; the others take, in path order,
-        // the first name that is free or holds no record, never one that records another
-        // source (in this list or not).
-        QHash<QString, int> named; // source -> n
-        QSet<int> claimed;
-        constexpr int MostNumbers = 10000;
-        const int highest = highestNumber(wanted);
-        for (int n = 1, free = 0; n <= MostNumbers && named.size() < groupSources.size() &&
-                                  (free < groupSources.size() || n <= highest);
-             ++n) {
-            if (!usable(n))
-                continue;
-            const ExistingResult& result = existing(n);
-            if (result.state == ExistingResult::State::Recorded &&
-                groupSources.contains(result.recordedSource) &&
-                !named.contains(result.recordedSource)) {
-                named.insert(result.recordedSource, n);
-                claimed.insert(n);
-            }
-            if (result.state == ExistingResult::State::Missing)
-                ++free;
-        }
-        int next = 1;
-        for (const QString& source : std::as_const(groupSources)) {
-            if (named.contains(source))
-                continue;
-            while (next < MostNumbers && (!usable(next) || claimed.contains(next) ||
-                                          existing(next).state == ExistingResult::State::Recorded))
-                ++next;
-            named.insert(source, next);
-            claimed.insert(next);
-        }
-        for (const std::size_t member : members)
-            jobs[member].output = candidate(named.value(jobs[member].source));
-
-        if (!notes)
-            continue;
-        for (const QString& source : std::as_const(groupSources)) {
-            const int n = named.value(source);
-            if (n == 1)
-                continue;
-            const ExistingResult& first = existing(1);
-            const QString holder = first.state == ExistingResult::State::Recorded
-                                       ? first.recordedSource
-                                       : named.key(1, groupSources.first());
-            if (groupSources.contains(holder) && holder != source)
-                notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the "
-                                             "second is written as %4")
-                                  .arg(holder, source, wanted, candidate(n)));
-            else
-                notes->append(QStringLiteral("note: %1 holds the result of %2; %3 is written as "
-                                             "%4")
-                                  .arg(wanted, holder, source, candidate(n)));
-        }
+        nameGroup(group.key(), members, jobs, taken, highestNumber(group.key()), look, notes);
     }
     return jobs;
 }

@@ -96,6 +96,8 @@ private:
     QHash<QWidget*, QRect> m_placed;
 
     void buildControls();
+    // What the buttons, the list, the run and its report do when used.
+    void connectControls();
     void describeForAssistiveTools();
     void applySkinColours();
     void visitHomePageAtRandom();

@@ -110,6 +110,11 @@ void MainWindow::buildControls()
         plain->installEventFilter(this);
     }
 
+    connectControls();
+}
+
+void MainWindow::connectControls()
+{
     connect(m_addFilesButton, &QPushButton::clicked, this, &MainWindow::addFiles);
     connect(m_startButton, &QPushButton::clicked, this, &MainWindow::startConverting);
     connect(m_chooseFolderButton, &QPushButton::clicked, this, &MainWindow::chooseOutputFolder);

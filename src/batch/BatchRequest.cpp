@@ -1,5 +1,6 @@
 #include "BatchRequest.h"
 
+#include "MigrationWarning.h"
 #include "PathHelpers.h"
 
 #include <QCommandLineParser>
@@ -276,6 +277,10 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
     if (!parser.isSet(options.convert))
         return usage(QStringLiteral("options are only for --convert"));
     request.strictKinds = strict.kinds;
+    for (const QString& kind : strict.kinds.value_or(QStringList()))
+        if (std::none_of(std::begin(warning_kind::All), std::end(warning_kind::All),
+                         [&](const char* known) { return kind == QLatin1String(known); }))
+            return usage(QStringLiteral("--strict knows no kind of warning called %1").arg(kind));
     request.items = parser.positionalArguments();
     request.filesFrom = parser.value(options.filesFrom);
     request.nullSeparated = parser.isSet(options.nullSeparated);

@@ -42,6 +42,11 @@ inline constexpr const char* TextMissing = "text-missing";
 inline constexpr const char* ObjectsAsPictures = "objects-as-pictures";
 inline constexpr const char* NoSlides = "no-slides";
 inline constexpr const char* OutsideFiles = "outside-files";
+// Every kind above, as strict mode checks the kinds it is given.
+inline constexpr const char* All[] = {
+    Macros,        Signature,         Ink,         ActiveX,     EmbeddedObjects, Charts,
+    LinkedObjects, SmartArt,          LinkedMedia, OldFormat,   Fonts,           ContentMissing,
+    TextMissing,   ObjectsAsPictures, NoSlides,    OutsideFiles};
 } // namespace warning_kind
 
 } // namespace tallowmere

@@ -910,9 +910,11 @@ TEST(BatchStrict, WarningsOfTheKindsAskedForAreLossesThatMakeTheExitStatusThree)
             << (c.strict ? c.strict : "not strict");
         EXPECT_EQ(counted, std::max(0, c.losses));
     }
-    // Said once, and only with --convert.
+    // Said once, of kinds that are.
     EXPECT_EQ(f.run({QStringLiteral("--strict"), QStringLiteral("--strict=macros"), clean}),
               ExitUsage);
+    EXPECT_EQ(f.run({QStringLiteral("--strict=macro"), clean}), ExitUsage);
+    EXPECT_TRUE(f.lines.join(QLatin1Char('\n')).contains(QStringLiteral("called macro")));
 }
 
 TEST(BatchPage, ARunWritesItsPageAndTheSamePageComesFromItsReport)

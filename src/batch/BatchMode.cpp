@@ -10,14 +10,12 @@
 #include "InterruptWatch.h"
 #include "LiveLine.h"
 #include "MigrationPage.h"
-#include "OfficeLocator.h"
 #include "OfficePool.h"
 #include "ResultNames.h"
 #include "RunDriver.h"
 #include "SourceCheck.h"
 #include "UnoOffice.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -191,13 +189,13 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
             toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
             std::_Exit(128 + signal);
         });
-    m_facts = {request.commandLine,
-               QStringLiteral("tallowmere ") + QCoreApplication::applicationVersion(),
-               officeProduct(OfficeLocator().find())};
+    m_facts = RunFacts::ofThisProgram(request.commandLine);
     m_settings.preview = request.preview;
     m_settings.skipUpToDate = !request.force;
     m_settings.keepResultsOfOtherSources = true;
     m_settings.lookSeconds = request.timeoutSeconds;
+    // In strict mode, the warnings of the kinds asked for are losses.
+    m_settings.lossKinds = request.strictKinds;
     const std::lock_guard lock(m_poolGuard);
     // An office starts when a file needs one: the results may all be up to date.
     m_pool = std::make_unique<OfficePool>(
@@ -376,13 +374,7 @@ void BatchRun::convert()
         handlers.started = [&](std::size_t) { live->show(run->progress()); };
     handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
         const BatchJob& job = m_jobs[index];
-        // In strict mode, the warnings of the kinds asked for are losses.
-        QStringList losses;
-        for (const MigrationWarning& warning : outcome.warnings)
-            if (strictAbout(m_request, warning.kind) && !losses.contains(warning.kind))
-                losses.append(warning.kind);
-        m_tally.withLosses += losses.isEmpty() ? 0 : 1;
-        m_report->addFile(job.source, job.output, outcome, losses);
+        m_report->addFile(job.source, job.output, outcome, m_settings.lossesIn(outcome));
         const RunProgress progress = run->progress();
         if (live)
             live->show(progress);

@@ -18,8 +18,6 @@ struct BatchTally : RunTally
     // Names given or found that were no sources (a pipe, a link to nothing, a folder that
     // cannot be entered, an OpenDocument presentation, …), each with its reason.
     int skipped = 0;
-    // Of the decks converted with warnings, those whose warnings strict mode takes for losses.
-    int withLosses = 0;
     double seconds = 0;
 };
 

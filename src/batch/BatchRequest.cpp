@@ -225,12 +225,6 @@ QString batchHelpText()
     return parser.helpText();
 }
 
-bool strictAbout(const BatchRequest& request, const QString& kind)
-{
-    return request.strictKinds &&
-           (request.strictKinds->isEmpty() || request.strictKinds->contains(kind));
-}
-
 ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
 {
     QStringList arguments;

@@ -42,9 +42,6 @@ struct BatchRequest
     Progress progress = Progress::Auto;
 };
 
-// Whether strict mode takes the warning of this kind for a loss.
-bool strictAbout(const BatchRequest& request, const QString& kind);
-
 inline constexpr int MaxTimeoutSeconds = 86400;
 // The least and most memory an office may be given, in MiB.
 inline constexpr int LeastOfficeMemoryMiB = engine_defaults::LeastMemoryCeilingMiB;

@@ -88,6 +88,18 @@ QString describeCallFailure(const Failure& failure, ConversionStep step, const Q
 
 } // namespace
 
+QStringList ConversionSettings::lossesIn(const FileOutcome& outcome) const
+{
+    QStringList losses;
+    if (!lossKinds)
+        return losses;
+    for (const MigrationWarning& warning : outcome.warnings)
+        if ((lossKinds->isEmpty() || lossKinds->contains(warning.kind)) &&
+            !losses.contains(warning.kind))
+            losses.append(warning.kind);
+    return losses;
+}
+
 ReadBudget lookBudget(const ConversionSettings& settings, std::stop_token stop)
 {
     return ReadBudget(std::move(stop), std::chrono::seconds(settings.lookSeconds));

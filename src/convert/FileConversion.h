@@ -7,6 +7,7 @@
 #include "ReadBudget.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stop_token>
 
@@ -15,6 +16,8 @@ namespace tallowmere {
 // The steps of one file, in the order they are taken: naming where its result goes, then the
 // office's.
 enum class ConversionStep { Output, ServiceManager, Desktop, Load, Store, Close };
+
+struct FileOutcome;
 
 struct ConversionSettings
 {
@@ -31,6 +34,12 @@ struct ConversionSettings
     // How long one look into the source or a result may take (the office's calls have the same
     // limit of their own).
     int lookSeconds = engine_defaults::CallTimeoutSeconds;
+    // The kinds of warning the run takes for losses (batch mode's strict mode): none when
+    // unset, every kind when empty.
+    std::optional<QStringList> lossKinds;
+
+    // The distinct kinds of the outcome's warnings that are losses, in the order first met.
+    QStringList lossesIn(const FileOutcome& outcome) const;
 };
 
 struct FileOutcome

@@ -118,7 +118,7 @@ void RunDriver::end(std::size_t index, const FileOutcome& outcome)
     if (m_ended[index])
         return;
     m_ended[index] = true;
-    m_tally.count(outcome);
+    m_tally.count(outcome, m_settings);
     if (outcome.status != FileOutcome::Status::Converted)
         m_outputs[index].clear(); // nothing written there
     if (m_handlers.ended)

@@ -12,16 +12,19 @@ struct RunTally
     int converted = 0;
     // Of those, the decks whose results do not keep everything (see MigrationWarning).
     int withWarnings = 0;
+    // Of those, the decks whose warnings the run takes for losses (ConversionSettings::lossKinds).
+    int withLosses = 0;
     int upToDate = 0;
     int failed = 0;
     int notDone = 0; // left by a stop
 
-    void count(const FileOutcome& outcome)
+    void count(const FileOutcome& outcome, const ConversionSettings& settings = {})
     {
         switch (outcome.status) {
         case FileOutcome::Status::Converted:
             ++converted;
             withWarnings += outcome.warnings.isEmpty() ? 0 : 1;
+            withLosses += settings.lossesIn(outcome).isEmpty() ? 0 : 1;
             break;
         case FileOutcome::Status::UpToDate:
             ++upToDate;

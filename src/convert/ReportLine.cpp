@@ -1,5 +1,8 @@
 #include "ReportLine.h"
 
+#include "OfficeLocator.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 
@@ -24,6 +27,12 @@ QString statusName(FileOutcome::Status status)
 }
 
 } // namespace
+
+RunFacts RunFacts::ofThisProgram(const QString& command)
+{
+    return {command, QStringLiteral("tallowmere ") + QCoreApplication::applicationVersion(),
+            officeProduct(OfficeLocator().find())};
+}
 
 QJsonObject fileReportLine(const QString& source, const QString& output, const FileOutcome& outcome,
                            const QStringList& losses)

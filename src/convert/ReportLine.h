@@ -15,6 +15,10 @@ struct RunFacts
     QString command; // the command line, or what started the run
     QString program; // "tallowmere 1.2.0"
     QString office;  // "LibreOffice 7.4", where known
+
+    // The facts of a run started by this command, with this program's version and the office
+    // it finds.
+    static RunFacts ofThisProgram(const QString& command);
 };
 
 // The report line of a source that ended (the JSON report's, and what the migration page is

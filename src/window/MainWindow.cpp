@@ -27,14 +27,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace tallowmere {
 
 MainWindow::MainWindow(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_pointer(*this),
-      m_run(*this, m_services.dialogs, m_services.makeOffice), m_scan(m_services.folders)
+      m_run(*this, m_services.dialogs, m_services.makeOffice, m_services.officeTeardown),
+      m_scan(m_services.folders)
 {
     installAssistiveToolInterfaces();
     setObjectName(QStringLiteral("Form1"));
@@ -213,15 +213,9 @@ void MainWindow::saveWebPage()
 {
     if (m_run.isConverting())
         return;
-    // In the output folder, where the results are; beside the sources, in the documents folder.
-    QString folder = m_run.report().outputFolder();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     const QString path = m_services.dialogs.getSaveFileName(
         QStringLiteral("Save as Web Page"),
-        QDir(folder).filePath(QStringLiteral("Migration report.html")),
+        QDir(m_run.report().folderToSaveIn()).filePath(QStringLiteral("Migration report.html")),
         QStringLiteral("Web pages (*.html)"));
     if (path.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
 
@@ -14,6 +16,14 @@ bool toActOn(const RunReport::Entry& entry)
 }
 
 } // namespace
+
+QString RunReport::folderToSaveIn() const
+{
+    QString folder = m_outputFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
 
 void RunReport::begin(const QString& outputFolder, QDateTime started)
 {

@@ -39,6 +39,9 @@ public:
     // How the run's files ended so far, as the run counted them.
     const RunTally& tally() const { return m_tally; }
     const QString& outputFolder() const { return m_outputFolder; }
+    // Where a copy of the report is saved first: the output folder, where the results are;
+    // beside the sources, the documents folder (or home).
+    QString folderToSaveIn() const;
     // "Failed", "Converted with warnings", "Converted", "Not converted".
     static QString outcomeText(Outcome outcome);
 

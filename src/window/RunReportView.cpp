@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -220,14 +219,9 @@ void RunReportView::copy()
 
 void RunReportView::save()
 {
-    // In the output folder, where the results are; beside the sources, in the documents folder.
-    QString folder = m_report.outputFolder();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
     const QString path = m_dialogs.getSaveFileName(
-        QStringLiteral("Save Run Report"), QDir(folder).filePath(QStringLiteral("Run report.txt")),
+        QStringLiteral("Save Run Report"),
+        QDir(m_report.folderToSaveIn()).filePath(QStringLiteral("Run report.txt")),
         QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty())
         return;

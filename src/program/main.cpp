@@ -1,6 +1,7 @@
 #include "BatchMode.h"
 #include "FolderModel.h"
 #include "MainWindow.h"
+#include "OfficeTeardown.h"
 #include "PlatformSeams.h"
 #include "SettingsStore.h"
 #include "UnoOffice.h"
@@ -27,6 +28,9 @@ int runWindow(int argc, char* argv[])
     tallowmere::UnoOffice office;
     tallowmere::SettingsStore settings;
     tallowmere::PosixFolderModel folders;
+    // Declared before the window, so it goes after it: the program ends once the offices the
+    // window let go have ended.
+    tallowmere::OfficeTeardown officeTeardown;
 
     tallowmere::UnoOffice::Options officeOptions;
     officeOptions.memoryCeilingMiB = tallowmere::officeMemoryCeiling(settings);
@@ -35,7 +39,8 @@ int runWindow(int argc, char* argv[])
                                    [officeOptions] {
                                        return std::unique_ptr<tallowmere::OfficeSuite>(
                                            std::make_unique<tallowmere::UnoOffice>(officeOptions));
-                                   }});
+                                   },
+                                   &officeTeardown});
     dialogs.setOwner(&window);
     window.startUp();
     window.show();

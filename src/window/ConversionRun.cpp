@@ -3,7 +3,6 @@
 #include "ErrorTrap.h"
 #include "Failure.h"
 #include "LegacyReport.h"
-#include "OfficeLocator.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
 #include "ReportLine.h"
@@ -11,7 +10,6 @@
 #include "RunHost.h"
 #include "UserDialogs.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -51,18 +49,26 @@ RunReport::Outcome reportOutcome(const FileOutcome& outcome)
 } // namespace
 
 ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
-                             OfficePool::OfficeFactory makeOffice)
-    : m_host(host), m_dialogs(dialogs), m_makeOffice(std::move(makeOffice)),
+                             OfficePool::OfficeFactory makeOffice, OfficeTeardown* teardown)
+    : m_ownTeardown(teardown ? nullptr : std::make_unique<OfficeTeardown>()), m_host(host),
+      m_dialogs(dialogs), m_makeOffice(std::move(makeOffice)),
+      m_teardown(teardown ? *teardown : *m_ownTeardown),
       m_timer([this](std::chrono::milliseconds after, std::function<void()> call) {
           QTimer::singleShot(after, this, std::move(call));
       })
-{}
+{
+    m_wakeTarget->run = this;
+}
 
 ConversionRun::~ConversionRun()
 {
-    m_run.reset();  // its files come back first
-    m_pool.reset(); // ends the offices and joins the workers before the rest goes
-    m_retiring.clear();
+    {
+        const std::lock_guard lock(m_wakeTarget->mutex);
+        m_wakeTarget->run = nullptr; // the calls posted before go with this object
+    }
+    // The run's own stop, as it goes, ends the office calls of the files in progress; nothing
+    // of the window is told.
+    retirePool();
 }
 
 void ConversionRun::prepareOffices()
@@ -75,14 +81,13 @@ void ConversionRun::prepareOffices()
 
 void ConversionRun::retirePool()
 {
-    std::erase_if(m_retiring, [](const std::future<void>& ended) {
-        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    if (!m_pool)
+    if (!m_run && !m_pool)
         return;
-    m_run.reset(); // it refers to the pool; all its files are back
-    m_retiring.push_back(
-        std::async(std::launch::async, [old = std::move(m_pool)]() mutable { old.reset(); }));
+    // The run refers to the pool: it goes first, once its files are back.
+    m_teardown.add([run = std::move(m_run), pool = std::move(m_pool)]() mutable {
+        run.reset();
+        pool.reset();
+    });
 }
 
 void ConversionRun::startConverting()
@@ -132,6 +137,7 @@ void ConversionRun::start(const std::vector<int>& rows)
         sources.push_back({m_sources.back()});
     }
     m_ended.assign(rows.size(), std::nullopt);
+    m_results = QStringList(static_cast<qsizetype>(rows.size()));
     nameResults();
     m_reported = 0;
     m_report.begin(m_intoFolder ? m_host.outputFolderText() : QString());
@@ -152,8 +158,11 @@ void ConversionRun::start(const std::vector<int>& rows)
     };
     // Outcomes arrive on the offices' threads; they are taken in on this object's thread (the
     // posted call goes with the object, and the run's files are all back before it goes).
-    handlers.wake = [this] {
-        QMetaObject::invokeMethod(this, &ConversionRun::takeOutcomes, Qt::QueuedConnection);
+    handlers.wake = [target = m_wakeTarget] {
+        const std::lock_guard lock(target->mutex);
+        if (target->run != nullptr)
+            QMetaObject::invokeMethod(target->run, &ConversionRun::takeOutcomes,
+                                      Qt::QueuedConnection);
     };
     m_run =
         std::make_unique<RunDriver>(*m_pool, std::move(sources), std::move(handlers), m_settings);
@@ -213,6 +222,7 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
                        outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
                        cause, result);
     m_ended[file] = outcome;
+    m_results[index] = result;
     m_report.add({m_sources[index], reportOutcome(outcome), cause, result, index}, m_run->tally());
     if (outcome.failed() || (!outcome.notDone() && !outcome.warnings.isEmpty()))
         emit reportChanged();
@@ -304,18 +314,16 @@ QString ConversionRun::fileLabel(int index) const
 QList<QJsonObject> ConversionRun::reportLines() const
 {
     QList<QJsonObject> lines;
-    if (!m_run)
+    if (m_ended.empty()) // no run yet
         return lines;
     for (std::size_t file = 0; file < m_ended.size(); ++file)
         if (m_ended[file])
             lines.append(fileReportLine(m_sources[static_cast<qsizetype>(file)],
-                                        m_run->output(file), *m_ended[file]));
+                                        m_results[static_cast<qsizetype>(file)], *m_ended[file]));
     if (!m_isConverting)
-        lines.append(summaryReportLine(
-            m_run->tally(), m_seconds,
-            {QStringLiteral("Tallowmere's window"),
-             QStringLiteral("tallowmere ") + QCoreApplication::applicationVersion(),
-             officeProduct(OfficeLocator().find())}));
+        lines.append(
+            summaryReportLine(m_report.tally(), m_seconds,
+                              RunFacts::ofThisProgram(QStringLiteral("Tallowmere's window"))));
     return lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FileConversion.h"
 #include "OfficePool.h"
+#include "OfficeTeardown.h"
 #include "RunDriver.h"
 #include "RunReport.h"
 
@@ -12,8 +13,8 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -34,7 +35,11 @@ class ConversionRun : public QObject
 {
     Q_OBJECT
 public:
-    ConversionRun(RunHost& host, UserDialogs& dialogs, OfficePool::OfficeFactory makeOffice);
+    // The offices are ended through the teardown, which must outlive this; without one, through
+    // one of its own, waited for as this goes.
+    ConversionRun(RunHost& host, UserDialogs& dialogs, OfficePool::OfficeFactory makeOffice,
+                  OfficeTeardown* teardown = nullptr);
+    // Stops the run and hands it and the offices to the teardown: nothing here waits for them.
     ~ConversionRun() override;
 
     // Starts a run over every row, or stops the one in progress.
@@ -83,7 +88,7 @@ signals:
 
 private:
     void start(const std::vector<int>& rows);
-    // Ends the pool's offices on a thread of its own.
+    // Ends the pool's offices, and the run that used them, through the teardown.
     void retirePool();
     void showProgress();
     // Where each source's result goes, by the output rule as it stands at the start.
@@ -96,13 +101,21 @@ private:
     // How a row's reports name its file.
     QString fileLabel(int index) const;
 
+    // Where the offices' threads post their wake: to this object while it lives, to nothing
+    // once it has begun to go (the run it drove may still have files coming back).
+    struct WakeTarget
+    {
+        std::mutex mutex;
+        ConversionRun* run = nullptr;
+    };
+
+    std::unique_ptr<OfficeTeardown> m_ownTeardown; // first: the last to go
     RunHost& m_host;
     UserDialogs& m_dialogs;
     OfficePool::OfficeFactory m_makeOffice;
+    OfficeTeardown& m_teardown;
+    std::shared_ptr<WakeTarget> m_wakeTarget = std::make_shared<WakeTarget>();
     std::unique_ptr<OfficePool> m_pool;
-    // Pools replaced by one of another size, ending on threads of their own (ending an office
-    // can take seconds); waited for when the run goes.
-    std::vector<std::future<void>> m_retiring;
     int m_wantedWorkers = 1;
     Timer m_timer;
     int m_idlePeriod = 0; // counts the runs' ends: a timer of an earlier one does nothing
@@ -117,10 +130,11 @@ private:
     std::vector<int> m_rowOf;                        // their rows in the list (1-based)
     std::unique_ptr<RunDriver> m_run;                // hands them out, counts what they became
     std::vector<std::optional<FileOutcome>> m_ended; // by file, as files end
-    QStringList m_outputs;                           // by file: where its result goes
-    bool m_intoFolder = false;                       // the run's output rule
-    int m_reported = 0;   // files whose failures have been reported, in order
-    double m_seconds = 0; // how long the last run took, once it has ended
+    QStringList m_results;     // by file: where its result went, once it ended converted
+    QStringList m_outputs;     // by file: where its result goes
+    bool m_intoFolder = false; // the run's output rule
+    int m_reported = 0;        // files whose failures have been reported, in order
+    double m_seconds = 0;      // how long the last run took, once it has ended
     RunReport m_report;
 };
 

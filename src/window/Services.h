@@ -8,6 +8,7 @@ namespace tallowmere {
 
 class DesktopNotifier;
 class DesktopOpener;
+class OfficeTeardown;
 class FolderModel;
 class OfficeSuite;
 class PointerPosition;
@@ -29,6 +30,9 @@ struct Services
     QString programFolder;
     // Makes the offices of the conversion run, one per worker.
     OfficePool::OfficeFactory makeOffice;
+    // Ends the conversion run's offices when the window lets them go, off the window's thread;
+    // without one, the window waits for them as it goes.
+    OfficeTeardown* officeTeardown = nullptr;
 };
 
 } // namespace tallowmere

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QMap>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -570,35 +571,46 @@ TEST(ConversionRun, AStopAtAnyMomentLeavesNoFailureAndCountsThatAddUp)
     }
 }
 
-TEST(ConversionRun, AnotherNumberOfOfficesEndsTheOldOnesOffTheWindowsThread)
+// An office that takes its time to end, as a real one can: it waits until let go (or for
+// five seconds, so that a window that waited for it is seen, not hung).
+struct SlowToEnd : test::ForwardingOffice
 {
-    // An office that takes its time to end, as a real one can: it waits until let go (or for
-    // five seconds, so that a window that waited for it is seen, not hung).
-    struct SlowToEnd : test::ForwardingOffice
+    SlowToEnd(OfficeSuite& target, std::atomic<bool>& letGo, std::atomic<bool>& ended)
+        : ForwardingOffice(target), m_letGo(letGo), m_ended(ended)
+    {}
+    ~SlowToEnd() override
     {
-        SlowToEnd(OfficeSuite& target, std::atomic<bool>& letGo, std::atomic<bool>& ended)
-            : ForwardingOffice(target), m_letGo(letGo), m_ended(ended)
-        {}
-        ~SlowToEnd() override
-        {
-            for (int i = 0; i < 5000 && !m_letGo; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            m_ended = true;
-        }
-        std::atomic<bool>& m_letGo;
-        std::atomic<bool>& m_ended;
-    };
+        for (int i = 0; i < 5000 && !m_letGo; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ended = true;
+    }
+    std::atomic<bool>& m_letGo;
+    std::atomic<bool>& m_ended;
+};
+
+struct SlowOfficesFixture
+{
     QTemporaryDir dir;
     FakeHost host;
     test::ScriptedDialogs dialogs;
     test::FakeOffice office;
     std::atomic<bool> letGo = false;
     std::atomic<bool> ended = false;
+
+    OfficePool::OfficeFactory offices()
     {
-        ConversionRun run{host, dialogs, [&] {
-                              return std::unique_ptr<OfficeSuite>(
-                                  std::make_unique<SlowToEnd>(office, letGo, ended));
-                          }};
+        return [this] {
+            return std::unique_ptr<OfficeSuite>(std::make_unique<SlowToEnd>(office, letGo, ended));
+        };
+    }
+};
+
+TEST(ConversionRun, AnotherNumberOfOfficesEndsTheOldOnesOffTheWindowsThread)
+{
+    SlowOfficesFixture f;
+    auto& [dir, host, dialogs, office, letGo, ended] = f;
+    {
+        ConversionRun run{host, dialogs, f.offices()};
         run.setWorkers(1);
         run.prepareOffices();
         run.setWorkers(2);
@@ -614,6 +626,34 @@ TEST(ConversionRun, AnotherNumberOfOfficesEndsTheOldOnesOffTheWindowsThread)
         letGo = true;
     }
     EXPECT_TRUE(ended); // the run waited for it as it went
+}
+
+TEST(ConversionRun, ARunLetGoMidFileIsEndedByTheTeardownWithoutTheWindowWaiting)
+{
+    SlowOfficesFixture f;
+    auto& [dir, host, dialogs, office, letGo, ended] = f;
+    OfficeTeardown teardown;
+    auto run = std::make_unique<ConversionRun>(host, dialogs, f.offices(), &teardown);
+    host.rows = {dir.filePath(QStringLiteral("a.pptx"))};
+    test::writeFile(host.rows[0], test::fakeDeck());
+    const QString url = QUrl::fromLocalFile(host.rows[0]).toString(QUrl::FullyEncoded);
+    office.blockLoadsOf = {url};
+    run->startConverting();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return office.isBlocked(url); }));
+
+    // The window goes with a file at the office: nothing waits for the file nor the office.
+    run.reset();
+    EXPECT_FALSE(ended);
+    QCoreApplication::processEvents(); // what the offices' threads posted goes nowhere
+
+    // The teardown ends the file's call and the office, and waits for them.
+    letGo = true;
+    teardown.waitForAll();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(office.isBlocked(url));
+    // Nothing of the file is left, not even the staged result.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("a.pptx")});
 }
 
 TEST(ConversionRun, EscOnAFailureBoxLeavesTheRunGoingAndABoxCanAskForNoFurtherBoxes)
@@ -743,6 +783,12 @@ TEST(ConversionRun, OfficesIdleForAMinuteAfterARunAreEndedAndStartAgainAtTheNext
     EXPECT_EQ(ended, 0);
     timers[0].second(); // a minute without a run
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }));
+    // What the run came to is still there to save as a web page.
+    const QList<QJsonObject> lines = run.reportLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(QStringLiteral("output")).toString(),
+              dir.filePath(QStringLiteral("a.odp")));
+    EXPECT_EQ(lines[1].value(QStringLiteral("converted")).toInt(), 1);
 
     // The next run starts an office again; a minute counted from an earlier run's end, coming
     // during or after a later run, ends nothing.

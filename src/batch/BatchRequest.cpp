@@ -184,6 +184,25 @@ QString readNumbers(const QCommandLineParser& parser, const Options& options, Ba
     return {};
 }
 
+// Where the results go (--out, and --tree beneath it); the words of a usage error when a
+// folder named is not there.
+QString readPlaces(const QCommandLineParser& parser, const Options& options, BatchRequest& request)
+{
+    if (parser.isSet(options.out)) {
+        request.outFolder = QFileInfo(parser.value(options.out)).absoluteFilePath();
+        if (!folderExists(request.outFolder))
+            return missingFolder(QStringLiteral("--out"), request.outFolder);
+    }
+    if (parser.isSet(options.tree)) {
+        if (request.outFolder.isEmpty())
+            return QStringLiteral("--tree goes with --out");
+        request.treeRoot = QFileInfo(parser.value(options.tree)).absoluteFilePath();
+        if (!folderExists(request.treeRoot))
+            return missingFolder(QStringLiteral("--tree"), request.treeRoot);
+    }
+    return {};
+}
+
 // --strict and --strict=KIND,... (the parser has no option whose value may be left out): taken
 // out of the arguments, the rest left for the parser.
 struct StrictOption
@@ -205,6 +224,17 @@ StrictOption takeStrict(const QStringList& given, QStringList& rest)
         }
     }
     return strict;
+}
+
+// The words of a usage error when --strict names a kind of warning that is none (a misspelt
+// kind would never match).
+QString unknownKind(const StrictOption& strict)
+{
+    for (const QString& kind : strict.kinds.value_or(QStringList()))
+        if (std::none_of(std::begin(warning_kind::All), std::end(warning_kind::All),
+                         [&](const char* known) { return kind == QLatin1String(known); }))
+            return QStringLiteral("--strict knows no kind of warning called %1").arg(kind);
+    return {};
 }
 
 } // namespace
@@ -270,11 +300,9 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
     }
     if (!parser.isSet(options.convert))
         return usage(QStringLiteral("options are only for --convert"));
+    if (const QString refused = unknownKind(strict); !refused.isEmpty())
+        return usage(refused);
     request.strictKinds = strict.kinds;
-    for (const QString& kind : strict.kinds.value_or(QStringList()))
-        if (std::none_of(std::begin(warning_kind::All), std::end(warning_kind::All),
-                         [&](const char* known) { return kind == QLatin1String(known); }))
-            return usage(QStringLiteral("--strict knows no kind of warning called %1").arg(kind));
     request.items = parser.positionalArguments();
     request.filesFrom = parser.value(options.filesFrom);
     request.nullSeparated = parser.isSet(options.nullSeparated);
@@ -286,18 +314,8 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
 
     if (const QString refused = readNumbers(parser, options, request); !refused.isEmpty())
         return usage(refused);
-    if (parser.isSet(options.out)) {
-        request.outFolder = QFileInfo(parser.value(options.out)).absoluteFilePath();
-        if (!folderExists(request.outFolder))
-            return usage(missingFolder(QStringLiteral("--out"), request.outFolder));
-    }
-    if (parser.isSet(options.tree)) {
-        if (request.outFolder.isEmpty())
-            return usage(QStringLiteral("--tree goes with --out"));
-        request.treeRoot = QFileInfo(parser.value(options.tree)).absoluteFilePath();
-        if (!folderExists(request.treeRoot))
-            return usage(missingFolder(QStringLiteral("--tree"), request.treeRoot));
-    }
+    if (const QString refused = readPlaces(parser, options, request); !refused.isEmpty())
+        return usage(refused);
     request.dryRun = parser.isSet(options.dryRun);
     request.force = parser.isSet(options.force);
     request.preview = !parser.isSet(options.noPreview);

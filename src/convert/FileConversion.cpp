@@ -211,106 +211,138 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
     return result;
 }
 
-FileOutcome convertOnce(OfficeSuite& office, const QString& source, const QString& output,
-                        const ConversionSettings& settings, const std::stop_token& stop)
+// One attempt at one file, step by step: what is settled before the office, the office's load,
+// the store and close, the result's commit; the step in progress is where a failure is put.
+class Attempt
 {
-    QElapsedTimer clock;
-    clock.start();
-    FileOutcome outcome;
-    ConversionStep step = ConversionStep::Load;
-    auto finish = [&](FileOutcome::Status status) {
-        outcome.status = status;
-        outcome.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        return outcome;
-    };
-    auto noteOfficeCause = [&](const Failure& failure) {
-        if (const auto* officeFailure = dynamic_cast<const OfficeFailure*>(&failure))
-            outcome.officeCause = officeFailure->cause();
-    };
-    auto fail = [&](const QString& error) {
-        outcome.failedStep = step;
-        outcome.error = error;
-        outcome.slides = 0;
+public:
+    Attempt(OfficeSuite& office, const QString& source, const QString& output,
+            const ConversionSettings& settings, const std::stop_token& stop)
+        : m_office(office), m_source(source), m_output(output), m_settings(settings), m_stop(stop)
+    {
+        m_clock.start();
+    }
+
+    FileOutcome run()
+    {
+        if (m_settings.skipUpToDate && isUpToDate(m_source, m_output, budget()))
+            return finish(FileOutcome::Status::UpToDate);
+        try {
+            ReadBudget sourceBudget = budget();
+            m_deck = prepareConversion(m_source, m_output, m_settings, sourceBudget, m_step,
+                                       m_record, m_staged);
+        } catch (const Failure& failure) {
+            return fail(failure.description());
+        }
+
+        std::shared_ptr<OfficeDocument> document;
+        try {
+            document = openInOffice(m_office, m_source, m_stop, m_step, m_outcome.loadSeconds);
+            if (!document) {
+                ReadBudget afterLoad = budget();
+                return fail(loadFailureText(m_source, QString(), afterLoad));
+            }
+        } catch (const Failure& failure) {
+            return fail(callFailure(failure));
+        } catch (const std::exception& error) {
+            return fail(QString::fromUtf8(error.what()));
+        }
+        if (const QString error = storeAndClose(*document); !error.isEmpty())
+            return fail(error);
+
+        try {
+            // Batch mode decided the name so that no other source's result is there; a share
+            // running at the same time may have put one there since, and it is kept.
+            m_staged->commit(m_settings.keepResultsOfOtherSources ? m_source : QString());
+        } catch (const Failure& failure) {
+            return fail(failure.description());
+        }
+        if (m_settings.warnings)
+            sayWhatIsLost(m_outcome, m_deck, m_result);
+        return finish(FileOutcome::Status::Converted);
+    }
+
+private:
+    ReadBudget budget() const { return lookBudget(m_settings, m_stop); }
+
+    FileOutcome finish(FileOutcome::Status status)
+    {
+        m_outcome.status = status;
+        m_outcome.seconds = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+        return m_outcome;
+    }
+
+    FileOutcome fail(const QString& error)
+    {
+        m_outcome.failedStep = m_step;
+        m_outcome.error = error;
+        m_outcome.slides = 0;
         return finish(FileOutcome::Status::Failed);
-    };
-
-    const auto budget = [&] { return lookBudget(settings, stop); };
-    if (settings.skipUpToDate && isUpToDate(source, output, budget()))
-        return finish(FileOutcome::Status::UpToDate);
-    std::optional<StagedOutput> staged;
-    std::optional<SourceRecord> record;
-    DeckSurvey deck;
-    try {
-        ReadBudget sourceBudget = budget();
-        deck = prepareConversion(source, output, settings, sourceBudget, step, record, staged);
-    } catch (const Failure& failure) {
-        return fail(failure.description());
     }
 
-    std::shared_ptr<OfficeDocument> document;
-    try {
-        document = openInOffice(office, source, stop, step, outcome.loadSeconds);
-        if (!document) {
-            ReadBudget afterLoad = budget();
-            return fail(loadFailureText(source, QString(), afterLoad));
+    // Why an office call failed, in the user's words; an office that crashed, hung or grew too
+    // large is kept as the outcome's cause.
+    QString callFailure(const Failure& failure)
+    {
+        if (const auto* officeFailure = dynamic_cast<const OfficeFailure*>(&failure))
+            m_outcome.officeCause = officeFailure->cause();
+        return describeCallFailure(failure, m_step, m_source, m_output, budget());
+    }
+
+    // Stores the open document as the staged result (when it is a presentation) and closes it
+    // whatever happens. The first failure, the one that counts; empty when the result is whole.
+    QString storeAndClose(OfficeDocument& document)
+    {
+        QString firstError;
+        try {
+            const QString kind = document.documentKind();
+            if (kind != QLatin1String(PresentationKind)) {
+                firstError = failure_text::notAPresentation(kind);
+            } else {
+                m_outcome.slides = document.slideCount();
+                m_step = ConversionStep::Store;
+                document.setCustomProperties(sourceRecordProperties(*m_record));
+                QElapsedTimer storing;
+                storing.start();
+                m_result = storeWholeResult(document, *m_staged, m_deck, m_source, m_settings,
+                                            [this] { return budget(); });
+                m_outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
+                if (!m_result.linksIntoOwnFolders.isEmpty())
+                    firstError = failure_text::linksIntoOwnFolders(m_result.linksIntoOwnFolders);
+            }
+        } catch (const Failure& failure) {
+            firstError = callFailure(failure);
+        } catch (const std::exception& error) {
+            firstError = QString::fromUtf8(error.what());
         }
-    } catch (const Failure& failure) {
-        noteOfficeCause(failure);
-        return fail(describeCallFailure(failure, step, source, output, budget()));
-    } catch (const std::exception& error) {
-        return fail(QString::fromUtf8(error.what()));
-    }
-
-    // From here on the document is open and is closed whatever happens; the first failure is
-    // the one that counts.
-    QString firstError;
-    ResultContent result;
-    try {
-        const QString kind = document->documentKind();
-        if (kind != QLatin1String(PresentationKind)) {
-            firstError = failure_text::notAPresentation(kind);
-        } else {
-            outcome.slides = document->slideCount();
-            step = ConversionStep::Store;
-            document->setCustomProperties(sourceRecordProperties(*record));
-            QElapsedTimer storing;
-            storing.start();
-            result = storeWholeResult(*document, *staged, deck, source, settings, budget);
-            outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
-            if (!result.linksIntoOwnFolders.isEmpty())
-                firstError = failure_text::linksIntoOwnFolders(result.linksIntoOwnFolders);
+        try {
+            document.close(false);
+        } catch (const std::exception& error) {
+            m_outcome.closeError = QString::fromUtf8(error.what());
         }
-    } catch (const Failure& failure) {
-        noteOfficeCause(failure);
-        firstError = describeCallFailure(failure, step, source, output, budget());
-    } catch (const std::exception& error) {
-        firstError = QString::fromUtf8(error.what());
+        return firstError;
     }
-    try {
-        document->close(false);
-    } catch (const std::exception& error) {
-        outcome.closeError = QString::fromUtf8(error.what());
-    }
-    if (!firstError.isEmpty())
-        return fail(firstError);
-    try {
-        // Batch mode decided the name so that no other source's result is there; a share
-        // running at the same time may have put one there since, and it is kept.
-        staged->commit(settings.keepResultsOfOtherSources ? source : QString());
-    } catch (const Failure& failure) {
-        return fail(failure.description());
-    }
-    if (settings.warnings)
-        sayWhatIsLost(outcome, deck, result);
-    return finish(FileOutcome::Status::Converted);
-}
 
-// convertOnce, with anything it throws (memory, say) a failure of this file only.
+    OfficeSuite& m_office;
+    const QString& m_source;
+    const QString& m_output;
+    const ConversionSettings& m_settings;
+    const std::stop_token& m_stop;
+    QElapsedTimer m_clock;
+    FileOutcome m_outcome;
+    ConversionStep m_step = ConversionStep::Load;
+    std::optional<StagedOutput> m_staged;
+    std::optional<SourceRecord> m_record;
+    DeckSurvey m_deck;
+    ResultContent m_result;
+};
+
+// One attempt, with anything it throws (memory, say) a failure of this file only.
 FileOutcome convertGuarded(OfficeSuite& office, const QString& source, const QString& output,
                            const ConversionSettings& settings, const std::stop_token& stop)
 {
     try {
-        return convertOnce(office, source, output, settings, stop);
+        return Attempt(office, source, output, settings, stop).run();
     } catch (const std::exception& error) {
         FileOutcome outcome;
         outcome.status = FileOutcome::Status::Failed;

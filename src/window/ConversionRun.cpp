@@ -156,8 +156,8 @@ void ConversionRun::start(const std::vector<int>& rows)
     handlers.ended = [this](std::size_t index, const FileOutcome& outcome) {
         fileEnded(static_cast<int>(index), outcome);
     };
-    // Outcomes arrive on the offices' threads; they are taken in on this object's thread (the
-    // posted call goes with the object, and the run's files are all back before it goes).
+    // Outcomes arrive on the offices' threads; they are taken in on this object's thread (a
+    // posted call goes with the object, and once it has begun to go nothing more is posted).
     handlers.wake = [target = m_wakeTarget] {
         const std::lock_guard lock(target->mutex);
         if (target->run != nullptr)

@@ -123,7 +123,10 @@ QString pictureCell(const QString& deck, const QString& folder, const QString& n
     std::optional<Thumbnail> picture;
     if (!deck.isEmpty()) {
         try {
-            ReadBudget budget;
+            // A deck's picture is small: a deck that would have the look read or keep far more,
+            // or take long, has none to show.
+            ReadBudget budget({}, std::chrono::seconds(20));
+            budget.setLimits(qint64(256) << 20, qint64(64) << 20);
             picture = deckThumbnail(deck, budget);
         } catch (const std::exception&) {
             // A damaged or endless deck has no picture to show.
@@ -199,12 +202,15 @@ QString factsList(const ReportLines& lines)
         seconds += summary.value(QStringLiteral("seconds")).toDouble();
         finished = std::max(finished, summary.value(QStringLiteral("finished")).toString());
     }
+    // Each value escaped on its own, then one a line.
     const auto item = [](const QString& term, const QStringList& values) {
-        return values.isEmpty() ? QString()
-                                : QStringLiteral("<dt>%1</dt><dd>%2</dd>")
-                                      .arg(term, escaped(values.join(QStringLiteral("<br>")))
-                                                     .replace(QStringLiteral("&lt;br&gt;"),
-                                                              QStringLiteral("<br>")));
+        if (values.isEmpty())
+            return QString();
+        QStringList shown;
+        for (const QString& value : values)
+            shown.append(escaped(value));
+        return QStringLiteral("<dt>") + term + QStringLiteral("</dt><dd>") +
+               shown.join(QStringLiteral("<br>")) + QStringLiteral("</dd>");
     };
     return QStringLiteral("<dl class=\"facts\">") +
            item(QStringLiteral("When"),
@@ -228,9 +234,8 @@ struct PageCounts
     {
         QStringList parts;
         for (auto status = byStatus.cbegin(); status != byStatus.cend(); ++status)
-            parts.append(QStringLiteral("%1 %2")
-                             .arg(status.value())
-                             .arg(outcomeText(status.key(), false).toLower()));
+            parts.append(QString::number(status.value()) + QLatin1Char(' ') +
+                         outcomeText(status.key(), false).toLower());
         return parts.join(QStringLiteral(", "));
     }
 };
@@ -301,16 +306,18 @@ QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, cons
                                    prefix + QStringLiteral("-result"), QStringLiteral("result"),
                                    QStringLiteral("np"));
     }
-    return QStringLiteral("<tr data-status=\"%1\" data-warnings=\"%2\" data-rank=\"%3\"%4>")
-               .arg(escaped(status))
-               .arg(warnings)
-               .arg(outcomeRank(status, warnings > 0))
-               .arg(kinds.isEmpty() ? QString()
-                                    : QStringLiteral(" data-kinds=\"%1\" class=\"warned\"")
-                                          .arg(escaped(kinds.join(QLatin1Char(' '))))) +
-           QStringLiteral("<td>") + nameCell(line, made, pageFolder) + QStringLiteral("</td><td>") +
-           outcomeText(status, warnings > 0) + QStringLiteral("</td><td>") + what +
-           QStringLiteral("</td><td>") +
+    // Put together by adding, not by placeholders: a report's texts may hold "%1" themselves.
+    return QStringLiteral("<tr data-status=\"") + escaped(status) +
+           QStringLiteral("\" data-warnings=\"") + QString::number(warnings) +
+           QStringLiteral("\" data-rank=\"") + QString::number(outcomeRank(status, warnings > 0)) +
+           QLatin1Char('"') +
+           (kinds.isEmpty()
+                ? QString()
+                : QStringLiteral(" data-kinds=\"") + escaped(kinds.join(QLatin1Char(' '))) +
+                      QStringLiteral("\" class=\"warned\"")) +
+           QStringLiteral("><td>") + nameCell(line, made, pageFolder) +
+           QStringLiteral("</td><td>") + escaped(outcomeText(status, warnings > 0)) +
+           QStringLiteral("</td><td>") + what + QStringLiteral("</td><td>") +
            receiptTable(line.value(QStringLiteral("content")).toObject()) +
            QStringLiteral("</td><td>") + pictureCells + QStringLiteral("</td></tr>\n");
 }
@@ -320,7 +327,9 @@ QString filterLinks(const PageCounts& counts, int all)
 {
     QString links = QStringLiteral("<nav class=\"filters\" aria-label=\"Show\">");
     const auto filter = [&](const QString& key, const QString& label, int count) {
-        links += QStringLiteral("<a href=\"#%1\">%2 (%3)</a>").arg(escaped(key), label).arg(count);
+        links += QStringLiteral("<a href=\"#") + escaped(key) + QStringLiteral("\">") +
+                 escaped(label) + QStringLiteral(" (") + QString::number(count) +
+                 QStringLiteral(")</a>");
     };
     filter(QStringLiteral("all"), QStringLiteral("All"), all);
     filter(QStringLiteral("failed"), QStringLiteral("Failed"),
@@ -333,7 +342,7 @@ QString filterLinks(const PageCounts& counts, int all)
         if (counts.byStatus.value(status) > 0)
             filter(status, outcomeText(status, false), counts.byStatus.value(status));
     for (auto kind = counts.byKind.cbegin(); kind != counts.byKind.cend(); ++kind)
-        filter(QStringLiteral("kind-") + kind.key(), escaped(kind.key()), kind.value());
+        filter(QStringLiteral("kind-") + kind.key(), kind.key(), kind.value());
     return links + QStringLiteral("</nav>");
 }
 
@@ -408,8 +417,9 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
                        "<title>Migration report</title><style>") +
         QString::fromLatin1(page_assets::Style) +
         QStringLiteral("</style></head><body><h1>Migration report</h1><p class=\"totals\">") +
-        QStringLiteral("%1 decks: %2").arg(lines.files.size()).arg(escaped(counts.totals())) +
-        QStringLiteral("</p>") + factsList(lines) + filterLinks(counts, int(lines.files.size())) +
+        QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
+        escaped(counts.totals()) + QStringLiteral("</p>") + factsList(lines) +
+        filterLinks(counts, int(lines.files.size())) +
         QStringLiteral("<table><thead><tr><th data-sort=\"name\"><button type=\"button\">Deck"
                        "</button></th><th data-sort=\"outcome\"><button type=\"button\">Outcome"
                        "</button></th><th data-sort=\"warnings\"><button type=\"button\">What "

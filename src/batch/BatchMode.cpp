@@ -277,6 +277,7 @@ std::optional<int> BatchRun::plan(const QStringList& items)
     };
     assignment.treeRoot = m_request.treeRoot;
     assignment.stop = m_stop.get_token();
+    assignment.lookSeconds = m_settings.lookSeconds;
     for (BatchJob& job : assignOutputs(sources, m_request.outFolder, &notes, assignment))
         if (inShard(job.source, m_request.shard, m_request.shards))
             m_jobs.push_back(std::move(job));

@@ -1,5 +1,7 @@
 #include "LiveLine.h"
 
+#include "TextCut.h"
+
 #include <QFileInfo>
 #include <chrono>
 #include <sys/ioctl.h>
@@ -77,7 +79,7 @@ QString LiveLine::render() const
         text += QStringLiteral(" | now: ") + now.join(QStringLiteral(", "));
     // Never wider than the terminal: a wrapped line could not be redrawn in place.
     if (text.size() >= m_columns)
-        text = text.left(m_columns - 4) + QStringLiteral("...");
+        text = textCutAt(text, m_columns - 4) + QStringLiteral("...");
     return text;
 }
 

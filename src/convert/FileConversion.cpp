@@ -62,9 +62,9 @@ ResultContent readStagedResult(const QString& path, const QStringList& ownFolder
     });
 }
 
-void refuseResultOfAnotherSource(const QString& source, const QString& output)
+void refuseResultOfAnotherSource(const QString& source, const QString& output, ReadBudget& budget)
 {
-    const ExistingResult existing = lookAtExistingResult(output);
+    const ExistingResult existing = lookAtExistingResult(output, budget);
     if (existing.state == ExistingResult::State::Recorded &&
         existing.recordedSource != QFileInfo(source).absoluteFilePath())
         throw Failure(failure_text::resultOfAnotherSource(output, existing.recordedSource));
@@ -111,7 +111,7 @@ bool isUpToDate(const QString& source, const QString& output, ReadBudget budget)
         const PackageInspection result = inspectPackage(output, budget);
         if (!result.complete)
             return false;
-        const std::optional<SourceRecord> recorded = recordInMeta(result.meta);
+        const std::optional<SourceRecord> recorded = recordInMeta(result.meta, budget);
         const std::optional<SourceRecord> now = recordOfSource(source);
         return recorded && now && recorded->matches(*now);
     } catch (const std::exception&) {
@@ -140,7 +140,7 @@ DeckSurvey prepareConversion(const QString& source, const QString& output,
     refuseOverwritingSource(source, output);
     checkOutputName(output);
     if (settings.keepResultsOfOtherSources)
-        refuseResultOfAnotherSource(source, output);
+        refuseResultOfAnotherSource(source, output, budget);
     staged.emplace(output);
     return deck;
 }
@@ -204,8 +204,9 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
         for (const QString& link : result.linksIntoOwnFolders)
             if (QUrl(link).isLocalFile())
                 ownFiles.append(QUrl(link).toLocalFile());
-        if (rewriteResultLinks(staged, relativeLinksFrom(source, deck.relativeLinks), ownFiles,
-                               budget()))
+        const QHash<QString, QString> relative =
+            relativeLinksFrom(source, staged.finalPath(), deck.relativeLinks, deck.absoluteLinks);
+        if (rewriteResultLinks(staged, relative, ownFiles, budget()))
             result = readStagedResult(staged.stagingPath(), ownFolders, budget());
     }
     return result;
@@ -253,10 +254,11 @@ public:
         try {
             // Batch mode decided the name so that no other source's result is there; a share
             // running at the same time may have put one there since, and it is kept.
-            m_staged->commit(m_settings.keepResultsOfOtherSources ? m_source : QString());
+            m_staged->commit(m_settings.keepResultsOfOtherSources ? m_source : QString(), budget());
         } catch (const Failure& failure) {
             return fail(failure.description());
         }
+        m_staged.reset(); // its private folder goes now, not after what is said of the result
         if (m_settings.warnings)
             sayWhatIsLost(m_outcome, m_deck, m_result);
         return finish(FileOutcome::Status::Converted);

@@ -129,10 +129,20 @@ FontOnThisMachine fontOnThisMachine(const QString& family)
 
 std::optional<MigrationWarning> fontWarning(const QStringList& families)
 {
+    // A deck sets its text in a few families; one that names thousands (only a crafted one does)
+    // has the first of them looked up, and the rest said to be unchecked.
+    constexpr qsizetype MostLookedUp = 100;
     QStringList shown;
+    qsizetype lookedUp = 0;
+    qsizetype unchecked = 0;
     for (const QString& family : families) {
         if (family.isEmpty() || family.startsWith(QLatin1Char('+')))
             continue;
+        if (lookedUp == MostLookedUp) {
+            ++unchecked;
+            continue;
+        }
+        ++lookedUp;
         if (isSymbolFont(family) && fontOnThisMachine(QStringLiteral("OpenSymbol")).installed)
             continue;
         const FontOnThisMachine here = fontOnThisMachine(family);
@@ -145,12 +155,21 @@ std::optional<MigrationWarning> fontWarning(const QStringList& families)
                     QStringLiteral(" has a font of the same widths");
         shown.append(line + QLatin1Char(')'));
     }
-    if (shown.isEmpty())
+    if (shown.isEmpty() && unchecked == 0)
         return std::nullopt;
+    const QString notChecked =
+        unchecked == 0
+            ? QString()
+            : QStringLiteral("%1 more font%2 named by the deck %3 not checked.")
+                  .arg(QString::number(unchecked), unchecked == 1 ? QString() : QStringLiteral("s"),
+                       unchecked == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (shown.isEmpty())
+        return MigrationWarning{QString::fromLatin1(warning_kind::Fonts), notChecked};
     return MigrationWarning{QString::fromLatin1(warning_kind::Fonts),
                             QStringLiteral("Fonts not installed here are shown with fonts of "
                                            "other widths, so text may reflow: ") +
-                                shown.join(QStringLiteral(", ")) + QLatin1Char('.')};
+                                shown.join(QStringLiteral(", ")) + QLatin1Char('.') +
+                                (notChecked.isEmpty() ? QString() : QLatin1Char(' ') + notChecked)};
 }
 
 QList<MigrationWarning> deckWarnings(const DeckSurvey& deck)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QUrl>
 
 namespace tallowmere {
@@ -21,16 +22,75 @@ QByteArray escapedAttribute(const QString& value)
 
 } // namespace
 
-QHash<QString, QString> relativeLinksFrom(const QString& source, const QStringList& written)
+QString linkKey(const QUrl& url)
 {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(source).absolutePath() + QLatin1Char('/'));
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    return url.hasFragment() ? path + QLatin1Char('#') + url.fragment(QUrl::FullyEncoded) : path;
+}
+
+namespace {
+
+// Written with the deck's own separators (Windows writes "..\a.pptx" as well).
+QString forwardSlashed(const QString& link)
+{
+    return QString(link).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+// Whether two paths name one file: the same path, the same file by its identity, or a copy of
+// it (of the same size and bytes: a tree the user carried along with the results).
+bool sameFile(const QString& one, const QString& other)
+{
+    if (one == other)
+        return true;
+    const QFileInfo first(one);
+    const QFileInfo second(other);
+    if (!first.isFile() || !second.isFile() || first.size() != second.size())
+        return false;
+    constexpr qint64 LargestCompared = qint64(16) << 20;
+    if (first.size() > LargestCompared)
+        return true; // as large to the byte: taken for the same
+    QFile a(one);
+    QFile b(other);
+    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+}
+
+} // namespace
+
+QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& output,
+                                          const QStringList& written,
+                                          const QStringList& writtenAbsolute)
+{
+    const QUrl sourceFolder =
+        QUrl::fromLocalFile(QFileInfo(source).absolutePath() + QLatin1Char('/'));
+    const QUrl resultFolder =
+        QUrl::fromLocalFile(QFileInfo(output).absolutePath() + QLatin1Char('/'));
+    // A file the deck also links to absolutely keeps the office's absolute link: which of the
+    // result's links to it was written which way cannot be told.
+    QSet<QString> absolute;
+    for (const QString& link : writtenAbsolute) {
+        const QString forward = forwardSlashed(link);
+        const QUrl url =
+            forward.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(forward) : QUrl(forward);
+        if (url.isLocalFile())
+            absolute.insert(linkKey(url));
+    }
     QHash<QString, QString> links;
     for (const QString& link : written) {
-        // Written with the deck's own separators (Windows writes "..\a.pptx" as well).
-        const QString forward = QString(link).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QUrl reached = folder.resolved(QUrl(forward));
-        if (reached.isLocalFile())
-            links.insert(QDir::cleanPath(reached.toLocalFile()), QStringLiteral("../") + forward);
+        const QString forward = forwardSlashed(link);
+        const QUrl reached = sourceFolder.resolved(QUrl(forward));
+        if (!reached.isLocalFile())
+            continue;
+        const QString key = linkKey(reached);
+        // The first form of a link keeps its place: another form of the same link (the same file
+        // and fragment) cannot be told from it in the result.
+        if (absolute.contains(key) || links.contains(key))
+            continue;
+        // Relative only where the same link reaches the same file from the result; elsewhere the
+        // office's absolute link to the source's file stays.
+        const QUrl fromResult = resultFolder.resolved(QUrl(forward));
+        if (fromResult.isLocalFile() && sameFile(QDir::cleanPath(reached.toLocalFile()),
+                                                 QDir::cleanPath(fromResult.toLocalFile())))
+            links.insert(key, QStringLiteral("../") + forward);
     }
     return links;
 }
@@ -46,7 +106,7 @@ QByteArray relinked(const QByteArray& xml, const QHash<QString, QString>& links,
         const QUrl url(xmlUnescaped(*written));
         if (!url.isLocalFile())
             return;
-        const auto link = links.constFind(QDir::cleanPath(url.toLocalFile()));
+        const auto link = links.constFind(linkKey(url));
         if (link == links.cend())
             return;
         const qsizetype at = written->data() - xml.constData();

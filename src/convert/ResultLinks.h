@@ -6,17 +6,27 @@
 #include <QByteArray>
 #include <QHash>
 #include <QStringList>
+#include <QUrl>
 
 namespace tallowmere {
 
-// The links a deck's author wrote relative to the deck ("../Budget.xlsx"), by the file each
-// reaches from the source (its absolute path, as the office writes the link into the result),
-// each with the link a result is to hold instead: the same, seen from the package as a folder,
-// as OpenDocument takes relative links ("../../Budget.xlsx" from a result beside the source).
-QHash<QString, QString> relativeLinksFrom(const QString& source, const QStringList& written);
+// The key a link is known by: the file it reaches (its absolute path, as the office writes the
+// link into the result), with its fragment ("#slide=3") where it has one.
+QString linkKey(const QUrl& url);
 
-// The part with each xlink:href that names one of those files (absolute) made the relative link
-// again; the same bytes when none does.
+// The links a deck's author wrote relative to the deck ("../Budget.xlsx"), by their keys as the
+// source reaches them, each with the link a result at "output" is to hold instead: the same,
+// seen from the package as a folder, as OpenDocument takes relative links ("../../Budget.xlsx"
+// from a result beside the source). Only where the same relative link reaches the same file
+// from the result (beside the source, or a tree that holds the file too): elsewhere, and for a
+// file the deck also links to absolutely ("writtenAbsolute"), the office's absolute link to the
+// file the source reached stays.
+QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& output,
+                                          const QStringList& written,
+                                          const QStringList& writtenAbsolute = {});
+
+// The part with each xlink:href that names one of those links (absolute, by its key) made the
+// relative link again; the same bytes when none does.
 QByteArray relinked(const QByteArray& xml, const QHash<QString, QString>& links,
                     ReadBudget& budget);
 

@@ -114,7 +114,12 @@ std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& o
         byOutput[jobs.back().output].append(jobs.size() - 1);
         taken.insert(jobs.back().output);
     }
-    const auto look = assignment.lookAtResult ? assignment.lookAtResult : lookAtExistingResult;
+    // What stands under a name may be anybody's file: looked at on the run's stop and clock.
+    const std::function<ExistingResult(const QString&)> look =
+        assignment.lookAtResult ? assignment.lookAtResult : [&](const QString& output) {
+            return lookAtExistingResult(
+                output, ReadBudget(assignment.stop, std::chrono::seconds(assignment.lookSeconds)));
+        };
     // The highest number that a name "STEM (N).odp" in a folder has, by folder and stem: a
     // numbered result of a source may stand past names that are free by now. Each folder is
     // listed once.

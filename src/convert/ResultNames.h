@@ -24,6 +24,8 @@ struct OutputAssignment
     // Once stopped, the names not decided yet stay the plain ones, unlooked at: their sources
     // are not converted.
     std::stop_token stop;
+    // How long a look at one file standing under a name may take.
+    int lookSeconds = engine_defaults::CallTimeoutSeconds;
 };
 
 // The jobs for these sources: results into the folder (when given) or beside each source. A

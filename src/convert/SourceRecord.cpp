@@ -1,7 +1,6 @@
 #include "SourceRecord.h"
 
 #include "PresentationPackage.h"
-#include "XmlParts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,10 +10,6 @@
 namespace tallowmere {
 
 namespace {
-
-constexpr const char* PathProperty = "TallowmereSource";
-constexpr const char* SizeProperty = "TallowmereSourceSize";
-constexpr const char* ModifiedProperty = "TallowmereSourceModified";
 
 // "2026-12-13T11:36:20.123456789Z", always with the nine digits: a time without them was written
 // by a version that kept whole seconds.
@@ -42,63 +37,16 @@ std::optional<SourceRecord> recordOfSource(const QString& source)
                         static_cast<qint64>(info.st_mtim.tv_nsec)};
 }
 
-bool SourceRecord::matches(const SourceRecord& now) const
-{
-    return path == now.path && size == now.size && modified == now.modified &&
-           (!modifiedNanoseconds || !now.modifiedNanoseconds ||
-            *modifiedNanoseconds == *now.modifiedNanoseconds);
-}
-
 QList<PropertyValue> sourceRecordProperties(const SourceRecord& record)
 {
     return {
-        MakePropertyValue(QString::fromLatin1(PathProperty), record.path),
-        MakePropertyValue(QString::fromLatin1(SizeProperty), QString::number(record.size)),
-        MakePropertyValue(QString::fromLatin1(ModifiedProperty), modifiedText(record)),
+        MakePropertyValue(QString::fromLatin1(record_property::Path), record.path),
+        MakePropertyValue(QString::fromLatin1(record_property::Size), QString::number(record.size)),
+        MakePropertyValue(QString::fromLatin1(record_property::Modified), modifiedText(record)),
     };
 }
 
-std::optional<SourceRecord> recordInMeta(const QByteArray& meta)
-{
-    QString path;
-    QString size;
-    QString modified;
-    ReadBudget budget; // the meta was read on a budget of its own already
-    forEachStartElement(meta, budget, [&](const XmlElement& element) {
-        if (element.localName() != "user-defined")
-            return;
-        const QString name = element.attribute("meta:name").value_or(QString());
-        if (name == QLatin1String(PathProperty))
-            path = element.text();
-        else if (name == QLatin1String(SizeProperty))
-            size = element.text();
-        else if (name == QLatin1String(ModifiedProperty))
-            modified = element.text();
-    });
-    if (path.isEmpty())
-        return std::nullopt;
-    bool sizeRead = false;
-    SourceRecord record{path, size.toLongLong(&sizeRead), 0, std::nullopt};
-    // The fraction of a second, if any, apart: the date reader keeps milliseconds only.
-    std::optional<qint64> nanoseconds;
-    const qsizetype point = modified.indexOf(QLatin1Char('.'));
-    if (point >= 0 && modified.endsWith(QLatin1Char('Z'))) {
-        bool fractionRead = false;
-        const QString fraction = modified.mid(point + 1, modified.size() - point - 2);
-        nanoseconds = fraction.leftJustified(9, QLatin1Char('0')).left(9).toLongLong(&fractionRead);
-        if (!fractionRead || fraction.isEmpty())
-            nanoseconds.reset();
-        modified = modified.left(point) + QLatin1Char('Z');
-    }
-    const QDateTime time = QDateTime::fromString(modified, Qt::ISODate);
-    if (!sizeRead || !time.isValid())
-        return SourceRecord{path, -1, 0, std::nullopt}; // names the source, matches no identity
-    record.modified = time.toSecsSinceEpoch();
-    record.modifiedNanoseconds = nanoseconds;
-    return record;
-}
-
-ExistingResult lookAtExistingResult(const QString& output)
+ExistingResult lookAtExistingResult(const QString& output, ReadBudget budget)
 {
     struct stat info
     {
@@ -106,8 +54,8 @@ ExistingResult lookAtExistingResult(const QString& output)
     if (::lstat(QFile::encodeName(output).constData(), &info) != 0)
         return {};
     try {
-        ReadBudget budget;
-        const std::optional<SourceRecord> record = recordInMeta(readPackageMeta(output, budget));
+        const std::optional<SourceRecord> record =
+            recordInMeta(readPackageMeta(output, budget), budget);
         if (record)
             return {ExistingResult::State::Recorded, record->path};
     } catch (const std::exception&) {

@@ -285,7 +285,7 @@ bool StagedOutput::rewrite(const std::function<bool(int staged, qint64 size, int
     return done;
 }
 
-void StagedOutput::commit(const QString& keepOthersThan)
+void StagedOutput::commit(const QString& keepOthersThan, ReadBudget budget)
 {
     // The office stored by name: that name must still lead to the folder we made.
     if (!namesHeldFolder(m_folderDescriptor, m_stagingName.constData(), m_stagingDescriptor))
@@ -296,11 +296,11 @@ void StagedOutput::commit(const QString& keepOthersThan)
     struct stat info
     {
     };
-    ReadBudget budget;
+    ReadBudget resultBudget = budget; // its own count, with the same stop and clock
     bool complete = false;
     try {
         complete = result >= 0 && ::fstat(result, &info) == 0 && S_ISREG(info.st_mode) &&
-                   inspectPackage(result, info.st_size, budget).complete;
+                   inspectPackage(result, info.st_size, resultBudget).complete;
     } catch (const LookEnded&) {
         // Past what a result of ours can hold: not complete.
     }
@@ -337,13 +337,16 @@ void StagedOutput::commit(const QString& keepOthersThan)
         };
         if (existing >= 0 && ::fstat(existing, &existingInfo) == 0 &&
             S_ISREG(existingInfo.st_mode)) {
-            ReadBudget existingBudget;
             std::optional<SourceRecord> record;
             try {
                 record =
-                    recordInMeta(readPackageMeta(existing, existingInfo.st_size, existingBudget));
-            } catch (const LookEnded&) {
-                // Past what a result of ours can hold: it records no source.
+                    recordInMeta(readPackageMeta(existing, existingInfo.st_size, budget), budget);
+            } catch (const LookEnded& end) {
+                // Past what a result of ours can hold: it records no source. A stop is no answer.
+                if (end.why() == LookEnd::Stopped) {
+                    ::close(existing);
+                    throw;
+                }
             }
             if (record && record->path != QFileInfo(keepOthersThan).absoluteFilePath()) {
                 ::close(existing);

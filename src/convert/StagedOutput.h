@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadBudget.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,10 +35,13 @@ public:
 
     // Where the office is to store the result: an unpredictable name in the private folder.
     const QString& stagingPath() const { return m_stagingPath; }
+    // Where the result goes when committed.
+    const QString& finalPath() const { return m_finalPath; }
     // Moves a complete presentation to the final name; throws Failure when the staged file is
     // not one (nothing is changed then). With a source given, a result of another source that
     // stands under the final name by now is kept, and Failure says so.
-    void commit(const QString& keepOthersThan = QString());
+    // What stands there is looked at on the budget.
+    void commit(const QString& keepOthersThan = QString(), ReadBudget budget = {});
     // Replaces the staged file with what the copy writes from it (given the staged file, its size
     // and a new file in the private folder); when the copy returns false or throws, the staged
     // file stays as it was. Through the private folder's descriptor, as every step.

@@ -75,17 +75,25 @@ struct Text
     QString characters;
     QList<qint64> fieldMarks;
 
+    // Its paragraphs, without the fields' marks, in one pass over the text however many marks
+    // it carries.
     QStringList lines() const
     {
-        QString shown = characters;
         QList<qint64> marks = fieldMarks;
-        std::sort(marks.begin(), marks.end(), std::greater<>());
-        for (const qint64 mark : marks)
-            if (mark < shown.size())
-                shown.remove(mark, 1);
+        std::sort(marks.begin(), marks.end());
+        QString shown;
+        shown.reserve(characters.size());
+        qint64 from = 0;
+        for (const qint64 mark : marks) {
+            if (mark < from || mark >= characters.size())
+                continue;
+            shown += QStringView(characters).sliced(from, mark - from);
+            from = mark + 1;
+        }
+        shown += QStringView(characters).sliced(std::min<qint64>(from, characters.size()));
         QStringList lines;
-        for (const QString& paragraph : shown.split(QLatin1Char('\r'))) {
-            const QString line = foldedLine(paragraph);
+        for (const QStringView paragraph : QStringView(shown).split(QLatin1Char('\r'))) {
+            const QString line = foldedLine(paragraph.toString());
             if (!line.isEmpty())
                 lines.append(line);
         }
@@ -140,10 +148,16 @@ public:
                 readOutsideObjects(record);
         });
         ContentReceipt receipt;
-        for (const SlideEntry& entry : m_slides)
+        // A slide the list names again (only a crafted list does) is counted once.
+        QSet<quint32> counted;
+        for (const SlideEntry& entry : m_slides) {
+            if (counted.contains(entry.id))
+                continue;
+            counted.insert(entry.id);
             if (const std::optional<Record> slide = placed(entry.id, type::Slide);
                 slide && slide->container)
                 receipt.slides.append(slideReceipt(*slide, entry.texts));
+        }
         return receipt;
     }
 
@@ -272,10 +286,10 @@ private:
 
     SlideReceipt slideReceipt(const Record& slide, const QList<Text>& outline)
     {
-        // A slide walked again (a crafted list may name one many times) is read again: charged.
         m_budget.read(slide.length);
         m_receipt = {};
         m_outline = &outline;
+        m_outlineShown.clear();
         forEachChild(m_stream, slide, [&](const Record& drawing) {
             if (drawing.type != type::Drawing || !drawing.container)
                 return;
@@ -405,10 +419,17 @@ private:
         else if (pictureFrame)
             ++m_receipt.pictures;
         QList<Text> texts = found.texts;
-        if (texts.isEmpty() && found.outlineText && *found.outlineText < quint32(m_outline->size()))
+        // An outline text is shown by its placeholder: more shapes that refer to it (only a
+        // crafted slide has them) show it no more.
+        if (texts.isEmpty() && found.outlineText &&
+            *found.outlineText < quint32(m_outline->size()) &&
+            !m_outlineShown.contains(*found.outlineText)) {
+            m_outlineShown.insert(*found.outlineText);
             texts.append(m_outline->at(*found.outlineText));
+        }
         for (const Text& text : texts) {
             const QStringList lines = text.lines();
+            keepLines(m_budget, lines, part >= 0 ? 2 : 1);
             m_receipt.lines += lines;
             if (part >= 0)
                 m_receipt.parts[part].lines += lines;
@@ -430,6 +451,7 @@ private:
     QHash<quint32, OutsideKind> m_outside;
     SlideReceipt m_receipt;
     const QList<Text>* m_outline = nullptr;
+    QSet<quint32> m_outlineShown;
 };
 
 } // namespace

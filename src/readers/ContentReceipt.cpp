@@ -1,5 +1,7 @@
 #include "ContentReceipt.h"
 
+#include "TextCut.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
@@ -9,6 +11,14 @@ namespace tallowmere {
 QString foldedLine(const QString& text)
 {
     return text.simplified();
+}
+
+void keepLines(ReadBudget& budget, const QStringList& lines, int copies)
+{
+    qint64 bytes = 0;
+    for (const QString& line : lines)
+        bytes += qint64(sizeof(QString)) + 2 * line.size();
+    budget.keep(bytes * copies);
 }
 
 namespace {
@@ -53,10 +63,7 @@ QString firstWords(const QStringList& lines)
     constexpr int Longest = 40;
     QStringList shown;
     for (const QString& line : lines.first(std::min<qsizetype>(Shown, lines.size())))
-        shown.append(
-            QStringLiteral("“") +
-            (line.size() > Longest ? line.first(Longest - 1) + QStringLiteral("…") : line) +
-            QStringLiteral("”"));
+        shown.append(QStringLiteral("“") + textShortened(line, Longest) + QStringLiteral("”"));
     if (lines.size() > Shown)
         shown.append(QStringLiteral("…"));
     return shown.join(QStringLiteral(", "));
@@ -98,26 +105,39 @@ struct SlideLosses
 SlideLosses compareSlide(const SlideReceipt& source, const SlideReceipt& result)
 {
     SlideLosses losses;
-    QStringList missing = missingLines(source, result);
+    const QStringList missing = missingLines(source, result);
     if (missing.isEmpty())
         return losses;
+    // Counted by line, so that a slide of many groups and lines is compared in one pass.
+    QHash<QString, qsizetype> left;
+    for (const QString& line : missing)
+        ++left[line];
+    QHash<QString, qsizetype> takenByParts;
     for (const SlideReceipt::Part& part : source.parts) {
         if (part.lines.isEmpty() ||
             !std::all_of(part.lines.cbegin(), part.lines.cend(),
-                         [&](const QString& line) { return missing.contains(line); }))
+                         [&](const QString& line) { return left.value(line) > 0; }))
             continue;
-        for (const QString& line : part.lines)
-            missing.removeOne(line);
+        for (const QString& line : part.lines) {
+            if (qsizetype& count = left[line]; count > 0) {
+                --count;
+                ++takenByParts[line];
+            }
+        }
         const QString what =
             part.kind == SlideReceipt::Part::Kind::SmartArt
                 ? QStringLiteral("a SmartArt diagram with %1 of SmartArt text")
                 : QStringLiteral("a group of %1 shapes with %2 of text").arg(part.shapes);
         losses.wholeParts.append(what.arg(lineCount(part.lines.size())));
     }
-    if (!missing.isEmpty()) {
-        losses.missingText = missing.size();
-        losses.text = missing;
+    // The first of each line go to the parts, as they come.
+    for (const QString& line : missing) {
+        if (qsizetype& taken = takenByParts[line]; taken > 0)
+            --taken;
+        else
+            losses.text.append(line);
     }
+    losses.missingText = losses.text.size();
     return losses;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MigrationWarning.h"
+#include "ReadBudget.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -46,6 +47,11 @@ struct ContentReceipt
 
 // The paragraph's text with every run of white space made one space, trimmed.
 QString foldedLine(const QString& text);
+
+// Charges lines a receipt keeps to the look's budget, as many times as they are kept (a slide's
+// lines, and again its group's): what a crafted deck makes a receipt keep is bounded like what
+// it makes a look read.
+void keepLines(ReadBudget& budget, const QStringList& lines, int copies = 1);
 
 // The receipt in a report line: totals, then each slide's non-zero counts.
 QJsonObject receiptJson(const ContentReceipt& receipt);

@@ -3,6 +3,7 @@
 #include "XmlParts.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace tallowmere {
 
@@ -301,10 +302,18 @@ void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, 
 {
     const QString part = QString::fromUtf8(name);
     if (name == PresentationPart) {
+        // A slide the list names again (only a crafted list does) is counted once.
         QStringList ids;
+        QSet<QString> named;
         forEachStartElement(content, budget, [&](const XmlElement& element) {
-            if (element.localName() == "sldId")
-                ids.append(element.attribute("r:id").value_or(QString()));
+            if (element.localName() != "sldId")
+                return;
+            const QString id = element.attribute("r:id").value_or(QString());
+            if (named.contains(id))
+                return;
+            budget.keep(2 * (qint64(sizeof(QString)) + 2 * id.size()));
+            named.insert(id);
+            ids.append(id);
         });
         m_slideIds = ids;
     } else if (name == PresentationRelationships) {
@@ -316,34 +325,50 @@ void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, 
                 {[&](const XmlElement& element) { walk.start(element); },
                  [&](QByteArrayView written) { walk.end(written); },
                  [&](QByteArrayView raw) { walk.text(raw); }});
+        keepLines(budget, walk.receipt.lines);
+        for (const SlideReceipt::Part& group : std::as_const(walk.receipt.parts))
+            keepLines(budget, group.lines);
         m_slides.insert(part, {walk.receipt, walk.diagrams});
     } else if (isDiagramData(name)) {
-        m_diagramLines.insert(part, diagramLines(content, budget));
+        const QStringList lines = diagramLines(content, budget);
+        keepLines(budget, lines);
+        m_diagramLines.insert(part, lines);
     } else if (name.endsWith(".rels")) {
         const QString owner = relationshipsOwner(part);
         m_slideTargets.insert(owner, relationshipTargets(owner, content, budget));
     }
 }
 
-std::optional<ContentReceipt> DeckReceiptReader::receipt() const
+std::optional<ContentReceipt> DeckReceiptReader::receipt(ReadBudget& budget) const
 {
     if (!m_slideIds)
         return std::nullopt;
     ContentReceipt receipt;
+    QSet<QString> counted;
     for (const QString& id : *m_slideIds) {
         const QString part = m_presentationTargets.value(id);
         const auto slide = m_slides.constFind(part);
-        // A slide the list names and the package lacks is not shown by anyone.
-        if (slide == m_slides.cend())
+        // A slide the list names and the package lacks is not shown by anyone; two ids of one
+        // slide show it once.
+        if (slide == m_slides.cend() || counted.contains(part))
             continue;
-        SlideReceipt counted = slide->receipt;
+        counted.insert(part);
+        budget.check();
+        SlideReceipt shown = slide->receipt;
         const Targets targets = m_slideTargets.value(part);
+        // A diagram's data is shown once on a slide, however many of its shapes name it.
+        QSet<QString> diagramsShown;
         for (const auto& [relationship, index] : slide->diagrams) {
-            const QStringList lines = m_diagramLines.value(targets.value(relationship));
-            counted.lines += lines;
-            counted.parts[index].lines += lines;
+            const QString data = targets.value(relationship);
+            if (diagramsShown.contains(data))
+                continue;
+            diagramsShown.insert(data);
+            const QStringList lines = m_diagramLines.value(data);
+            keepLines(budget, lines, 2);
+            shown.lines += lines;
+            shown.parts[index].lines += lines;
         }
-        receipt.slides.append(counted);
+        receipt.slides.append(shown);
     }
     return receipt;
 }

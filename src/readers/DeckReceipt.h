@@ -22,7 +22,8 @@ public:
     static bool wants(const QByteArray& name);
     void read(const QByteArray& name, const QByteArray& content, ReadBudget& budget);
     // The slides in the presentation's order; nothing when the package has no list of slides.
-    std::optional<ContentReceipt> receipt() const;
+    // What it keeps is charged to the budget.
+    std::optional<ContentReceipt> receipt(ReadBudget& budget) const;
 
 private:
     struct Slide

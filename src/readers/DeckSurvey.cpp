@@ -9,6 +9,7 @@
 #include "XmlParts.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 
@@ -81,29 +82,52 @@ LinkPlace placeOf(const QString& target)
                                                                    : LinkPlace::RelativeFile;
 }
 
-// A link's target when it names a file outside the deck: listed as the user reads it, and kept
-// as written when it is relative to the deck.
-void addOutsideFile(const QString& target, QStringList& outside, QStringList& relative)
+// The files outside the deck that its links name, each once: as the user reads them, and as
+// written (relative to the deck, or absolute).
+class OutsideFiles
 {
-    const LinkPlace place = placeOf(target);
-    if (place == LinkPlace::Web)
-        return;
-    if (place == LinkPlace::RelativeFile && !relative.contains(target))
-        relative.append(target);
-    const QString shown = QUrl::fromPercentEncoding(target.toUtf8());
-    if (!outside.contains(shown))
-        outside.append(shown);
-}
+public:
+    // A link's target, when it names a file outside the deck.
+    void add(const QString& target)
+    {
+        const LinkPlace place = placeOf(target);
+        if (place == LinkPlace::Web)
+            return;
+        QStringList& written = place == LinkPlace::RelativeFile ? m_relative : m_absolute;
+        if (!m_written.contains(target)) {
+            m_written.insert(target);
+            written.append(target);
+        }
+        const QString shown = QUrl::fromPercentEncoding(target.toUtf8());
+        if (!m_shownOnce.contains(shown)) {
+            m_shownOnce.insert(shown);
+            m_shown.append(shown);
+        }
+    }
+    const QStringList& shown() const { return m_shown; }
+    // Hands the written links to the deck's survey.
+    void writtenInto(DeckSurvey& look) const
+    {
+        look.relativeLinks = m_relative;
+        look.absoluteLinks = m_absolute;
+    }
+
+private:
+    QStringList m_shown;
+    QSet<QString> m_shownOnce;
+    QStringList m_relative;
+    QStringList m_absolute;
+    QSet<QString> m_written;
+};
 
 // The files outside the package that the relationships name: hyperlinks, linked pictures,
 // media, objects and chart data.
-void addOutsideFiles(const QByteArray& relationships, ReadBudget& budget, QStringList& outside,
-                     QStringList& relative)
+void addOutsideFiles(const QByteArray& relationships, ReadBudget& budget, OutsideFiles& outside)
 {
     forEachStartElement(relationships, budget, [&](const XmlElement& element) {
         if (element.localName() == "Relationship" &&
             element.attribute("TargetMode") == QLatin1String("External"))
-            addOutsideFile(element.attribute("Target").value_or(QString()), outside, relative);
+            outside.add(element.attribute("Target").value_or(QString()));
     });
 }
 
@@ -167,7 +191,7 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
     qsizetype links = 0;
     FontFamilies fonts;
     DeckReceiptReader receipt;
-    QStringList outside;
+    OutsideFiles outside;
     // One part at a time: none is kept after its look.
     const QList<QByteArray> names = visitPackageMembers(
         descriptor, size,
@@ -178,7 +202,7 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
             if (isSlideRelationships(name))
                 links += linkedObjects(content, budget);
             if (isRelationships(name))
-                addOutsideFiles(content, budget, outside, look.relativeLinks);
+                addOutsideFiles(content, budget, outside);
             else if (setsText(name))
                 addTypefaces(content, budget, fonts);
             if (DeckReceiptReader::wants(name))
@@ -200,8 +224,9 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(activeXReplaced(controls));
     if (links > 0)
         found.append(linkedObjectsFrozen(links));
-    if (!outside.isEmpty())
-        found.append(outsideFilesNamed(outside));
+    if (!outside.shown().isEmpty())
+        found.append(outsideFilesNamed(outside.shown()));
+    outside.writtenInto(look);
     if (const qsizetype diagrams = countMembers(names, "ppt/diagrams/data", ".xml"))
         found.append({QString::fromLatin1(warning_kind::SmartArt),
                       counted(diagrams,
@@ -210,7 +235,7 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
                               "%1 SmartArt diagrams are flattened into plain shapes: they can no "
                               "longer be edited as diagrams.")});
     look.fonts = fonts.names();
-    look.receipt = receipt.receipt();
+    look.receipt = receipt.receipt(budget);
     // The slides the diagrams are on, where the receipt knows them.
     for (MigrationWarning& warning : found) {
         if (warning.kind != QLatin1String(warning_kind::SmartArt) || !look.receipt)
@@ -272,11 +297,12 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(activeXReplaced(records.controls.size()));
     if (!records.linked.isEmpty())
         found.append(linkedObjectsFrozen(records.linked.size()));
-    QStringList outside;
+    OutsideFiles outside;
     for (const QString& target : records.hyperlinkTargets)
-        addOutsideFile(target, outside, look.relativeLinks);
-    if (!outside.isEmpty())
-        found.append(outsideFilesNamed(outside));
+        outside.add(target);
+    if (!outside.shown().isEmpty())
+        found.append(outsideFilesNamed(outside.shown()));
+    outside.writtenInto(look);
     look.fonts = records.fonts.names();
     look.soundsInside = records.sounds;
     constexpr qint64 LargestCurrentUser = 4096;

@@ -25,6 +25,8 @@ struct DeckSurvey
     std::optional<ContentReceipt> receipt;
     // The links to files outside the deck that its author wrote relative to it, as written.
     QStringList relativeLinks;
+    // The links to files outside the deck written absolutely ("file:///…", "/…", "C:\\…").
+    QStringList absoluteLinks;
 };
 // Throws LookEnded when the budget runs out or a table loops.
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget);

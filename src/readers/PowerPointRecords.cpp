@@ -44,8 +44,10 @@ private:
             if (record.type != StringAtom || record.instance != HyperlinkTargetInstance)
                 return;
             const QString target = recordText(m_stream, record);
-            if (!target.isEmpty() && !found.hyperlinkTargets.contains(target))
+            if (!target.isEmpty() && !m_targets.contains(target)) {
+                m_targets.insert(target);
                 found.hyperlinkTargets.append(target);
+            }
         });
     }
 
@@ -78,6 +80,7 @@ private:
     const QByteArray& m_stream;
     ReadBudget& m_budget;
     qint64 m_records = 0;
+    QSet<QString> m_targets;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "XmlParts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tallowmere {
@@ -51,10 +52,15 @@ QString xmlUnescaped(QByteArrayView text)
     QString out;
     out.reserve(text.size());
     qsizetype done = 0;
+    // A reference is short ("&#x10FFFF;" at most): its end is looked for only that far, so that
+    // a text of '&' without ';' is undone in one pass, not scanned to its end from every '&'.
+    constexpr qsizetype LongestReference = 12;
     for (qsizetype at = text.indexOf('&'); at >= 0; at = text.indexOf('&', at + 1)) {
-        const qsizetype end = text.indexOf(';', at);
-        if (end < 0 || end - at > 12)
+        const qsizetype length =
+            text.sliced(at, std::min(LongestReference + 1, text.size() - at)).indexOf(';');
+        if (length < 0)
             continue;
+        const qsizetype end = at + length;
         const std::optional<char32_t> character = referenced(text.sliced(at + 1, end - at - 1));
         if (!character)
             continue;

@@ -80,7 +80,7 @@ struct RulesFixture
     QString recordedSource(const QString& relative) const
     {
         ReadBudget budget;
-        const auto record = recordInMeta(readPackageMeta(at(relative), budget));
+        const auto record = recordInMeta(readPackageMeta(at(relative), budget), budget);
         return record ? record->path : QString();
     }
     QStringList entries(const QString& relative) const

@@ -555,7 +555,8 @@ TEST(SourceRecord, AResultIsUpToDateToTheNanosecondAndOlderRecordsToTheSecond)
     QList<std::pair<QString, QString>> properties;
     for (const PropertyValue& property : sourceRecordProperties(*now))
         properties.append({property.name, property.value.toString()});
-    EXPECT_EQ(recordInMeta(test::metaWithCustomProperties(properties)), now);
+    ReadBudget budget;
+    EXPECT_EQ(recordInMeta(test::metaWithCustomProperties(properties), budget), now);
 }
 
 TEST(FileConversion, AFileTheStopEndsIsNotDoneAndNeverTriedAgain)

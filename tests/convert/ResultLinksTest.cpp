@@ -26,10 +26,12 @@ QString fromUtf8(const char* text)
 
 TEST(ResultLinks, LinksWrittenRelativeGoBackAsWrittenAndOthersStay)
 {
+    // The result beside its source: each link reaches the same file from both.
     const QString source = QStringLiteral("/talks/2021/sub/deck.pptx");
     const QHash<QString, QString> links =
-        relativeLinksFrom(source, {fromUtf8("../%D0%A1a%D1%91,%20seven.pptx"),
-                                   fromUtf8("..\\data\\book.xlsx"), fromUtf8("clip.mp4")});
+        relativeLinksFrom(source, QStringLiteral("/talks/2021/sub/deck.odp"),
+                          {fromUtf8("../%D0%A1a%D1%91,%20seven.pptx"),
+                           fromUtf8("..\\data\\book.xlsx"), fromUtf8("clip.mp4")});
     EXPECT_EQ(links.value(fromUtf8("/talks/2021/Сaё, seven.pptx")),
               fromUtf8("../../%D0%A1a%D1%91,%20seven.pptx"));
     EXPECT_EQ(links.value(QStringLiteral("/talks/2021/data/book.xlsx")),
@@ -129,4 +131,68 @@ TEST(ResultLinks, TheDeckNamesEveryFileOutsideItAndKeepsTheRelativeOnes)
                        "them along: ../Budget 2021.xlsx, file://localhost/Users/a/logo.jpg, "
                        "C:\\Data\\chart.xlsx.")))
         << look.warnings[0].text.toStdString();
+}
+
+TEST(ResultLinks, EachLinkReachesTheSourcesFileFromWhereTheResultIsAndKeepsItsOwnForm)
+{
+    QTemporaryDir dir;
+    const auto place = [&](const QString& relative, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(dir.filePath(relative)).path());
+        test::writeFile(dir.filePath(relative), bytes);
+        return dir.filePath(relative);
+    };
+    const QString source = place(QStringLiteral("talks/2019/deck.pptx"), "deck");
+    place(QStringLiteral("talks/attachment.xls"), "figures");
+    place(QStringLiteral("talks/2019/secret.txt"), "notes");
+    // A tree that mirrors the sources and carries the attachment along; a folder that holds a
+    // different file of that name; a folder with none.
+    place(QStringLiteral("mirror/attachment.xls"), "figures");
+    place(QStringLiteral("other/attachment.xls"), "other figures");
+    const QStringList written = {QStringLiteral("../attachment.xls"), QStringLiteral("secret.txt"),
+                                 QStringLiteral("sub/../secret.txt#frag")};
+    const QString attachment =
+        QDir::cleanPath(dir.filePath(QStringLiteral("talks/attachment.xls")));
+    const QString secret = QDir::cleanPath(dir.filePath(QStringLiteral("talks/2019/secret.txt")));
+    struct Case
+    {
+        const char* name;
+        QString output;
+        QHash<QString, QString> expected;
+    };
+    const QList<Case> cases = {
+        {"beside the source",
+         dir.filePath(QStringLiteral("talks/2019/deck.odp")),
+         {{attachment, QStringLiteral("../../attachment.xls")},
+          {secret, QStringLiteral("../secret.txt")},
+          {secret + QStringLiteral("#frag"), QStringLiteral("../sub/../secret.txt#frag")}}},
+        {"a mirrored tree that holds the file",
+         dir.filePath(QStringLiteral("mirror/2019/deck.odp")),
+         {{attachment, QStringLiteral("../../attachment.xls")}}},
+        {"a folder whose file of that name is another",
+         dir.filePath(QStringLiteral("other/2019/deck.odp")),
+         {}},
+        {"a folder without the files", dir.filePath(QStringLiteral("elsewhere/deck.odp")), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(relativeLinksFrom(source, c.output, written), c.expected) << c.name;
+
+    // In the result each link is rewritten by its own text: its fragment stays its own, and a
+    // file the deck also links to absolutely keeps the absolute link.
+    const QHash<QString, QString> beside =
+        relativeLinksFrom(source, dir.filePath(QStringLiteral("talks/2019/deck.odp")), written,
+                          {QStringLiteral("file://") + attachment});
+    EXPECT_FALSE(beside.contains(attachment));
+    const QByteArray content =
+        "<office:document-content><text:a xlink:href=\"file://" +
+        QUrl::toPercentEncoding(secret, "/") + "\">a</text:a><text:a xlink:href=\"file://" +
+        QUrl::toPercentEncoding(secret, "/") + "#frag\">b</text:a><text:a xlink:href=\"file://" +
+        QUrl::toPercentEncoding(attachment, "/") + "\">c</text:a></office:document-content>";
+    ReadBudget budget;
+    const QByteArray rewritten = relinked(content, beside, budget);
+    EXPECT_TRUE(rewritten.contains("xlink:href=\"../secret.txt\">a")) << rewritten.toStdString();
+    EXPECT_TRUE(rewritten.contains("xlink:href=\"../sub/../secret.txt#frag\">b"))
+        << rewritten.toStdString();
+    EXPECT_TRUE(rewritten.contains("xlink:href=\"file://" +
+                                   QUrl::toPercentEncoding(attachment, "/") + "\">c"))
+        << rewritten.toStdString();
 }

@@ -251,3 +251,124 @@ QByteArray resultWithManyReferences()
 }
 
 } // namespace tallowmere::test
+
+namespace tallowmere::test::growing {
+
+namespace {
+
+// A deck of one slide whose shape tree is given, its relationships too.
+QByteArray deckWithSlide(const QByteArray& slideIds, const QByteArray& shapes,
+                         const QList<std::pair<QByteArray, QByteArray>>& more = {},
+                         const QByteArray& slideRelationships = "<Relationships/>")
+{
+    QList<std::pair<QByteArray, QByteArray>> entries = {
+        {"[Content_Types].xml", "<Types/>"},
+        {"ppt/presentation.xml", "<p:presentation xmlns:p=\"p\" xmlns:r=\"r\"><p:sldIdLst>" +
+                                     slideIds + "</p:sldIdLst></p:presentation>"},
+        {"ppt/_rels/presentation.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"slides/slide1.xml\"/>"
+         "</Relationships>"},
+        {"ppt/slides/slide1.xml",
+         "<p:sld xmlns:p=\"p\" xmlns:a=\"a\" xmlns:r=\"r\"><p:cSld><p:spTree>" + shapes +
+             "</p:spTree></p:cSld></p:sld>"},
+        {"ppt/slides/_rels/slide1.xml.rels", slideRelationships},
+    };
+    return deflatedArchive(entries + more);
+}
+
+QByteArray paragraphs(int count, const QByteArray& word)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "<a:p><a:r><a:t>" + word + ' ' + QByteArray::number(i) + "</a:t></a:r></a:p>";
+    return text;
+}
+
+QByteArray textShape(const QByteArray& paragraphsXml)
+{
+    return "<p:sp><p:txBody>" + paragraphsXml + "</p:txBody></p:sp>";
+}
+
+const QByteArray OneSlide = "<p:sldId id=\"256\" r:id=\"rId1\"/>";
+
+} // namespace
+
+QByteArray ampersandText(int scale)
+{
+    return deckWithSlide(OneSlide,
+                         textShape("<a:p><a:r><a:t>" + QByteArray(qint64(16 << 10) * scale, '&') +
+                                   "</a:t></a:r></a:p>"));
+}
+
+BinaryDeck fieldMarks(int scale)
+{
+    const int marks = 1000 * scale;
+    QList<quint32> places;
+    places.reserve(marks);
+    for (int i = 0; i < marks; ++i)
+        places.append(quint32(2 * i));
+    BinaryDeck deck;
+    deck.slides = {{{binary_shape::text(QString(2 * marks, QLatin1Char('x')), places)}, {}}};
+    return deck;
+}
+
+BinaryDeck sharedOutlineText(int scale)
+{
+    QStringList lines;
+    for (int i = 0; i < 50 * scale; ++i)
+        lines.append(QStringLiteral("Line %1 of the outline").arg(i));
+    BinarySlide slide;
+    slide.outline = {lines.join(QLatin1Char('\r'))};
+    for (int i = 0; i < 20 * scale; ++i)
+        slide.shapes.append(binary_shape::placeholder(2, 0));
+    BinaryDeck deck;
+    deck.slides = {slide};
+    return deck;
+}
+
+QByteArray repeatedSlide(int scale)
+{
+    QByteArray ids;
+    for (int i = 0; i < 100 * scale; ++i)
+        ids += OneSlide;
+    return deckWithSlide(ids, textShape(paragraphs(5 * scale, "Slide text")));
+}
+
+QByteArray repeatedDiagram(int scale)
+{
+    QByteArray frames;
+    for (int i = 0; i < 100 * scale; ++i)
+        frames += "<p:graphicFrame><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats."
+                  "org/drawingml/2006/diagram\"><dgm:relIds r:dm=\"rId2\"/></a:graphicData>"
+                  "</a:graphic></p:graphicFrame>";
+    QByteArray points;
+    for (int i = 0; i < 5 * scale; ++i)
+        points += "<dgm:pt><dgm:t><a:p><a:r><a:t>Node " + QByteArray::number(i) +
+                  "</a:t></a:r></a:p></dgm:t></dgm:pt>";
+    return deckWithSlide(
+        OneSlide, frames,
+        {{"ppt/diagrams/data1.xml",
+          "<dgm:dataModel><dgm:ptLst>" + points + "</dgm:ptLst></dgm:dataModel>"}},
+        "<Relationships><Relationship Id=\"rId2\" Target=\"../diagrams/data1.xml\"/>"
+        "</Relationships>");
+}
+
+QByteArray manyFonts(int scale)
+{
+    QByteArray runs;
+    for (int i = 0; i < 20000 * scale; ++i)
+        runs += "<a:r><a:rPr><a:latin typeface=\"Crafted Face " + QByteArray::number(i) +
+                "\"/></a:rPr><a:t>x</a:t></a:r>";
+    return deckWithSlide(OneSlide, textShape("<a:p>" + runs + "</a:p>"));
+}
+
+QByteArray resultRecordingAmpersands(int scale)
+{
+    const QByteArray meta =
+        "<office:document-meta><office:meta><meta:user-defined meta:name=\"TallowmereSource\">" +
+        QByteArray(qint64(1 << 20) * scale, '&') +
+        "</meta:user-defined></office:meta></office:document-meta>";
+    return presentationPackage("application/vnd.oasis.opendocument.presentation", meta);
+}
+
+} // namespace tallowmere::test::growing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BinaryDecks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,5 +28,28 @@ QList<CraftedFile> craftedFiles();
 
 // A result whose content.xml (about 1 MiB) refers to members of the package many thousand times.
 QByteArray resultWithManyReferences();
+
+// Files that make a look do or keep far more than their bytes would, by repeating what the look
+// acts on: their size grows with the scale, and ten times the scale must cost a look at most ten
+// times the work and the memory (a hundred would be a look whose work grows with the square).
+namespace growing {
+// A deck whose slide's text is 16 KiB times the scale of '&' without ';' (entities to undo).
+QByteArray ampersandText(int scale);
+// A PowerPoint 97 deck whose text of 2,000 times the scale characters carries 1,000 times the
+// scale field marks.
+BinaryDeck fieldMarks(int scale);
+// A PowerPoint 97 deck whose outline text of 50 times the scale lines is referred to by 20 times
+// the scale shapes.
+BinaryDeck sharedOutlineText(int scale);
+// A deck whose slide list names its one slide (of 5 times the scale lines) 100 times the scale.
+QByteArray repeatedSlide(int scale);
+// A deck whose slide names one SmartArt data part (of 5 times the scale lines) in 100 times the
+// scale shapes.
+QByteArray repeatedDiagram(int scale);
+// A deck whose slides name 20,000 times the scale font families.
+QByteArray manyFonts(int scale);
+// A result of ours (by its look) whose recorded source is 1 MiB times the scale of '&'.
+QByteArray resultRecordingAmpersands(int scale);
+} // namespace growing
 
 } // namespace tallowmere::test

@@ -375,7 +375,7 @@ TEST(ConversionRun, RowsThatWouldShareAResultEachKeepOneNumberedAsBatchModeDoes)
     const QString numbered = f.dir.filePath(QStringLiteral("out/deck (2).odp"));
     for (const auto& [source, result] : {std::pair(first, plain), std::pair(second, numbered)}) {
         ReadBudget budget;
-        const auto record = recordInMeta(readPackageMeta(result, budget));
+        const auto record = recordInMeta(readPackageMeta(result, budget), budget);
         ASSERT_TRUE(record.has_value()) << result.toStdString();
         EXPECT_EQ(record->path, source);
     }

@@ -46,6 +46,7 @@ void ReadBudget::keep(qint64 bytes)
     m_kept += bytes;
     if (m_kept > m_mostKept)
         throw LookEnded(LookEnd::TooLarge);
+    check();
 }
 
 } // namespace tallowmere

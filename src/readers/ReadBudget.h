@@ -60,7 +60,8 @@ public:
     // Counts bytes read or unpacked; throws when the total passes the budget, the run was
     // stopped or the time is up.
     void read(qint64 bytes);
-    // Counts bytes kept in memory (they stay counted: the budget is for the whole look).
+    // Counts bytes kept in memory (they stay counted: the budget is for the whole look); throws
+    // as read does.
     void keep(qint64 bytes);
     // Only the stop and the clock: for loops that read nothing new.
     void check() const;

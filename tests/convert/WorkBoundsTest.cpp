@@ -131,12 +131,12 @@ TEST(GrowingFiles, LongTextsAreReadInOnePass)
         EXPECT_EQ(survey.receipt->slides[0].lines.value(0).size(), qsizetype(16) << 20);
     }
     {
-        // A million field marks in one text.
+        // Three million field marks in one text (taken out one by one, they took minutes).
         ReadBudget budget({}, Generous);
         const std::optional<ContentReceipt> receipt =
-            binaryReceiptOf(test::growing::fieldMarks(1000), budget);
+            binaryReceiptOf(test::growing::fieldMarks(3000), budget);
         ASSERT_TRUE(receipt.has_value());
-        EXPECT_EQ(receipt->slides.value(0).lines.value(0).size(), 1000000);
+        EXPECT_EQ(receipt->slides.value(0).lines.value(0).size(), 3000000);
     }
 }
 

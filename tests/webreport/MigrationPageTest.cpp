@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -219,4 +221,43 @@ TEST(MigrationPage, ThePageOfTenThousandDecksStaysSmall)
     const QString page = dir.filePath(QStringLiteral("big.html"));
     writeMigrationPage(lines, page);
     EXPECT_LT(QFileInfo(page).size(), 6 << 20);
+}
+
+TEST(MigrationPage, AReportsTextsMakeNoElementAndTakeNoOtherTextsPlace)
+{
+    // Every text of its lines holds HTML and placeholders ("%1"): the status, the names, the
+    // warnings' kinds and texts, the causes and the run's facts.
+    const QString report = QStringLiteral(TALLOWMERE_TEST_REPORTS "/markup.jsonl");
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    writeMigrationPage(readReportLines({report}), page);
+    const QString html = readText(page);
+
+    // Only the page's own elements: none of the report's (no picture of the crafted decks
+    // exists, and a run of one summary has one line to each fact).
+    static const QSet<QString> ours = {
+        QStringLiteral("html"),  QStringLiteral("head"),   QStringLiteral("meta"),
+        QStringLiteral("title"), QStringLiteral("style"),  QStringLiteral("body"),
+        QStringLiteral("h1"),    QStringLiteral("p"),      QStringLiteral("dl"),
+        QStringLiteral("dt"),    QStringLiteral("dd"),     QStringLiteral("nav"),
+        QStringLiteral("a"),     QStringLiteral("table"),  QStringLiteral("thead"),
+        QStringLiteral("tbody"), QStringLiteral("tr"),     QStringLiteral("th"),
+        QStringLiteral("td"),    QStringLiteral("button"), QStringLiteral("div"),
+        QStringLiteral("ul"),    QStringLiteral("li"),     QStringLiteral("i"),
+        QStringLiteral("script")};
+    const QString body = html.mid(html.indexOf(QStringLiteral("<body>")));
+    const QString markup = body.left(body.indexOf(QStringLiteral("<script>")));
+    static const QRegularExpression tag(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)"));
+    for (auto it = tag.globalMatch(markup); it.hasNext();) {
+        const QString name = it.next().captured(1).toLower();
+        EXPECT_TRUE(ours.contains(name)) << "an element of the report's: " << name.toStdString();
+    }
+    EXPECT_EQ(html.count(QStringLiteral("<script")), 1);
+    // Each text is where it belongs, as text.
+    for (const char* text :
+         {"data-status=\"%4\"", "data-status=\"&lt;img src=x onerror=window.injected=3&gt;\"",
+          "x&lt;br&gt;y%1.pptx", "%4 &lt;b&gt;bold&lt;/b&gt;", "&lt;i&gt;%1&lt;/i&gt;",
+          "tallowmere x&lt;br&gt;y.pptx %1", "&lt;script&gt;window.injected=5&lt;/script&gt;%3",
+          "data-kinds=\"fonts&quot;&gt;&lt;svg onload=window.injected=1&gt;\""})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 }

@@ -4,7 +4,10 @@ with no script error, "#failed" leaves only the failed rows, sorting by outcome 
 each converted row's pictures load, and nothing is asked for outside the page's files (the
 browser's network goes to a proxy that is not there, and every request is watched).
 
-usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES"""
+With --crafted (a page drawn from a report whose texts hold HTML), nothing of the report's
+became an element or ran.
+
+usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted]"""
 import json
 import os
 import subprocess
@@ -13,6 +16,7 @@ import tempfile
 import time
 
 page, expected_failed, expected_pictures = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+crafted = sys.argv[4:] == ["--crafted"]
 url = "file://" + os.path.abspath(page)
 problems = []
 
@@ -130,6 +134,19 @@ try:
         '#rows > tr[data-status^=converted]')).map(r => r.cells[4].querySelectorAll('img, i').length)""")
     if not converted or any(count != 2 for count in converted):
         problems.append("converted rows' pictures (or marks): %r" % converted)
+
+    if crafted:
+        ran = evaluate(session, "typeof window.injected === 'undefined' ? 0 : window.injected")
+        if ran:
+            problems.append("the report's script ran (%r)" % ran)
+        foreign = evaluate(session, """Array.from(document.body.querySelectorAll(
+            'img, svg, b, br, script:not(:last-of-type), [onerror], [onload]')).map(e => e.outerHTML)""")
+        if foreign:
+            problems.append("elements of the report's: %r" % foreign)
+        texts = evaluate(session, """Array.from(document.querySelectorAll('#rows > tr'))
+            .map(r => r.getAttribute('data-status'))""")
+        if "%4" not in texts or "<img src=x onerror=window.injected=3>" not in texts:
+            problems.append("statuses not kept as text: %r" % texts)
 
     # Give late requests a moment, then read what the page asked for and what went wrong.
     time.sleep(0.5)

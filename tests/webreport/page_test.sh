@@ -39,6 +39,14 @@ sources=$((sources + 1)) # pictured/44770.ppt
 /usr/bin/python3 "$here/page_check.py" "$work/page/run.html" 1 $((converted + sources)) ||
     fail "the page in the browser (above)"
 
+# A report whose every text holds HTML and placeholders: the page shows them as text, and
+# nothing of them runs in the browser.
+mkdir -p "$work/crafted"
+"$program" --report-html "$work/crafted/run.html" --from-report "$here/reports/markup.jsonl" ||
+    fail "--from-report of a crafted report ended with $?"
+/usr/bin/python3 "$here/page_check.py" "$work/crafted/run.html" 1 0 --crafted ||
+    fail "the crafted report's page in the browser (above)"
+
 # The README's picture of the page, drawn from this run so that it stays current.
 chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$work/profile" \
     --proxy-server=http://127.0.0.1:9 --hide-scrollbars --window-size=1200,1000 \

@@ -1,6 +1,6 @@
 // Writes the fuzz targets' seed corpus into a folder: the files of the given folders (the
-// repository's decks, the inputs that once broke a reader), the packages and compound files the
-// tests make, and the crafted files.
+// repository's decks, the inputs that once broke a reader, the crafted reports), the packages and
+// compound files the tests make, and the crafted files.
 #include "BinaryDecks.h"
 #include "CraftedFiles.h"
 #include "PackageFiles.h"
@@ -54,6 +54,16 @@ int main(int argc, char** argv)
                       {QStringLiteral("Title")}}};
     slides.outsideObjects = test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 7, 4));
     write(QStringLiteral("slides.ppt"), slides.file());
+    // Files that repeat what a look acts on, small; the PowerPoint 97 ones as their document
+    // streams (the compound file target walks an input that is no compound file as records).
+    namespace growing = test::growing;
+    write(QStringLiteral("ampersands.pptx"), growing::ampersandText(1));
+    write(QStringLiteral("repeated-slide.pptx"), growing::repeatedSlide(1));
+    write(QStringLiteral("repeated-diagram.pptx"), growing::repeatedDiagram(1));
+    write(QStringLiteral("many-fonts.pptx"), growing::manyFonts(1));
+    write(QStringLiteral("recorded-ampersands.odp"), growing::resultRecordingAmpersands(1));
+    write(QStringLiteral("field-marks.records"), growing::fieldMarks(1).documentStream());
+    write(QStringLiteral("shared-outline.records"), growing::sharedOutlineText(1).documentStream());
     std::printf("%d seeds in %s\n", written, argv[1]);
     return 0;
 }

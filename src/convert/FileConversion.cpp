@@ -204,8 +204,8 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
         for (const QString& link : result.linksIntoOwnFolders)
             if (QUrl(link).isLocalFile())
                 ownFiles.append(QUrl(link).toLocalFile());
-        const QHash<QString, QString> relative =
-            relativeLinksFrom(source, staged.finalPath(), deck.relativeLinks, deck.absoluteLinks);
+        const QHash<QString, QString> relative = relativeLinksFrom(
+            source, staged.finalPath(), deck.relativeLinks, deck.absoluteLinks, budget());
         if (rewriteResultLinks(staged, relative, ownFiles, budget()))
             result = readStagedResult(staged.stagingPath(), ownFolders, budget());
     }

@@ -58,7 +58,7 @@ bool sameFile(const QString& one, const QString& other)
 
 QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& output,
                                           const QStringList& written,
-                                          const QStringList& writtenAbsolute)
+                                          const QStringList& writtenAbsolute, ReadBudget budget)
 {
     const QUrl sourceFolder =
         QUrl::fromLocalFile(QFileInfo(source).absolutePath() + QLatin1Char('/'));
@@ -75,7 +75,11 @@ QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& 
             absolute.insert(linkKey(url));
     }
     QHash<QString, QString> links;
+    // Whether the result reaches the file, by the file: many links (with fragments of their
+    // own, say) may name one.
+    QHash<QString, bool> reachedFromResult;
     for (const QString& link : written) {
+        budget.check();
         const QString forward = forwardSlashed(link);
         const QUrl reached = sourceFolder.resolved(QUrl(forward));
         if (!reached.isLocalFile())
@@ -88,8 +92,15 @@ QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& 
         // Relative only where the same link reaches the same file from the result; elsewhere the
         // office's absolute link to the source's file stays.
         const QUrl fromResult = resultFolder.resolved(QUrl(forward));
-        if (fromResult.isLocalFile() && sameFile(QDir::cleanPath(reached.toLocalFile()),
-                                                 QDir::cleanPath(fromResult.toLocalFile())))
+        if (!fromResult.isLocalFile())
+            continue;
+        const QString there = QDir::cleanPath(reached.toLocalFile());
+        const QString here = QDir::cleanPath(fromResult.toLocalFile());
+        const QString pair = there + QChar(0) + here;
+        auto same = reachedFromResult.find(pair);
+        if (same == reachedFromResult.end())
+            same = reachedFromResult.insert(pair, sameFile(there, here));
+        if (*same)
             links.insert(key, QStringLiteral("../") + forward);
     }
     return links;

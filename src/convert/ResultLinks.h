@@ -20,10 +20,11 @@ QString linkKey(const QUrl& url);
 // from a result beside the source). Only where the same relative link reaches the same file
 // from the result (beside the source, or a tree that holds the file too): elsewhere, and for a
 // file the deck also links to absolutely ("writtenAbsolute"), the office's absolute link to the
-// file the source reached stays.
+// file the source reached stays. Each file is compared once, on the budget's stop and clock.
 QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& output,
                                           const QStringList& written,
-                                          const QStringList& writtenAbsolute = {});
+                                          const QStringList& writtenAbsolute = {},
+                                          ReadBudget budget = {});
 
 // The part with each xlink:href that names one of those links (absolute, by its key) made the
 // relative link again; the same bytes when none does.

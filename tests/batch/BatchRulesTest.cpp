@@ -505,6 +505,47 @@ TEST(BatchRules, CraftedFilesFailWithAClearMessageAndTheRestConvert)
     }
 }
 
+TEST(BatchRules, DecksThatRepeatWhatALookActsOnEndWithALineAndTheRestConvert)
+{
+    RulesFixture f;
+    namespace growing = test::growing;
+    const QStringList sources = {
+        f.source(QStringLiteral("talks/ampersands.pptx"), growing::ampersandText(1024)),
+        f.source(QStringLiteral("talks/repeated-slide.pptx"), growing::repeatedSlide(100)),
+        f.source(QStringLiteral("talks/repeated-diagram.pptx"), growing::repeatedDiagram(100)),
+        f.source(QStringLiteral("talks/many-fonts.pptx"), growing::manyFonts(10)),
+        f.deck(QStringLiteral("talks/zz-good.pptx"), "good"),
+    };
+    // A result of ours (by its look) at a source's output path, recording 16 MiB of '&'.
+    const QString blocked = f.deck(QStringLiteral("talks/blocked.pptx"), "blocked");
+    test::writeFile(f.at(QStringLiteral("talks/blocked.odp")),
+                    growing::resultRecordingAmpersands(16));
+    const QString report = f.at(QStringLiteral("report.jsonl"));
+    for (const bool dry : {true, false}) {
+        QStringList arguments = {QStringLiteral("--jobs"),     QStringLiteral("1"),
+                                 QStringLiteral("--timeout"),  QStringLiteral("60"),
+                                 QStringLiteral("--report"),   report,
+                                 f.at(QStringLiteral("talks"))};
+        if (dry)
+            arguments.prepend(QStringLiteral("--dry-run"));
+        EXPECT_EQ(f.run(arguments), 0) << f.lines.join(QLatin1Char('\n')).toStdString();
+        QMap<QString, QString> statuses;
+        for (const QByteArray& line : test::readFile(report).split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.contains(QStringLiteral("source")))
+                statuses.insert(object.value(QStringLiteral("source")).toString(),
+                                object.value(QStringLiteral("status")).toString());
+        }
+        const QString done = dry ? QStringLiteral("to-convert") : QStringLiteral("converted");
+        for (const QString& source : sources + QStringList{blocked})
+            EXPECT_EQ(statuses.value(source), done) << source.toStdString() << " dry " << dry;
+    }
+    // The result that records another source stays; the deck got a name of its own.
+    EXPECT_EQ(test::readFile(f.at(QStringLiteral("talks/blocked.odp"))),
+              growing::resultRecordingAmpersands(16));
+    EXPECT_TRUE(QFile::exists(f.at(QStringLiteral("talks/blocked (2).odp"))));
+}
+
 TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
 {
     RulesFixture f;

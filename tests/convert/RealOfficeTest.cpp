@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
@@ -234,17 +235,18 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
     }
 }
 
-TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoBesideItAndInACopyOfItsTree)
+TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)
 {
-    // A repository deck whose first two runs of text link to a workbook beside the deck's folder
-    // (relative, as PowerPoint writes it) and to one on a Windows drive (absolute).
+    // A repository deck whose first runs of text link to a workbook beside the deck's folder
+    // (relative, as PowerPoint writes it; once to a sheet of it), and to one on a Windows drive
+    // (absolute).
     QList<std::pair<QByteArray, QByteArray>> parts =
         test::unzip(test::readFile(QStringLiteral(TALLOWMERE_TEST_DECKS "/test_slides.pptx")));
     for (auto& [name, content] : parts) {
         if (name == "ppt/slides/slide1.xml") {
             static const QRegularExpression run(QStringLiteral("<a:r><a:rPr([^>/]*)/>"));
             QString slide = QString::fromUtf8(content);
-            for (const char* id : {"rIdRelative", "rIdAbsolute"}) {
+            for (const char* id : {"rIdRelative", "rIdAbsolute", "rIdSheet"}) {
                 const QRegularExpressionMatch first = run.match(slide);
                 ASSERT_TRUE(first.hasMatch());
                 slide.replace(first.capturedStart(), first.capturedLength(),
@@ -261,16 +263,27 @@ TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoBesideItAndInACopyOfItsTree
                                 hyperlink +
                                 "/><Relationship Id=\"rIdAbsolute\" "
                                 "Target=\"file:///C:/Data/plan.xlsx\" " +
+                                hyperlink +
+                                "/><Relationship Id=\"rIdSheet\" "
+                                "Target=\"../Budget%202021.xlsx#Sheet2\" " +
                                 hyperlink + "/></Relationships>");
         }
     }
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Talks/sub"));
     QDir(dir.path()).mkpath(QStringLiteral("copy/sub"));
+    QDir(dir.path()).mkpath(QStringLiteral("elsewhere/sub"));
     const QString source = dir.filePath(QStringLiteral("Talks/sub/links.pptx"));
     test::writeFile(source, test::zipArchive(parts));
+    // The workbook beside the deck's folder, and carried along into a copy of the tree.
+    test::writeFile(dir.filePath(QStringLiteral("Talks/Budget 2021.xlsx")), "figures");
+    test::writeFile(dir.filePath(QStringLiteral("copy/Budget 2021.xlsx")), "figures");
+    const QByteArray absolute =
+        "file://" + QUrl::toPercentEncoding(dir.filePath(QStringLiteral("Talks")), "/") +
+        "/Budget%202021.xlsx";
     for (const QString& output : {dir.filePath(QStringLiteral("Talks/sub/links.odp")),
-                                  dir.filePath(QStringLiteral("copy/sub/links.odp"))}) {
+                                  dir.filePath(QStringLiteral("copy/sub/links.odp")),
+                                  dir.filePath(QStringLiteral("elsewhere/sub/links.odp"))}) {
         ConversionSettings settings;
         settings.preview = false;
         const FileOutcome outcome = convertFile(sharedOffice(), source, output, settings);
@@ -279,9 +292,14 @@ TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoBesideItAndInACopyOfItsTree
         for (const auto& [member, bytes] : test::unzip(test::readFile(output)))
             if (member == "content.xml")
                 content = bytes;
-        // From the package as a folder: "../../Budget" is beside the folder the result is in.
-        EXPECT_TRUE(content.contains("xlink:href=\"../../Budget%202021.xlsx\""))
-            << output.toStdString();
+        // From the package as a folder: "../../Budget" is beside the folder the result is in;
+        // where no such workbook is, the link reaches the source's.
+        const bool reaches = !output.contains(QStringLiteral("elsewhere"));
+        const QByteArray link = reaches ? QByteArray("../../Budget%202021.xlsx") : absolute;
+        EXPECT_TRUE(content.contains("xlink:href=\"" + link + "\"")) << output.toStdString() << "\n"
+                                                                     << content.toStdString();
+        EXPECT_TRUE(content.contains("xlink:href=\"" + link + "#Sheet2\"")) << output.toStdString();
+        EXPECT_EQ(content.count("../../Budget"), reaches ? 2 : 0) << output.toStdString();
         EXPECT_TRUE(content.contains("xlink:href=\"file:///C:/Data/plan.xlsx\""))
             << output.toStdString();
         QStringList kinds;

@@ -284,8 +284,11 @@ QHash<QString, QString> relationshipTargets(const QString& owner, const QByteArr
         if (element.localName() != "Relationship" ||
             element.attribute("TargetMode") == QLatin1String("External"))
             return;
-        targets.insert(element.attribute("Id").value_or(QString()),
-                       targetPart(owner, element.attribute("Target").value_or(QString())));
+        const QString id = element.attribute("Id").value_or(QString());
+        const QString target = targetPart(owner, element.attribute("Target").value_or(QString()));
+        // Kept until the receipt is made: charged, key, value and the table's own entry.
+        budget.keep(3 * qint64(sizeof(QString)) + 2 * (id.size() + target.size()));
+        targets.insert(id, target);
     });
     return targets;
 }

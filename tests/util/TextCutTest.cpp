@@ -1,6 +1,7 @@
 // Texts shortened for a report, a warning or a terminal line stay valid Unicode.
-#include "ContentReceipt.h"
 #include "TextCut.h"
+
+#include "ContentReceipt.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ TEST(TextCut, ACharacterOutsideTheBasicPlaneIsKeptWholeOrLeftOutWhole)
         qsizetype most;
         QString cut;
     };
-    for (const Case& c : {Case{3, QStringLiteral("abc")}, Case{4, QStringLiteral("abc")},
-                          Case{5, QStringLiteral("abc") + face}, Case{0, QString()},
-                          Case{100, text}}) {
+    for (const Case& c :
+         {Case{3, QStringLiteral("abc")}, Case{4, QStringLiteral("abc")},
+          Case{5, QStringLiteral("abc") + face}, Case{0, QString()}, Case{100, text}}) {
         EXPECT_EQ(textCutAt(text, c.most), c.cut) << c.most;
         EXPECT_TRUE(isWholeUnicode(textShortened(text, c.most))) << c.most;
     }

@@ -130,9 +130,23 @@ DeckSurvey prepareConversion(const QString& source, const QString& output,
                              ConversionStep& step, std::optional<SourceRecord>& record,
                              std::optional<StagedOutput>& staged)
 {
-    checkSource(source, budget);
-    DeckSurvey deck = withRegularFile(
-        source, [&](int descriptor, qint64 size) { return surveyDeck(descriptor, size, budget); });
+    std::optional<LookEnd> endedEarly = checkSource(source, budget);
+    DeckSurvey deck;
+    // Our look is for what the deck holds and to bound our own work, not to judge what the
+    // office can read: a look that ends early leaves the deck unchecked, and the office decides.
+    if (!endedEarly) {
+        try {
+            deck = withRegularFile(source, [&](int descriptor, qint64 size) {
+                return surveyDeck(descriptor, size, budget);
+            });
+        } catch (const LookEnded& end) {
+            if (end.why() == LookEnd::Stopped)
+                throw;
+            endedEarly = end.why();
+        }
+    }
+    if (endedEarly)
+        deck.warnings.append(uncheckedWarning(*endedEarly));
     record = recordOfSource(source);
     if (!record)
         throw Failure(failure_text::notFound());

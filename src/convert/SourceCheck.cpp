@@ -62,7 +62,7 @@ QString loadFailureText(const QString& source, const QString& officeDetail, Read
     return failure_text::damaged(officeDetail);
 }
 
-void checkSource(const QString& path, ReadBudget& budget)
+std::optional<LookEnd> checkSource(const QString& path, ReadBudget& budget)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat info
@@ -79,10 +79,17 @@ void checkSource(const QString& path, ReadBudget& budget)
         throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());
     if (info.st_size == 0)
         throw Failure(failure_text::empty());
-    const SourceContent content = identifySourceContent(file.descriptor(), info.st_size, budget);
+    SourceContent content;
+    try {
+        content = identifySourceContent(file.descriptor(), info.st_size, budget);
+    } catch (const LookEnded& end) {
+        if (end.why() == LookEnd::Stopped)
+            throw;
+        return end.why();
+    }
     switch (content.kind) {
     case SourceContent::Kind::PowerPoint:
-        return;
+        return std::nullopt;
     case SourceContent::Kind::Encrypted:
         throw Failure(failure_text::encrypted());
     case SourceContent::Kind::OpenDocumentPresentation:
@@ -90,6 +97,7 @@ void checkSource(const QString& path, ReadBudget& budget)
     case SourceContent::Kind::Other:
         throw Failure(failure_text::notPowerPoint(content.what));
     }
+    return std::nullopt;
 }
 
 } // namespace tallowmere

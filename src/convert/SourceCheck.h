@@ -8,10 +8,11 @@ namespace tallowmere {
 
 // Throws Failure with one of the failure texts when the source cannot be converted: missing, a
 // folder, unreadable, empty, a password-protected Office Open XML package, or, by its content,
-// not a PowerPoint presentation at all. The look into its content runs on the budget: a file
-// whose tables loop or ask for too much fails with LookEnded, as does a look the stop or the
-// time limit ended.
-void checkSource(const QString& path, ReadBudget& budget);
+// not a PowerPoint presentation at all. The look into its content runs on the budget: a stop
+// throws LookEnded; a file whose tables loop, ask for too much or take too long is no sure
+// refusal (the office may read what our look cannot), so it is handed on, and why the look
+// ended is returned.
+std::optional<LookEnd> checkSource(const QString& path, ReadBudget& budget);
 // The text for a load that failed: a password-protected PowerPoint 97 file reads as such,
 // anything else as damaged (with the office's own detail, when it gave one).
 QString loadFailureText(const QString& source, const QString& officeDetail, ReadBudget& budget);

@@ -306,13 +306,43 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
     look.fonts = records.fonts.names();
     look.soundsInside = records.sounds;
     constexpr qint64 LargestCurrentUser = 4096;
-    if (const std::optional<QByteArray> user =
-            file->stream(QStringLiteral("Current User"), LargestCurrentUser))
-        look.receipt = binaryDeckReceipt(*stream, *user, budget);
+    // Edits that cannot be followed leave the deck without a receipt, and the rest of what was
+    // found stands; the office reads the newest edit its own way.
+    try {
+        if (const std::optional<QByteArray> user =
+                file->stream(QStringLiteral("Current User"), LargestCurrentUser))
+            look.receipt = binaryDeckReceipt(*stream, *user, budget);
+    } catch (const LookEnded& end) {
+        if (end.why() == LookEnd::Stopped)
+            throw;
+        look.warnings.append(uncheckedWarning(end.why()));
+    }
     return look;
 }
 
 } // namespace
+
+MigrationWarning uncheckedWarning(LookEnd why)
+{
+    QString reason;
+    switch (why) {
+    case LookEnd::Loop:
+        reason = QStringLiteral("its internal tables loop");
+        break;
+    case LookEnd::TooLarge:
+        reason = QStringLiteral("its internal tables ask for more than a presentation holds");
+        break;
+    case LookEnd::TimedOut:
+    case LookEnd::Stopped:
+        reason = QStringLiteral("reading them took longer than the file's time limit");
+        break;
+    }
+    return {QString::fromLatin1(warning_kind::Unchecked),
+            QStringLiteral("The deck is damaged (") + reason +
+                QStringLiteral("): the office converted it, but what it holds was not checked, so "
+                               "what the result may have lost is not known; compare the result "
+                               "with the original.")};
+}
 
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget)
 {

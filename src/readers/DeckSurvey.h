@@ -31,6 +31,10 @@ struct DeckSurvey
 // Throws LookEnded when the budget runs out or a table loops.
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget);
 
+// The warning for a deck whose look ended early for this reason (not a stop): the office
+// converts it all the same, and what it may have lost is not known.
+MigrationWarning uncheckedWarning(LookEnd why);
+
 // The sentence for one, or the one for many with the count in place of %1.
 QString counted(qsizetype count, const char* one, const char* many);
 

@@ -42,11 +42,14 @@ inline constexpr const char* TextMissing = "text-missing";
 inline constexpr const char* ObjectsAsPictures = "objects-as-pictures";
 inline constexpr const char* NoSlides = "no-slides";
 inline constexpr const char* OutsideFiles = "outside-files";
+// The program's own look at the deck ended early (a damaged or crafted file): what the deck
+// holds, and so what the result may have lost of it, was not checked.
+inline constexpr const char* Unchecked = "unchecked";
 // Every kind above, as strict mode checks the kinds it is given.
 inline constexpr const char* All[] = {
-    Macros,        Signature,         Ink,         ActiveX,     EmbeddedObjects, Charts,
-    LinkedObjects, SmartArt,          LinkedMedia, OldFormat,   Fonts,           ContentMissing,
-    TextMissing,   ObjectsAsPictures, NoSlides,    OutsideFiles};
+    Macros,        Signature,         Ink,         ActiveX,      EmbeddedObjects, Charts,
+    LinkedObjects, SmartArt,          LinkedMedia, OldFormat,    Fonts,           ContentMissing,
+    TextMissing,   ObjectsAsPictures, NoSlides,    OutsideFiles, Unchecked};
 } // namespace warning_kind
 
 } // namespace tallowmere

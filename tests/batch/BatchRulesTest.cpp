@@ -468,7 +468,7 @@ TEST(BatchArchive, ADryRunSaysWhatWouldHappenAndDoesNothing)
     EXPECT_EQ(f.loads, 0);
 }
 
-TEST(BatchRules, CraftedFilesFailWithAClearMessageAndTheRestConvert)
+TEST(BatchRules, CraftedFilesGoToTheOfficeUncheckedAndTheRestConvert)
 {
     RulesFixture f;
     const QList<test::CraftedFile> crafted = test::craftedFiles();
@@ -482,24 +482,31 @@ TEST(BatchRules, CraftedFilesFailWithAClearMessageAndTheRestConvert)
                                  QStringLiteral("--report"), report, f.at(QStringLiteral("talks"))};
         if (dry)
             arguments.prepend(QStringLiteral("--dry-run"));
-        EXPECT_EQ(f.run(arguments), 1);
-        QMap<QString, QString> failed;
+        EXPECT_EQ(f.run(arguments), 0);
         QSet<QString> converted;
+        QSet<QString> unchecked;
         for (const QByteArray& line : test::readFile(report).split('\n')) {
             const QJsonObject object = QJsonDocument::fromJson(line).object();
             const QString status = object.value(QStringLiteral("status")).toString();
             const QString source = object.value(QStringLiteral("source")).toString();
-            if (status == QLatin1String("failed"))
-                failed.insert(source, object.value(QStringLiteral("error")).toString());
-            else if (status == QLatin1String("converted") || status == QLatin1String("to-convert"))
+            if (status == QLatin1String("converted") || status == QLatin1String("to-convert"))
                 converted.insert(source);
+            for (const QJsonValue& warning : object.value(QStringLiteral("warnings")).toArray())
+                if (warning.toObject().value(QStringLiteral("kind")).toString() ==
+                    QLatin1String("unchecked"))
+                    unchecked.insert(source);
         }
-        // A plan makes the checks before the office; a run looks for the warnings too.
+        // Our look does not judge what the office can read: every file is handed on, and one
+        // whose look ended early is said to be unchecked.
         for (qsizetype i = 0; i < crafted.size(); ++i) {
             const test::CraftedFile& file = crafted[i];
-            const QString expected = dry || !file.check.isEmpty() ? file.check : file.look;
-            EXPECT_EQ(failed.value(sources[i]), expected)
-                << file.name.toStdString() << (dry ? " (planned)" : "");
+            EXPECT_TRUE(converted.contains(sources[i]))
+                << file.name.toStdString() << " dry " << dry;
+            if (!dry) {
+                EXPECT_EQ(unchecked.contains(sources[i]),
+                          !file.check.isEmpty() || !file.look.isEmpty())
+                    << file.name.toStdString();
+            }
         }
         EXPECT_TRUE(converted.contains(good)) << "dry " << dry;
     }

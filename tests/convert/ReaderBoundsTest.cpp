@@ -41,7 +41,11 @@ TEST(CraftedFiles, EachEndsItsLookWithAClearMessageOrIsHandedOnToTheOffice)
         const QString path = dir.filePath(crafted.name);
         test::writeFile(path, crafted.bytes);
         ReadBudget budget({}, Generous);
-        EXPECT_EQ(saidBy([&] { checkSource(path, budget); }), crafted.check)
+        EXPECT_EQ(saidBy([&] {
+                      if (const std::optional<LookEnd> ended = checkSource(path, budget))
+                          throw LookEnded(*ended);
+                  }),
+                  crafted.check)
             << crafted.name.toStdString();
         if (!crafted.check.isEmpty())
             continue;

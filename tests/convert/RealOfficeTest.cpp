@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
@@ -307,6 +308,40 @@ TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)
             kinds.append(warning.kind);
         EXPECT_TRUE(kinds.contains(QStringLiteral("outside-files")));
     }
+}
+
+TEST(RealOffice, ADeckWhoseEditsLoopGoesToTheOfficeAndIsSaidToBeUnchecked)
+{
+    // A repository deck whose every edit names the newest as the edit before it: our look cannot
+    // follow the chain, the office reads the newest edit.
+    QByteArray deck = test::readFile(QStringLiteral(TALLOWMERE_TEST_DECKS "/42520.ppt"));
+    const auto word = [&](qsizetype at) {
+        return qFromLittleEndian<quint32>(deck.constData() + at);
+    };
+    const qsizetype user = deck.indexOf(QByteArray("\0\0\xF6\x0F", 4));
+    ASSERT_GE(user, 0);
+    const quint32 newest = word(user + 16);
+    int edits = 0;
+    for (qsizetype at = deck.indexOf(QByteArray("\0\0\xF5\x0F", 4)); at >= 0;
+         at = deck.indexOf(QByteArray("\0\0\xF5\x0F", 4), at + 1)) {
+        if (word(at + 4) == 28 || word(at + 4) == 32) {
+            qToLittleEndian(newest, deck.data() + at + 16);
+            ++edits;
+        }
+    }
+    ASSERT_GT(edits, 0);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("looping.ppt"));
+    test::writeFile(source, deck);
+    ConversionSettings settings;
+    settings.preview = false;
+    const FileOutcome outcome =
+        convertFile(sharedOffice(), source, dir.filePath(QStringLiteral("looping.odp")), settings);
+    ASSERT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+    QStringList kinds;
+    for (const MigrationWarning& warning : outcome.warnings)
+        kinds.append(warning.kind);
+    EXPECT_TRUE(kinds.contains(QStringLiteral("unchecked"))) << kinds.join(u' ').toStdString();
 }
 
 TEST(RealOffice, NamesWithReservedAndNonAsciiCharacters)

@@ -16,11 +16,12 @@ struct CraftedFile
 {
     QString name; // with the extension it would have
     QByteArray bytes;
-    // What the check before the office says: empty when it hands the file on to the office
-    // (which says what it makes of a damaged file), else the failure's text.
+    // How the check before the office ends its look: empty when it ends normally, else the text
+    // of why it ended early. Either way the file is handed on to the office (which says what it
+    // makes of a damaged file), unchecked when the look ended early.
     QString check;
-    // What the look for the warnings says after a check that passed: empty when it ends
-    // normally, else the failure's text.
+    // How the look for the warnings ends after a check that ended normally: empty when it ends
+    // normally, else the text of why it ended early (the file is handed on unchecked).
     QString look;
 };
 

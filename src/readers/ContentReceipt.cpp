@@ -10,7 +10,14 @@ namespace tallowmere {
 
 QString foldedLine(const QString& text)
 {
-    return text.simplified();
+    // The office keeps a character set in a symbol font (Symbol, Wingdings) at its place in the
+    // private-use range, U+F020 to U+F0FF ("IFN-g" in Symbol is stored as "IFN-\uF067"), where
+    // PowerPoint kept the plain character: both are read as the character they stand for.
+    QString line = text;
+    for (QChar& character : line)
+        if (character.unicode() >= 0xF020 && character.unicode() <= 0xF0FF)
+            character = QChar(character.unicode() - 0xF000);
+    return line.simplified();
 }
 
 void keepLines(ReadBudget& budget, const QStringList& lines, int copies)

@@ -45,7 +45,8 @@ struct ContentReceipt
     QList<SlideReceipt> slides;
 };
 
-// The paragraph's text with every run of white space made one space, trimmed.
+// The paragraph's text with every run of white space made one space, trimmed, and a symbol
+// font's private-use characters read as the characters they stand for.
 QString foldedLine(const QString& text);
 
 // Charges lines a receipt keeps to the look's budget, as many times as they are kept (a slide's

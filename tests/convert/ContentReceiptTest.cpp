@@ -433,6 +433,34 @@ TEST(ContentReceipt, EachLossIsWarnedWithItsSlides)
     }
 }
 
+TEST(ContentReceipt, SymbolFontTextArrivesAsTheCharactersItStandsFor)
+{
+    // "IFN-g" in Symbol and a Wingdings check mark, as PowerPoint keeps them and as the office
+    // stores them in the private-use range; a line really lost is still warned.
+    const ContentReceipt source =
+        deckReceipt(deck({slide(textShape({"IFN-g", "\xC3\xBC Done", "Gone"}))}));
+    struct Case
+    {
+        const char* what;
+        QList<QByteArray> lines;
+        qsizetype losses;
+    };
+    const Case cases[] = {
+        {"as the office stores them", {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done", "Gone"}, 0},
+        {"as written", {"IFN-g", "\xC3\xBC Done", "Gone"}, 0},
+        {"a line lost", {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done"}, 1},
+    };
+    for (const Case& c : cases) {
+        const QList<MigrationWarning> losses =
+            receiptLosses(source, resultReceiptOf({textFrame(c.lines)}));
+        ASSERT_EQ(losses.size(), c.losses) << c.what;
+        if (c.losses > 0) {
+            EXPECT_TRUE(losses[0].text.contains(QStringLiteral("“Gone”")))
+                << losses[0].text.toStdString();
+        }
+    }
+}
+
 TEST(ContentReceipt, ADeckWithoutSlidesIsSaid)
 {
     const ContentReceipt source = deckReceipt(deck({}));

@@ -45,9 +45,11 @@ constexpr std::array<const char*, 8> MetricAliases[] = {
 };
 
 // Fonts of symbols, not letters: the office draws their characters with its own OpenSymbol, by
-// a table of its own, whatever fontconfig would show.
-constexpr const char* SymbolFonts[] = {"Symbol",   "Wingdings", "Wingdings 2",    "Wingdings 3",
-                                       "Webdings", "MT Extra",  "Monotype Sorts", "Marlett"};
+// a table of its own, whatever fontconfig would show (StarSymbol is OpenSymbol's old name;
+// StarBats and StarMath are the office's old symbol fonts, recoded into it).
+constexpr const char* SymbolFonts[] = {"Symbol",     "Wingdings", "Wingdings 2",    "Wingdings 3",
+                                       "Webdings",   "MT Extra",  "Monotype Sorts", "Marlett",
+                                       "StarSymbol", "StarBats",  "StarMath"};
 
 bool sameName(const QString& family, const char* name)
 {

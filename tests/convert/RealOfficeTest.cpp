@@ -448,6 +448,9 @@ TEST(RealOffice, EveryBundledSampleConverts)
         rows << samples + QString::fromLatin1(deck.source);
     f.convert(rows, true);
     EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
+    // A newcomer's first run ends without a warning (the symbol fonts the samples name are drawn
+    // by the office's own).
+    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 3 converted, 0 failed."));
     for (const auto& deck : decks)
         f.expectPresentation(f.out() + QLatin1Char('/') + QString::fromLatin1(deck.result),
                              deck.slides);

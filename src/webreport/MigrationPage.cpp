@@ -93,11 +93,14 @@ QString receiptTable(const QJsonObject& content)
     const QJsonObject result = content.value(QStringLiteral("result")).toObject();
     if (result.isEmpty())
         return {};
-    static const char* const counts[] = {"slides", "shapes",  "pictures", "charts",
-                                         "tables", "objects", "media",    "lines"};
+    // The report's keys, and what the table calls them.
+    static const std::pair<const char*, const char*> counts[] = {
+        {"slides", "slides"}, {"shapes", "shapes"},   {"pictures", "pictures"},
+        {"charts", "charts"}, {"tables", "tables"},   {"objects", "objects"},
+        {"media", "media"},   {"text-lines", "lines of text"}};
     QString table = QStringLiteral("<table class=\"receipt\"><tr><th></th><th>source</th>"
                                    "<th>result</th></tr>");
-    for (const char* count : counts) {
+    for (const auto& [count, label] : counts) {
         const QString key = QString::fromLatin1(count);
         const int had = source.value(key).toInt(-1);
         const int has = result.value(key).toInt(0);
@@ -108,7 +111,8 @@ QString receiptTable(const QJsonObject& content)
         const bool differs = had >= 0 && had != has;
         table +=
             QStringLiteral("<tr%1><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(differs ? QStringLiteral(" class=\"differs\"") : QString(), key,
+                .arg(differs ? QStringLiteral(" class=\"differs\"") : QString(),
+                     QString::fromLatin1(label),
                      had < 0 ? QStringLiteral("?") : QString::number(had), QString::number(has));
     }
     return table + QStringLiteral("</table>");
@@ -420,7 +424,7 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
         QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
         escaped(counts.totals()) + QStringLiteral("</p>") + factsList(lines) +
         filterLinks(counts, int(lines.files.size())) +
-        QStringLiteral("<table><thead><tr><th data-sort=\"name\"><button type=\"button\">Deck"
+        QStringLiteral("<table class=\"migration\"><thead><tr><th data-sort=\"name\"><button type=\"button\">Deck"
                        "</button></th><th data-sort=\"outcome\"><button type=\"button\">Outcome"
                        "</button></th><th data-sort=\"warnings\"><button type=\"button\">What "
                        "happened</button></th><th>Content (source, result)</th><th>First "

@@ -15,6 +15,15 @@ nav.filters a { display: inline-block; margin: 0 .4em .4em 0; padding: .15em .6e
 nav.filters a[aria-current="true"] { background: #1a1a1a; color: #fff; }
 table { border-collapse: collapse; width: 100%; }
 th, td { border-bottom: 1px solid #ccc; padding: .4em; text-align: left; vertical-align: top; }
+/* The rows' table fits the window: its columns share the width, long names and warnings wrap
+   anywhere, the pictures shrink with their column. */
+#rows { overflow-wrap: anywhere; }
+table.migration { table-layout: fixed; }
+table.migration > thead th:nth-child(1) { width: 22%; }
+table.migration > thead th:nth-child(2) { width: 11%; }
+table.migration > thead th:nth-child(3) { width: 30%; }
+table.migration > thead th:nth-child(4) { width: 13%; }
+table.migration > thead th:nth-child(5) { width: 24%; }
 th button { font: inherit; font-weight: bold; background: none; border: 0; padding: 0; cursor: pointer; }
 th[aria-sort="ascending"] button::after { content: " \25B2"; }
 th[aria-sort="descending"] button::after { content: " \25BC"; }
@@ -26,8 +35,10 @@ th[aria-sort="descending"] button::after { content: " \25BC"; }
 #rows ul { margin: 0; padding-left: 1.2em; }
 table.receipt td, table.receipt th { border: 0; padding: 0 .5em 0 0; font-size: .85em; }
 table.receipt .differs { font-weight: bold; font-style: italic; }
-#rows > tr > td:nth-child(5) { white-space: nowrap; }
-#rows img, #rows i { display: inline-block; width: 160px; margin-right: .5em; vertical-align: top; }
+#rows img, #rows i { display: inline-block; width: calc(50% - .5em); max-width: 160px;
+  margin-right: .5em; vertical-align: top; }
+#rows > tr > td:nth-child(2) { white-space: normal; }
+#rows table.receipt { overflow-wrap: normal; }
 #rows img { height: auto; border: 1px solid #ccc; }
 #rows i { font-size: .8em; color: #666; white-space: normal; }
 #rows i.ns::after { content: "no picture in the deck"; }

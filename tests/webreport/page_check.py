@@ -1,6 +1,7 @@
 """Opens a migration page in headless Chromium, as a person would from a file, and checks it
 through the browser's own debugging protocol (over a pipe: no port is opened): the page loads
-with no script error, "#failed" leaves only the failed rows, sorting by outcome orders them,
+with no script error, fits a window 1280 pixels wide without scrolling sideways, shows the lines
+of text among the content's counts, "#failed" leaves only the failed rows, sorting by outcome orders them,
 each converted row's pictures load, and nothing is asked for outside the page's files (the
 browser's network goes to a proxy that is not there, and every request is watched).
 
@@ -101,6 +102,8 @@ try:
     session = call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
     for domain in ("Page", "Runtime", "Network", "Log"):
         call(domain + ".enable", {}, session)
+    call("Emulation.setDeviceMetricsOverride",
+         {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False}, session)
     call("Page.navigate", {"url": url + "#failed"}, session)
     wait_for("Page.loadEventFired")
 
@@ -123,6 +126,16 @@ try:
         problems.append("#all leaves rows hidden")
     if evaluate(session, "document.querySelector('th[data-sort=outcome]').getAttribute('aria-sort')") != "ascending":
         problems.append("the outcome header does not say it sorts")
+
+    # The whole table fits the window: names, warnings and pictures wrap or shrink.
+    widths = evaluate(session, """[document.documentElement.scrollWidth,
+        document.documentElement.clientWidth]""")
+    if widths[0] > widths[1]:
+        problems.append("at 1280 pixels the page is %d pixels wide" % widths[0])
+    lines = evaluate(session, """Array.from(document.querySelectorAll('#rows table.receipt'))
+        .filter(t => t.textContent.indexOf('lines of text') >= 0).length""")
+    if lines == 0:
+        problems.append("no content table shows the lines of text")
 
     # Every picture loads (they load as they come into view: all are brought in now).
     widths = evaluate(session, """Promise.all(Array.from(document.querySelectorAll('#rows img'))

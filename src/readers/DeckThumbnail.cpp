@@ -15,9 +15,9 @@ constexpr qint64 MostThumbnail = 4 << 20;
 std::optional<Thumbnail> browserPicture(QByteArray bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))
-        return Thumbnail{std::move(bytes), QStringLiteral("jpg")};
+        return Thumbnail{std::move(bytes), QStringLiteral("jpg"), {}};
     if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
-        return Thumbnail{std::move(bytes), QStringLiteral("png")};
+        return Thumbnail{std::move(bytes), QStringLiteral("png"), {}};
     return std::nullopt;
 }
 
@@ -25,13 +25,18 @@ std::optional<Thumbnail> packageThumbnail(int descriptor, qint64 size, ReadBudge
 {
     // Where Office (docProps) and the office suites (Thumbnails) keep it.
     static const QList<QByteArray> places = {"docProps/thumbnail.jpeg", "docProps/thumbnail.jpg",
-                                             "docProps/thumbnail.png", "Thumbnails/thumbnail.png"};
+                                             "docProps/thumbnail.png",  "Thumbnails/thumbnail.png",
+                                             "docProps/thumbnail.wmf",  "docProps/thumbnail.emf"};
     std::optional<Thumbnail> found;
     visitPackageMembers(
         descriptor, size, [](const QByteArray& name) { return places.contains(name); },
-        [&](const QByteArray&, const QByteArray& content) {
-            if (!found && content.size() <= MostThumbnail)
-                found = browserPicture(content);
+        [&](const QByteArray& name, const QByteArray& content) {
+            if ((found && found->unshown.isEmpty()) || content.size() > MostThumbnail)
+                return;
+            if (name.endsWith(".wmf") || name.endsWith(".emf"))
+                found = Thumbnail{{}, {}, QStringLiteral("a Windows metafile")};
+            else if (std::optional<Thumbnail> shown = browserPicture(content))
+                found = shown;
         },
         budget);
     return found;
@@ -48,10 +53,19 @@ std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary)
     constexpr quint32 TypeClipboard = 0x47;
     constexpr quint32 WindowsClipboard = 0xFFFFFFFF;
     constexpr quint32 DeviceIndependentBitmap = 8;
+    constexpr quint32 MacintoshClipboard = 0xFFFFFFFE;
+    constexpr quint32 Metafile = 3;
+    constexpr quint32 EnhancedMetafile = 14;
     const std::optional<qsizetype> at = propertyValueAt(summary, ThumbnailProperty);
-    if (!at || *at + 16 > summary.size() || longWord(summary, *at) != TypeClipboard ||
-        longWord(summary, *at + 8) != WindowsClipboard ||
-        longWord(summary, *at + 12) != DeviceIndependentBitmap)
+    if (!at || *at + 16 > summary.size() || longWord(summary, *at) != TypeClipboard)
+        return std::nullopt;
+    const quint32 clipboard = longWord(summary, *at + 8);
+    const quint32 format = longWord(summary, *at + 12);
+    if (clipboard == WindowsClipboard && (format == Metafile || format == EnhancedMetafile))
+        return Thumbnail{{}, {}, QStringLiteral("a Windows metafile")};
+    if (clipboard == MacintoshClipboard)
+        return Thumbnail{{}, {}, QStringLiteral("a Macintosh PICT picture")};
+    if (clipboard != WindowsClipboard || format != DeviceIndependentBitmap)
         return std::nullopt;
     const qint64 length = qint64(longWord(summary, *at + 4)) - 8;
     const qsizetype start = *at + 16;
@@ -74,7 +88,7 @@ std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary)
     appendLongWord(file, quint32(14 + length));
     appendLongWord(file, 0);
     appendLongWord(file, quint32(pixels));
-    return Thumbnail{file + bitmap, QStringLiteral("bmp")};
+    return Thumbnail{file + bitmap, QStringLiteral("bmp"), {}};
 }
 
 std::optional<Thumbnail> deckThumbnail(int descriptor, qint64 size, ReadBudget& budget)

@@ -14,12 +14,16 @@ struct Thumbnail
 {
     QByteArray bytes;
     QString suffix; // "jpg", "png" or "bmp"
+    // What the deck's picture is when it is in a form no browser shows ("a Windows metafile"),
+    // with no bytes.
+    QString unshown;
 };
 
 // The picture a deck or result carries: an Office Open XML package's docProps/thumbnail.jpeg
 // (or .png), an OpenDocument package's Thumbnails/thumbnail.png, or the device-independent
-// bitmap in a compound file's summary information (a PowerPoint 97 deck's). Nothing when it
-// has none, or only one a browser cannot show (a Windows metafile, say), or it is damaged.
+// bitmap in a compound file's summary information (a PowerPoint 97 deck's). One a browser cannot
+// show (a Windows metafile, a Macintosh PICT) is said, not carried; nothing when it has none or
+// it is damaged.
 std::optional<Thumbnail> deckThumbnail(const QString& path, ReadBudget& budget);
 std::optional<Thumbnail> deckThumbnail(int descriptor, qint64 size, ReadBudget& budget);
 

@@ -95,8 +95,8 @@ QString receiptTable(const QJsonObject& content)
         return {};
     // The report's keys, and what the table calls them.
     static const std::pair<const char*, const char*> counts[] = {
-        {"slides", "slides"}, {"shapes", "shapes"},   {"pictures", "pictures"},
-        {"charts", "charts"}, {"tables", "tables"},   {"objects", "objects"},
+        {"slides", "slides"}, {"shapes", "shapes"},           {"pictures", "pictures"},
+        {"charts", "charts"}, {"tables", "tables"},           {"objects", "objects"},
         {"media", "media"},   {"text-lines", "lines of text"}};
     QString table = QStringLiteral("<table class=\"receipt\"><tr><th></th><th>source</th>"
                                    "<th>result</th></tr>");
@@ -138,6 +138,9 @@ QString pictureCell(const QString& deck, const QString& folder, const QString& n
     }
     if (!picture)
         return QStringLiteral("<i class=\"%1\"></i>").arg(missing);
+    if (picture->bytes.isEmpty())
+        return QStringLiteral("<i>its picture is ") + escaped(picture->unshown) +
+               QStringLiteral(", which a browser cannot show</i>");
     const QString file = name + QLatin1Char('.') + picture->suffix;
     QFile out(QDir(folder).filePath(file));
     if (!out.open(QIODevice::WriteOnly) || out.write(picture->bytes) != picture->bytes.size())
@@ -424,7 +427,8 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
         QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
         escaped(counts.totals()) + QStringLiteral("</p>") + factsList(lines) +
         filterLinks(counts, int(lines.files.size())) +
-        QStringLiteral("<table class=\"migration\"><thead><tr><th data-sort=\"name\"><button type=\"button\">Deck"
+        QStringLiteral("<table class=\"migration\"><thead><tr><th data-sort=\"name\"><button "
+                       "type=\"button\">Deck"
                        "</button></th><th data-sort=\"outcome\"><button type=\"button\">Outcome"
                        "</button></th><th data-sort=\"warnings\"><button type=\"button\">What "
                        "happened</button></th><th>Content (source, result)</th><th>First "

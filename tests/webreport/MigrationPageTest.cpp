@@ -84,14 +84,13 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     {
         const char* name;
         QByteArray bytes;
-        const char* suffix; // nullptr: none
+        const char* suffix; // nullptr: none; empty: one no browser shows, said
     } cases[] = {
         {"office.pptx",
          test::zipArchive({{"ppt/presentation.xml", "<p/>"}, {"docProps/thumbnail.jpeg", Jpeg}}),
          "jpg"},
         {"plain.pptx", test::zipArchive({{"ppt/presentation.xml", "<p/>"}}), nullptr},
-        {"metafile.pptx", test::zipArchive({{"docProps/thumbnail.wmf", "\xD7\xCD\xC6\x9A"}}),
-         nullptr},
+        {"metafile.pptx", test::zipArchive({{"docProps/thumbnail.wmf", "\xD7\xCD\xC6\x9A"}}), ""},
         {"not-a-picture.pptx", test::zipArchive({{"docProps/thumbnail.jpeg", "text"}}), nullptr},
         {"result.odp",
          test::zipArchive({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
@@ -106,7 +105,7 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
          test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
                               summaryWithThumbnail(3, QByteArray(80, 'm'))},
                              {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
-         nullptr},
+         ""},
         {"cut.ppt",
          test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
                               summaryWithThumbnail(8, bitmap()).left(90)},
@@ -123,6 +122,8 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
         if (!found)
             continue;
         EXPECT_EQ(found->suffix, QString::fromLatin1(c.suffix)) << c.name;
+        EXPECT_EQ(found->unshown.isEmpty(), *c.suffix != '\0') << c.name;
+        EXPECT_EQ(found->bytes.isEmpty(), *c.suffix == '\0') << c.name;
         if (found->suffix == QLatin1String("bmp")) {
             // A BMP file: its header, then the bitmap as it came, pixels after header and no
             // palette.
@@ -132,6 +133,16 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
             EXPECT_EQ(found->bytes.mid(14), bitmap());
         }
     }
+
+    // The page says what a picture no browser shows is, never that the deck has none.
+    ReportLines lines;
+    lines.files.append(fileLine(dir.filePath(QStringLiteral("metafile.ppt")),
+                                dir.filePath(QStringLiteral("metafile.odp")),
+                                QStringLiteral("converted")));
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    writeMigrationPage(lines, page);
+    EXPECT_TRUE(readText(page).contains(
+        QStringLiteral("<i>its picture is a Windows metafile, which a browser cannot show</i>")));
 }
 
 TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)

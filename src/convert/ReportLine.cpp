@@ -57,6 +57,8 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
                     slides.append(slide);
                 object.insert(QStringLiteral("slides"), slides);
             }
+            if (!warning.files.isEmpty())
+                object.insert(QStringLiteral("files"), QJsonArray::fromStringList(warning.files));
             warnings.append(object);
         }
         line.insert(QStringLiteral("warnings"), warnings);

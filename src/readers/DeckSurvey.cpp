@@ -137,13 +137,16 @@ MigrationWarning outsideFilesNamed(const QStringList& files)
     QStringList named = files.first(std::min(Named, files.size()));
     if (files.size() > Named)
         named.append(QStringLiteral("and %1 more").arg(files.size() - Named));
-    return {QString::fromLatin1(warning_kind::OutsideFiles),
-            counted(files.size(),
-                    "The deck links to 1 file outside it, which the result reaches only where "
-                    "it is; carry it along: ",
-                    "The deck links to %1 files outside it, which the result reaches only where "
-                    "they are; carry them along: ") +
-                named.join(QStringLiteral(", ")) + QLatin1Char('.')};
+    MigrationWarning warning{
+        QString::fromLatin1(warning_kind::OutsideFiles),
+        counted(files.size(),
+                "The deck links to 1 file outside it, which the result reaches only where "
+                "it is; carry it along: ",
+                "The deck links to %1 files outside it, which the result reaches only where "
+                "they are; carry them along: ") +
+            named.join(QStringLiteral(", ")) + QLatin1Char('.')};
+    warning.files = files;
+    return warning;
 }
 
 bool setsText(const QByteArray& name)

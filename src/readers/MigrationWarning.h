@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace tallowmere {
@@ -21,6 +22,9 @@ struct MigrationWarning
     QString text;
     // The slides it concerns, when known (numbered from 1).
     QList<int> slides;
+    // The files it concerns, each whole (the files outside the deck that it links to), for
+    // programs that read the report: the text joins them for a person.
+    QStringList files;
 
     bool operator==(const MigrationWarning&) const = default;
 };

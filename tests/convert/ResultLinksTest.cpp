@@ -7,7 +7,9 @@
 #include "PackageFiles.h"
 #include "PackageRewrite.h"
 #include "PresentationPackage.h"
+#include "ReportLine.h"
 
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -131,6 +133,17 @@ TEST(ResultLinks, TheDeckNamesEveryFileOutsideItAndKeepsTheRelativeOnes)
                        "them along: ../Budget 2021.xlsx, file://localhost/Users/a/logo.jpg, "
                        "C:\\Data\\chart.xlsx.")))
         << look.warnings[0].text.toStdString();
+    // For programs, each file whole, commas and all.
+    EXPECT_EQ(look.warnings[0].files,
+              QStringList({QStringLiteral("../Budget 2021.xlsx"),
+                           QStringLiteral("file://localhost/Users/a/logo.jpg"),
+                           QStringLiteral("C:\\Data\\chart.xlsx")}));
+    FileOutcome outcome;
+    outcome.status = FileOutcome::Status::Converted;
+    outcome.warnings = look.warnings;
+    const QJsonObject line = fileReportLine(path, path + QStringLiteral(".odp"), outcome);
+    EXPECT_EQ(line.value(QStringLiteral("warnings"))[0][QStringLiteral("files")].toArray(),
+              QJsonArray::fromStringList(look.warnings[0].files));
 }
 
 TEST(ResultLinks, EachLinkReachesTheSourcesFileFromWhereTheResultIsAndKeepsItsOwnForm)

@@ -5,12 +5,11 @@
 #include "Failure.h"
 #include "FileBytes.h"
 #include "PackageFiles.h"
+#include "PageMarkup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -244,25 +243,8 @@ TEST(MigrationPage, AReportsTextsMakeNoElementAndTakeNoOtherTextsPlace)
     writeMigrationPage(readReportLines({report}), page);
     const QString html = readText(page);
 
-    // Only the page's own elements: none of the report's (no picture of the crafted decks
-    // exists, and a run of one summary has one line to each fact).
-    static const QSet<QString> ours = {
-        QStringLiteral("html"),  QStringLiteral("head"),   QStringLiteral("meta"),
-        QStringLiteral("title"), QStringLiteral("style"),  QStringLiteral("body"),
-        QStringLiteral("h1"),    QStringLiteral("p"),      QStringLiteral("dl"),
-        QStringLiteral("dt"),    QStringLiteral("dd"),     QStringLiteral("nav"),
-        QStringLiteral("a"),     QStringLiteral("table"),  QStringLiteral("thead"),
-        QStringLiteral("tbody"), QStringLiteral("tr"),     QStringLiteral("th"),
-        QStringLiteral("td"),    QStringLiteral("button"), QStringLiteral("div"),
-        QStringLiteral("ul"),    QStringLiteral("li"),     QStringLiteral("i"),
-        QStringLiteral("script")};
-    const QString body = html.mid(html.indexOf(QStringLiteral("<body>")));
-    const QString markup = body.left(body.indexOf(QStringLiteral("<script>")));
-    static const QRegularExpression tag(QStringLiteral("<([A-Za-z][A-Za-z0-9]*)"));
-    for (auto it = tag.globalMatch(markup); it.hasNext();) {
-        const QString name = it.next().captured(1).toLower();
-        EXPECT_TRUE(ours.contains(name)) << "an element of the report's: " << name.toStdString();
-    }
+    // Only the page's own elements: none of the report's.
+    EXPECT_TRUE(test::onlyOwnElements(html));
     EXPECT_EQ(html.count(QStringLiteral("<script")), 1);
     // Each text is where it belongs, as text.
     for (const char* text :

@@ -74,7 +74,8 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
     return line;
 }
 
-QJsonObject summaryReportLine(const RunTally& tally, double seconds, const RunFacts& facts)
+QJsonObject summaryReportLine(const RunTally& tally, double seconds, const RunFacts& facts,
+                              const QDateTime& finished)
 {
     return {{QStringLiteral("summary"), true},
             {QStringLiteral("converted"), tally.converted},
@@ -86,7 +87,7 @@ QJsonObject summaryReportLine(const RunTally& tally, double seconds, const RunFa
             {QStringLiteral("command"), facts.command},
             {QStringLiteral("program"), facts.program},
             {QStringLiteral("office"), facts.office},
-            {QStringLiteral("finished"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+            {QStringLiteral("finished"), finished.toString(Qt::ISODate)}};
 }
 
 } // namespace tallowmere

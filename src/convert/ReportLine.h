@@ -3,6 +3,7 @@
 #include "FileConversion.h"
 #include "RunTally.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,8 @@ struct RunFacts
 // content of source and result.
 QJsonObject fileReportLine(const QString& source, const QString& output, const FileOutcome& outcome,
                            const QStringList& losses = {});
-// The summary line: the counts, the time, the facts and when it ended.
-QJsonObject summaryReportLine(const RunTally& tally, double seconds, const RunFacts& facts);
+// The summary line: the counts, the time, the facts and when it ended (now, unless given).
+QJsonObject summaryReportLine(const RunTally& tally, double seconds, const RunFacts& facts,
+                              const QDateTime& finished = QDateTime::currentDateTime());
 
 } // namespace tallowmere

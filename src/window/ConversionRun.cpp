@@ -321,9 +321,9 @@ QList<QJsonObject> ConversionRun::reportLines() const
             lines.append(fileReportLine(m_sources[static_cast<qsizetype>(file)],
                                         m_results[static_cast<qsizetype>(file)], *m_ended[file]));
     if (!m_isConverting)
-        lines.append(
-            summaryReportLine(m_report.tally(), m_seconds,
-                              RunFacts::ofThisProgram(QStringLiteral("Tallowmere's window"))));
+        lines.append(summaryReportLine(
+            m_report.tally(), m_seconds,
+            RunFacts::ofThisProgram(QStringLiteral("Tallowmere's window")), m_finished));
     return lines;
 }
 
@@ -370,6 +370,7 @@ void ConversionRun::finishIfDone()
                                              .arg(m_sources.size())
                                        : QStringLiteral("Done. ") + outcome + QLatin1Char('.');
     m_seconds = m_run->progress().elapsedSeconds();
+    m_finished = QDateTime::currentDateTime();
     emit ending(outcome, m_stopping, m_seconds);
     if (!m_silent)
         trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message); });

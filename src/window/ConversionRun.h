@@ -6,6 +6,7 @@
 #include "RunDriver.h"
 #include "RunReport.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -135,6 +136,7 @@ private:
     bool m_intoFolder = false; // the run's output rule
     int m_reported = 0;        // files whose failures have been reported, in order
     double m_seconds = 0;      // how long the last run took, once it has ended
+    QDateTime m_finished;      // when it ended (the saved report's and page's "When")
     RunReport m_report;
 };
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -789,6 +790,11 @@ TEST(ConversionRun, OfficesIdleForAMinuteAfterARunAreEndedAndStartAgainAtTheNext
     EXPECT_EQ(lines[0].value(QStringLiteral("output")).toString(),
               dir.filePath(QStringLiteral("a.odp")));
     EXPECT_EQ(lines[1].value(QStringLiteral("converted")).toInt(), 1);
+    // When it ended stays the run's end, however much later the report is saved.
+    const QString finished = lines[1].value(QStringLiteral("finished")).toString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QDateTime::currentDateTime().toString(Qt::ISODate) != finished; }, 3000));
+    EXPECT_EQ(run.reportLines().value(1).value(QStringLiteral("finished")).toString(), finished);
 
     // The next run starts an office again; a minute counted from an earlier run's end, coming
     // during or after a later run, ends nothing.

@@ -14,6 +14,7 @@
 #include "ResultNames.h"
 #include "RunDriver.h"
 #include "SourceCheck.h"
+#include "TerminalText.h"
 #include "UnoOffice.h"
 
 #include <QDir>
@@ -73,18 +74,7 @@ QString summaryLine(const BatchTally& tally, int signal, bool strict)
 // The name as it can be printed on one line: control characters escaped.
 QString printable(const QString& name)
 {
-    QString text;
-    text.reserve(name.size());
-    for (const QChar c : name) {
-        const char16_t code = c.unicode();
-        if (code < 32 || code == 127 || (code >= 128 && code < 160))
-            text += QStringLiteral("\\x%1").arg(static_cast<int>(code), 2, 16, QLatin1Char('0'));
-        else if (c == QLatin1Char('\\'))
-            text += QStringLiteral("\\\\");
-        else
-            text += c;
-    }
-    return text;
+    return terminalText(QString(name).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
 }
 
 // The command line as a shell would take it back: arguments with spaces or quotes quoted.
@@ -162,7 +152,10 @@ private:
 };
 
 BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say say)
-    : m_request(request), m_say(std::move(say)), m_toStandardError(!options.report)
+    : m_request(request),
+      // Whatever a line holds of a deck's texts, it reaches the terminal as text.
+      m_say([say = std::move(say)](const QString& line) { say(terminalText(line)); }),
+      m_toStandardError(!options.report)
 {
     m_clock.start();
     auto makeOffice = options.makeOffice ? options.makeOffice : [&request](int limit) {

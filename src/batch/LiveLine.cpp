@@ -1,5 +1,6 @@
 #include "LiveLine.h"
 
+#include "TerminalText.h"
 #include "TextCut.h"
 
 #include <QFileInfo>
@@ -48,7 +49,7 @@ LiveLine::~LiveLine()
 void LiveLine::print(const QString& line)
 {
     const std::lock_guard lock(m_mutex);
-    m_write(ClearLine + line.toLocal8Bit() + '\n');
+    m_write(ClearLine + terminalText(line).toLocal8Bit() + '\n');
     redraw();
 }
 
@@ -74,7 +75,7 @@ QString LiveLine::render() const
                     .arg(rateText(*rate), clockText(m_progress.secondsToGo(at).value_or(0)));
     QStringList now;
     for (const std::size_t index : m_progress.inProgress)
-        now.append(QFileInfo(m_names[static_cast<qsizetype>(index)]).fileName());
+        now.append(terminalText(QFileInfo(m_names[static_cast<qsizetype>(index)]).fileName()));
     if (!now.isEmpty())
         text += QStringLiteral(" | now: ") + now.join(QStringLiteral(", "));
     // Never wider than the terminal: a wrapped line could not be redrawn in place.
@@ -85,7 +86,7 @@ QString LiveLine::render() const
 
 void LiveLine::redraw()
 {
-    m_write(ClearLine + render().toLocal8Bit());
+    m_write(ClearLine + terminalText(render()).toLocal8Bit());
 }
 
 bool LiveLine::terminalWanted()

@@ -553,6 +553,28 @@ TEST(BatchRules, DecksThatRepeatWhatALookActsOnEndWithALineAndTheRestConvert)
     EXPECT_TRUE(QFile::exists(f.at(QStringLiteral("talks/blocked (2).odp"))));
 }
 
+TEST(BatchRules, ADecksTextsReachTheTerminalAsText)
+{
+    // A link whose target, as the warning names it, holds an escape sequence and a bell.
+    RulesFixture f;
+    const QString deck =
+        f.source(QStringLiteral("talks/links.pptx"),
+                 test::zipArchive(
+                     {{"[Content_Types].xml", "<Types/>"},
+                      {"ppt/presentation.xml", "<p:presentation/>"},
+                      {"ppt/slides/slide1.xml", "<p:sld/>"},
+                      {"ppt/slides/_rels/slide1.xml.rels",
+                       "<Relationships><Relationship Id=\"r1\" Target=\"evil%1B]0;owned%07.xlsx\" "
+                       "TargetMode=\"External\"/></Relationships>"}}));
+    EXPECT_EQ(f.run({QStringLiteral("--progress"), QStringLiteral("never"), deck}), 0);
+    const QString said = f.lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("evil\\x1b]0;owned\\x07.xlsx"))) << said.toStdString();
+    for (const QString& line : std::as_const(f.lines))
+        for (const QChar c : line)
+            EXPECT_FALSE(c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() < 160))
+                << line.toStdString();
+}
+
 TEST(BatchArchive, EveryPowerPointKindIsFoundAndListsAreTidy)
 {
     RulesFixture f;

@@ -2,6 +2,7 @@
 #include "TextCut.h"
 
 #include "ContentReceipt.h"
+#include "TerminalText.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,23 @@ TEST(TextCut, AWarningQuotingALostLineCutsItAtACharacter)
     ASSERT_EQ(losses.size(), 1);
     EXPECT_TRUE(isWholeUnicode(losses[0].text)) << losses[0].text.toStdString();
     EXPECT_TRUE(losses[0].text.contains(QString(38, QLatin1Char('x')) + QStringLiteral("…")));
+}
+
+TEST(TerminalText, ControlCharactersAndHalvesOfPairsAreShownAsText)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct
+    {
+        QString line;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("plain C:\\Data é ") + face, QStringLiteral("plain C:\\Data é ") + face},
+        {QStringLiteral("\x1b]0;title\x07"), QStringLiteral("\\x1b]0;title\\x07")},
+        {QString(QChar(0x9B)) + QStringLiteral("2J\r\n"), QStringLiteral("\\x9b2J\\x0d\\x0a")},
+        {QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("\\u{d800}x")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(terminalText(c.line), c.shown) << c.line.toStdString();
+        EXPECT_EQ(terminalText(c.shown), c.shown) << "shown twice";
+    }
 }

@@ -1,6 +1,7 @@
 #include "FileList.h"
 
 #include "Failure.h"
+#include "PlainToolTip.h"
 #include "RowMarks.h"
 
 namespace tallowmere {
@@ -135,8 +136,8 @@ QVariant FileList::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         // The full path (the column may cut it), and how the last run went.
         const QString state = rowStateText(row);
-        return state.isEmpty() ? m_rows.at(index.row())
-                               : m_rows.at(index.row()) + QLatin1Char('\n') + state;
+        return plainToolTip(state.isEmpty() ? m_rows.at(index.row())
+                                            : m_rows.at(index.row()) + QLatin1Char('\n') + state);
     }
     case Qt::AccessibleDescriptionRole:
         return rowStateText(row);

@@ -1,6 +1,7 @@
 #include "RunReportView.h"
 
 #include "PathHelpers.h"
+#include "PlainToolTip.h"
 #include "RunReport.h"
 #include "UserDialogs.h"
 
@@ -40,9 +41,9 @@ public:
         setText(OutcomeColumn, RunReport::outcomeText(entry.outcome));
         setText(WhatColumn, entry.what);
         setText(FolderColumn, folder);
-        setToolTip(FileColumn, entry.file);
-        setToolTip(WhatColumn, entry.what);
-        setToolTip(FolderColumn, folder);
+        setToolTip(FileColumn, plainToolTip(entry.file));
+        setToolTip(WhatColumn, plainToolTip(entry.what));
+        setToolTip(FolderColumn, plainToolTip(folder));
         for (int column = 0; column < ColumnCount; ++column)
             setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop);
     }

@@ -44,6 +44,20 @@ TEST(FileList, RowsAreTextsInAddedOrder)
     EXPECT_EQ(list.count(), 0);
 }
 
+TEST(FileList, ATooltipShowsNamesAndCausesThatLookLikeMarkupAsTheyAre)
+{
+    FileList list;
+    list.addRow(QStringLiteral("/talks/<b>bold</b>.ppt"));
+    list.setRowState(1, FileList::RowState::Failed, QStringLiteral("<img src=x> broke"));
+    list.addRow(QStringLiteral("/talks/plain.ppt"));
+    const QString marked = list.data(list.index(0, 0), Qt::ToolTipRole).toString();
+    // Shown as text: the markup escaped, where a tooltip would otherwise draw it.
+    EXPECT_TRUE(marked.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << marked.toStdString();
+    EXPECT_TRUE(marked.contains(QStringLiteral("&lt;img src=x&gt; broke"))) << marked.toStdString();
+    EXPECT_EQ(list.data(list.index(1, 0), Qt::ToolTipRole).toString(),
+              QStringLiteral("/talks/plain.ppt"));
+}
+
 TEST(RowDrag, StepByStepCarriesTheTextAlong)
 {
     FileList list;

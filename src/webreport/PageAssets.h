@@ -35,8 +35,8 @@ th[aria-sort="descending"] button::after { content: " \25BC"; }
 #rows ul { margin: 0; padding-left: 1.2em; }
 table.receipt td, table.receipt th { border: 0; padding: 0 .5em 0 0; font-size: .85em; }
 table.receipt .differs { font-weight: bold; font-style: italic; }
-#rows img, #rows i { display: inline-block; width: calc(50% - .5em); max-width: 160px;
-  margin-right: .5em; vertical-align: top; }
+#rows img, #rows i { display: inline-block; box-sizing: border-box; width: calc(50% - .5em);
+  max-width: 160px; margin-right: .5em; vertical-align: top; }
 #rows > tr > td:nth-child(2) { white-space: normal; }
 #rows table.receipt { overflow-wrap: normal; }
 #rows img { height: auto; border: 1px solid #ccc; }

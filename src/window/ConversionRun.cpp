@@ -117,9 +117,13 @@ void ConversionRun::start(const std::vector<int>& rows)
         !(folderExists(m_host.outputFolderText()) || m_host.resultsBesideSourceSelected())) {
         if (!empty)
             trap.at(start_converting_line::FolderMissing, [&] {
+                // The window's own words, and the folder they mean below them.
+                const QString folder = m_host.outputFolderText();
                 showPlainMessage(
                     m_dialogs,
-                    QStringLiteral("Folder does not exist. Please select another folder."));
+                    QStringLiteral("Folder does not exist. Please select another folder.\n\n") +
+                        (folder.trimmed().isEmpty() ? QStringLiteral("(No folder is given.)")
+                                                    : folder));
             });
         else
             trap.at(start_converting_line::NoFiles,

@@ -214,7 +214,8 @@ TEST(ConversionRun, RefusesAnEmptyListOrAMissingFolder)
     f.host.folder = QStringLiteral("/no/such/folder");
     f.convert();
     EXPECT_EQ(f.dialogs.messageTexts(),
-              QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
+              QStringList{QStringLiteral("Folder does not exist. Please select another folder.\n\n"
+                                         "/no/such/folder")});
     EXPECT_TRUE(f.office.calls.isEmpty());
     EXPECT_FALSE(f.run.isConverting());
 

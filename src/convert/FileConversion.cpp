@@ -134,17 +134,12 @@ DeckSurvey prepareConversion(const QString& source, const QString& output,
     DeckSurvey deck;
     // Our look is for what the deck holds and to bound our own work, not to judge what the
     // office can read: a look that ends early leaves the deck unchecked, and the office decides.
-    if (!endedEarly) {
-        try {
+    if (!endedEarly)
+        endedEarly = lookEndedEarly([&] {
             deck = withRegularFile(source, [&](int descriptor, qint64 size) {
                 return surveyDeck(descriptor, size, budget);
             });
-        } catch (const LookEnded& end) {
-            if (end.why() == LookEnd::Stopped)
-                throw;
-            endedEarly = end.why();
-        }
-    }
+        });
     if (endedEarly)
         deck.warnings.append(uncheckedWarning(*endedEarly));
     record = recordOfSource(source);

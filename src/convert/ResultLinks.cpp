@@ -36,8 +36,8 @@ QString forwardSlashed(const QString& link)
     return QString(link).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-// Whether two paths name one file: the same path, the same file by its identity, or a copy of
-// it (of the same size and bytes: a tree the user carried along with the results).
+// Whether two paths name one file: the same path, or a copy of it (of the same size and bytes: a
+// tree the user carried along with the results).
 bool sameFile(const QString& one, const QString& other)
 {
     if (one == other)

@@ -80,13 +80,9 @@ std::optional<LookEnd> checkSource(const QString& path, ReadBudget& budget)
     if (info.st_size == 0)
         throw Failure(failure_text::empty());
     SourceContent content;
-    try {
-        content = identifySourceContent(file.descriptor(), info.st_size, budget);
-    } catch (const LookEnded& end) {
-        if (end.why() == LookEnd::Stopped)
-            throw;
-        return end.why();
-    }
+    if (const std::optional<LookEnd> ended = lookEndedEarly(
+            [&] { content = identifySourceContent(file.descriptor(), info.st_size, budget); }))
+        return ended;
     switch (content.kind) {
     case SourceContent::Kind::PowerPoint:
         return std::nullopt;

@@ -311,15 +311,12 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
     constexpr qint64 LargestCurrentUser = 4096;
     // Edits that cannot be followed leave the deck without a receipt, and the rest of what was
     // found stands; the office reads the newest edit its own way.
-    try {
-        if (const std::optional<QByteArray> user =
-                file->stream(QStringLiteral("Current User"), LargestCurrentUser))
-            look.receipt = binaryDeckReceipt(*stream, *user, budget);
-    } catch (const LookEnded& end) {
-        if (end.why() == LookEnd::Stopped)
-            throw;
-        look.warnings.append(uncheckedWarning(end.why()));
-    }
+    if (const std::optional<LookEnd> ended = lookEndedEarly([&] {
+            if (const std::optional<QByteArray> user =
+                    file->stream(QStringLiteral("Current User"), LargestCurrentUser))
+                look.receipt = binaryDeckReceipt(*stream, *user, budget);
+        }))
+        look.warnings.append(uncheckedWarning(*ended));
     return look;
 }
 

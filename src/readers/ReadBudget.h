@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <chrono>
+#include <optional>
 #include <stop_token>
 
 namespace tallowmere {
@@ -31,6 +32,20 @@ public:
 private:
     LookEnd m_why;
 };
+
+// Runs a look; why it ended early when the file's own tables ended it (a loop, the budget, the
+// clock), nothing when it ended normally. A stop is thrown on: it is the run's, not the file's.
+template <class Look> std::optional<LookEnd> lookEndedEarly(Look look)
+{
+    try {
+        look();
+    } catch (const LookEnded& end) {
+        if (end.why() == LookEnd::Stopped)
+            throw;
+        return end.why();
+    }
+    return std::nullopt;
+}
 
 // What one look into one file may spend: the run's stop, the file's time limit, the bytes it may
 // read from the file and unpack (in total, over every table, stream and member), and the bytes it

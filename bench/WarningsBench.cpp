@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             }));
             one.deckLooks += seconds(looking);
             (void)withRegularFile(output, [&](int descriptor, qint64 size) {
-                return readResultContent(descriptor, size, {}, budget);
+                return readResultContent(descriptor, size, {}, std::nullopt, budget);
             });
             one.looks += seconds(looking);
         }

@@ -55,10 +55,10 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
 }
 
 ResultContent readStagedResult(const QString& path, const QStringList& ownFolders,
-                               ReadBudget budget)
+                               const DeckSurvey& deck, ReadBudget budget)
 {
     return withRegularFile(path, [&](int descriptor, qint64 size) {
-        return readResultContent(descriptor, size, ownFolders, budget);
+        return readResultContent(descriptor, size, ownFolders, deck.codePage, budget);
     });
 }
 
@@ -203,10 +203,10 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
     if (deck.soundsInside)
         document.embedMediaFrom(ownFolders);
     document.storeToURL(url, storeArguments(settings));
-    ResultContent result = readStagedResult(staged.stagingPath(), ownFolders, budget());
+    ResultContent result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
     if (!result.linksIntoOwnFolders.isEmpty() && document.embedMediaFrom(ownFolders) > 0) {
         document.storeToURL(url, storeArguments(settings));
-        result = readStagedResult(staged.stagingPath(), ownFolders, budget());
+        result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
     }
     if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
         QStringList ownFiles;
@@ -216,7 +216,7 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
         const QHash<QString, QString> relative = relativeLinksFrom(
             source, staged.finalPath(), deck.relativeLinks, deck.absoluteLinks, budget());
         if (rewriteResultLinks(staged, relative, ownFiles, budget()))
-            result = readStagedResult(staged.stagingPath(), ownFolders, budget());
+            result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
     }
     return result;
 }

@@ -290,4 +290,14 @@ std::optional<qsizetype> propertyValueAt(const QByteArray& propertySet, quint32 
     return std::nullopt;
 }
 
+std::optional<int> summaryCodePage(const QByteArray& summary)
+{
+    constexpr quint32 CodePage = 1;
+    constexpr quint32 TypeShort = 2;
+    const std::optional<qsizetype> at = propertyValueAt(summary, CodePage);
+    if (!at || *at + 6 > summary.size() || longWord(summary, *at) != TypeShort)
+        return std::nullopt;
+    return int(word(summary, *at + 4));
+}
+
 } // namespace tallowmere

@@ -70,6 +70,10 @@ std::optional<QStringList> compoundEntryNames(int descriptor, qint64 size, ReadB
 // Where the value of a property (its type, then its data) stands in the first section of a
 // property set stream ("\5SummaryInformation", say), when it is there whole to its type.
 std::optional<qsizetype> propertyValueAt(const QByteArray& propertySet, quint32 id);
+
+// The code page a summary ("\5SummaryInformation") says its texts are written in: the first
+// section's property 1 (a 16-bit integer), or nothing.
+std::optional<int> summaryCodePage(const QByteArray& summary);
 // The content of the named stream, or nothing (see CompoundFile::stream).
 std::optional<QByteArray> compoundStream(int descriptor, qint64 size, const QString& name,
                                          qint64 most, ReadBudget& budget);

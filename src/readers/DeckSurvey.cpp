@@ -285,6 +285,10 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         has(QStringLiteral("\x05"
                            "DigitalSignature")))
         found.append(signatureRemoved());
+    if (const std::optional<QByteArray> summary = file->stream(QStringLiteral("\x05"
+                                                                              "SummaryInformation"),
+                                                               64 * 1024))
+        look.codePage = summaryCodePage(*summary);
     if (!has(QStringLiteral("PowerPoint Document")))
         return look;
     const std::optional<QByteArray> stream =

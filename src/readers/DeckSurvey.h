@@ -27,6 +27,8 @@ struct DeckSurvey
     QStringList relativeLinks;
     // The links to files outside the deck written absolutely ("file:///…", "/…", "C:\\…").
     QStringList absoluteLinks;
+    // The code page an old deck's summary says its texts are written in.
+    std::optional<int> codePage;
 };
 // Throws LookEnded when the budget runs out or a table loops.
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget);

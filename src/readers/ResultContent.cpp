@@ -1,8 +1,7 @@
 #include "ResultContent.h"
 
-#include "CompoundFile.h"
 #include "DeckSurvey.h"
-#include "FileBytes.h"
+#include "EmbeddedObject.h"
 #include "PresentationPackage.h"
 #include "ResultReceipt.h"
 #include "XmlParts.h"
@@ -13,8 +12,6 @@
 #include <QMap>
 #include <QSet>
 #include <QUrl>
-#include <iconv.h>
-#include <sys/mman.h>
 
 namespace tallowmere {
 
@@ -79,122 +76,8 @@ void readReferences(const QByteArray& xml, bool onMasters, const QSet<QByteArray
     });
 }
 
-// The bytes as an open file, for the readers that work on one.
-template <class Look> auto lookIntoBytes(const QByteArray& bytes, Look look)
-{
-    decltype(look(0, 0)) found{};
-    const int descriptor = ::memfd_create("embedded-object", MFD_CLOEXEC);
-    if (descriptor < 0)
-        return found;
-    if (::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size())
-        found = look(descriptor, bytes.size());
-    ::close(descriptor);
-    return found;
-}
-
-const QString UnknownKind = QStringLiteral("object from another program");
-
-// The code page a compound file's summary says its names are written in: the first section of
-// the property set, its property 1 (a 16-bit integer), or nothing.
-std::optional<int> summaryCodePage(const QByteArray& summary)
-{
-    constexpr quint32 CodePage = 1;
-    constexpr quint32 TypeShort = 2;
-    const std::optional<qsizetype> at = propertyValueAt(summary, CodePage);
-    if (!at || *at + 6 > summary.size() || longWord(summary, *at) != TypeShort)
-        return std::nullopt;
-    return int(word(summary, *at + 4));
-}
-
-// A name written in the code page (Windows code pages, as Office writes them), through iconv;
-// as Latin-1 when the code page is not known or the bytes do not fit it.
-QString fromCodePage(const QByteArray& bytes, std::optional<int> codePage)
-{
-    constexpr int Utf8CodePage = 65001;
-    if (codePage == Utf8CodePage)
-        return QString::fromUtf8(bytes);
-    if (!codePage || *codePage == 1252 || *codePage <= 0)
-        return QString::fromLatin1(bytes);
-    const QByteArray name = "CP" + QByteArray::number(*codePage);
-    iconv_t converter = iconv_open("UTF-8", name.constData());
-    if (converter == iconv_t(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char* inAt = in.data();
-    char* outAt = out.data();
-    size_t inLeft = size_t(in.size());
-    size_t outLeft = size_t(out.size());
-    const bool done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != size_t(-1);
-    iconv_close(converter);
-    return done ? QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft))
-                : QString::fromLatin1(bytes);
-}
-
-// The user's words for the kinds of object whose programs name them in their own.
-QString userWords(const QString& name)
-{
-    if (name.contains(QLatin1String("Package"), Qt::CaseInsensitive))
-        return QStringLiteral("packaged file");
-    if (name.contains(QLatin1String("PBrush"), Qt::CaseInsensitive) ||
-        name.contains(QLatin1String("Paintbrush"), Qt::CaseInsensitive) ||
-        name.compare(QLatin1String("Bitmap Image"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Paint picture");
-    if (name.contains(QLatin1String("CorelDRAW"), Qt::CaseInsensitive))
-        return QStringLiteral("CorelDRAW drawing");
-    return name;
-}
-
-// The user's name for the kind of an object the office keeps as it came, and whether it is a
-// chart made with Microsoft Graph.
-QString objectKind(const QByteArray& bytes, ReadBudget& budget, bool& chart)
-{
-    chart = false;
-    if (bytes.startsWith("PK\x03\x04")) {
-        const QList<QByteArray> names = lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
-            return packageMemberNames(descriptor, size, budget);
-        });
-        const auto has = [&](const char* prefix) {
-            return std::any_of(names.begin(), names.end(),
-                               [&](const QByteArray& name) { return name.startsWith(prefix); });
-        };
-        if (has("xl/"))
-            return QStringLiteral("Excel workbook");
-        if (has("word/"))
-            return QStringLiteral("Word document");
-        if (has("ppt/"))
-            return QStringLiteral("PowerPoint presentation");
-        return UnknownKind;
-    }
-    // A stream of the object's compound file (at most 64 KiB), or nothing.
-    const auto stream = [&](const QString& name) {
-        return lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
-            return compoundStream(descriptor, size, name, 64 * 1024, budget);
-        });
-    };
-    // A compound file says what made it in its "\1CompObj" stream: a header of 28 bytes, then
-    // the length of the type's name and the name.
-    const std::optional<QByteArray> description = stream(QStringLiteral("\x01"
-                                                                        "CompObj"));
-    if (description && description->size() >= 32) {
-        const qint64 length = longWord(*description, 28);
-        if (length > 1 && 32 + length <= description->size()) {
-            const std::optional<QByteArray> summary = stream(QStringLiteral("\x05"
-                                                                            "SummaryInformation"));
-            const QString name = fromCodePage(description->mid(32, length - 1),
-                                              summary ? summaryCodePage(*summary) : std::nullopt)
-                                     .trimmed();
-            // Told by the program's identifier, whatever the language of its name.
-            chart = description->contains("MSGraph.Chart") ||
-                    name.contains(QLatin1String("Microsoft Graph"));
-            if (!name.isEmpty())
-                return userWords(name);
-        }
-    }
-    return UnknownKind;
-}
-
-void addObjectWarnings(int descriptor, qint64 size, const References& found, ReadBudget& budget,
+void addObjectWarnings(int descriptor, qint64 size, const References& found,
+                       std::optional<int> deckCodePage, ReadBudget& budget,
                        QList<MigrationWarning>& warnings)
 {
     const QStringList& objects = found.opaqueObjects;
@@ -217,12 +100,11 @@ void addObjectWarnings(int descriptor, qint64 size, const References& found, Rea
                 continue;
             onMasters.insert(digest);
         }
-        bool chart = false;
-        const QString kind = objectKind(bytes, budget, chart);
-        if (chart)
+        const ObjectKind kind = embeddedObjectKind(bytes, deckCodePage, budget);
+        if (kind.chart)
             ++charts;
         else
-            ++kinds[kind];
+            ++kinds[kind.name];
     }
     if (charts > 0)
         warnings.append({QString::fromLatin1(warning_kind::Charts),
@@ -253,7 +135,7 @@ void addObjectWarnings(int descriptor, qint64 size, const References& found, Rea
 } // namespace
 
 ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders,
-                                ReadBudget& budget)
+                                std::optional<int> deckCodePage, ReadBudget& budget)
 {
     ResultContent content;
     QList<QByteArray> names;
@@ -272,7 +154,7 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
     content.receipt =
         resultReceipt(parts.value("content.xml"), manifestMediaTypes(manifest, budget), budget);
     content.linksIntoOwnFolders = found.ownLinks;
-    addObjectWarnings(descriptor, size, found, budget, content.warnings);
+    addObjectWarnings(descriptor, size, found, deckCodePage, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())
         content.warnings.append(
             {QString::fromLatin1(warning_kind::LinkedMedia),

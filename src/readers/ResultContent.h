@@ -5,6 +5,7 @@
 #include "ReadBudget.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace tallowmere {
 
@@ -24,8 +25,9 @@ struct ResultContent
 bool isInsideFolders(const QString& path, const QStringList& folders);
 
 // Reads the package's content and styles through the streaming reader and the members they
-// name; throws LookEnded when the budget runs out.
+// name; names that embedded objects write without a code page are read in the deck's. Throws
+// LookEnded when the budget runs out.
 ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders,
-                                ReadBudget& budget);
+                                std::optional<int> deckCodePage, ReadBudget& budget);
 
 } // namespace tallowmere

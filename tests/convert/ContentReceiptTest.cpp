@@ -149,7 +149,7 @@ ContentReceipt resultReceiptOf(const QList<QByteArray>& pages)
                                   resultContent(pages), {{"META-INF/manifest.xml", Manifest}});
     return lookInto(package,
                     [](int descriptor, qint64 size, ReadBudget& budget) {
-                        return readResultContent(descriptor, size, {}, budget);
+                        return readResultContent(descriptor, size, {}, std::nullopt, budget);
                     })
         .receipt;
 }

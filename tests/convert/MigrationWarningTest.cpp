@@ -2,6 +2,7 @@
 // kind of warning, and clean ones that get none.
 #include "BinaryDecks.h"
 #include "DeckSurvey.h"
+#include "EmbeddedObject.h"
 #include "FakeOffice.h"
 #include "FileBytes.h"
 #include "FileConversion.h"
@@ -226,6 +227,39 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
               QStringList{QStringLiteral("../Budget%202024.xlsx")});
 }
 
+TEST(MigrationWarnings, AnObjectIsNamedInItsOwnWords)
+{
+    // "Документ Microsoft Word" in Windows-1251, and in Unicode.
+    const QByteArray cyrillic = "\xC4\xEE\xEA\xF3\xEC\xE5\xED\xF2 Microsoft Word";
+    const QString document = QStringLiteral("Документ Microsoft Word");
+    const struct
+    {
+        const char* name;
+        QByteArray object;
+        std::optional<int> deckCodePage;
+        QString named;
+    } cases[] = {
+        {"the object's own code page", test::embeddedObject(cyrillic, 1251), 1253, document},
+        {"no code page of its own: the deck's", test::embeddedObject(cyrillic), 1251, document},
+        {"its Unicode name, whatever the code pages",
+         test::embeddedObject(cyrillic, std::nullopt, document), 1253, document},
+        {"a name in plain letters", test::embeddedObject("Microsoft Word"), std::nullopt,
+         QStringLiteral("Microsoft Word")},
+    };
+    for (const auto& c : cases) {
+        ReadBudget budget;
+        EXPECT_EQ(embeddedObjectKind(c.object, c.deckCodePage, budget).name, c.named) << c.name;
+    }
+    // A stream cut inside its Unicode name still gives the name in the code page.
+    QByteArray cut = QByteArray(28, '\0') + littleEndian32(quint32(cyrillic.size() + 1)) +
+                     cyrillic + '\0' + QByteArray(8, '\0') + littleEndian32(0x71B239F4) +
+                     littleEndian32(40) + "\x14\x04";
+    EXPECT_EQ(compObjUserType(cut, 1251), document);
+    EXPECT_EQ(compObjUserType(cut.first(30), 1251), QString());
+    // An old deck's code page is what its own summary says.
+    EXPECT_EQ(surveyOf(test::compoundFile({test::summaryInCodePage(1251)})).codePage, 1251);
+}
+
 TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
 {
     const QByteArray head = "<?xml version=\"1.0\"?><office:document-content "
@@ -238,27 +272,8 @@ TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
         return test::presentationPackage("application/vnd.oasis.opendocument.presentation", {},
                                          head + body + tail, members);
     };
-    // What a program writes into its object's "\1CompObj" stream: a header, then its type's
-    // name in the code page that the summary's property 1 names (when it has a summary).
     const auto object = [](const QByteArray& typeName, std::optional<quint16> codePage = {}) {
-        const QByteArray compObj = QByteArray(28, '\0') +
-                                   littleEndian32(static_cast<quint32>(typeName.size() + 1)) +
-                                   typeName + '\0' + QByteArray(16, '\0');
-        QList<std::pair<QString, QByteArray>> streams = {{QStringLiteral("\x01"
-                                                                         "CompObj"),
-                                                          compObj}};
-        if (codePage) {
-            // A property set of one section at 48 holding one property (1, a 16-bit integer).
-            const QByteArray section = littleEndian32(24) + littleEndian32(1) + littleEndian32(1) +
-                                       littleEndian32(16) + littleEndian32(2) +
-                                       littleEndian32(*codePage);
-            streams.append({QStringLiteral("\x05"
-                                           "SummaryInformation"),
-                            QByteArray("\xFE\xFF\0\0", 4) + QByteArray(20, '\0') +
-                                littleEndian32(1) + QByteArray(16, '\0') + littleEndian32(48) +
-                                section});
-        }
-        return test::compoundFile(streams);
+        return test::embeddedObject(typeName, codePage);
     };
     const QByteArray graph = object("Microsoft Graph Chart");
     const QByteArray styles = "<office:document-styles><office:master-styles>"
@@ -341,7 +356,7 @@ TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)
         test::writeFile(path, c.package);
         const ResultContent content = withRegularFile(path, [&](int descriptor, qint64 size) {
             ReadBudget budget;
-            return readResultContent(descriptor, size, {own}, budget);
+            return readResultContent(descriptor, size, {own}, std::nullopt, budget);
         });
         EXPECT_EQ(kindsOf(content.warnings), c.kinds) << c.name;
         EXPECT_EQ(!content.linksIntoOwnFolders.isEmpty(), c.linksIntoOwnFolders) << c.name;

@@ -69,7 +69,7 @@ TEST(CraftedFiles, AResultReferringToItsMembersManyTimesIsReadInOnePass)
     test::writeFile(path, test::resultWithManyReferences());
     ReadBudget budget({}, Generous);
     const ResultContent content = withRegularFile(path, [&](int descriptor, qint64 size) {
-        return readResultContent(descriptor, size, {}, budget);
+        return readResultContent(descriptor, size, {}, std::nullopt, budget);
     });
     // Each object once, however often the content refers to it.
     ASSERT_EQ(content.warnings.size(), 2);
@@ -132,7 +132,7 @@ TEST(ReadBudget, AStopTheTimeLimitOrTheBudgetEndsEveryLook)
                 inspectPackage(descriptor, size, budget);
             })) << name;
             EXPECT_TRUE(ended([](int descriptor, qint64 size, ReadBudget& budget) {
-                readResultContent(descriptor, size, {}, budget);
+                readResultContent(descriptor, size, {}, std::nullopt, budget);
             })) << name;
         }
     }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::runLook([&] { inspectPackage(input.descriptor(), input.size(), budget); });
     fuzz::runLook([&] { readPackageMeta(input.descriptor(), input.size(), budget); });
     fuzz::runLook([&] {
-        readResultContent(input.descriptor(), input.size(), {QStringLiteral("/tmp")}, budget);
+        readResultContent(input.descriptor(), input.size(), {QStringLiteral("/tmp")}, 1251, budget);
     });
     return 0;
 }

@@ -45,6 +45,9 @@ int main(int argc, char** argv)
           test::compoundFile(QList<std::pair<QString, QByteArray>>{
               {QStringLiteral("PowerPoint Document"), QByteArray(300, '\x0F')},
               {QStringLiteral("Current User"), QByteArray(40, '\0')}}));
+    // An embedded object: its type's name in a code page and in Unicode, and the code page.
+    write(QStringLiteral("object.bin"),
+          test::embeddedObject("\xC4\xEE\xEA Word", 1251, QStringLiteral("Word")));
     namespace shape = test::binary_shape;
     test::BinaryDeck slides;
     slides.savedBefore = {{{shape::text(QStringLiteral("Draft"))}, {}}};

@@ -1,5 +1,6 @@
 #include "PackageFiles.h"
 
+#include "BinaryDecks.h"
 #include "Failure.h"
 #include "FileBytes.h"
 
@@ -260,6 +261,38 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::pair<QString, QByteArray> summaryInCodePage(quint16 codePage)
+{
+    const QByteArray section = littleEndian32(24) + littleEndian32(1) + littleEndian32(1) +
+                               littleEndian32(16) + littleEndian32(2) + littleEndian32(codePage);
+    return {QStringLiteral("\x05"
+                           "SummaryInformation"),
+            QByteArray("\xFE\xFF\0\0", 4) + QByteArray(20, '\0') + littleEndian32(1) +
+                QByteArray(16, '\0') + littleEndian32(48) + section};
+}
+
+QByteArray embeddedObject(const QByteArray& typeName, std::optional<quint16> codePage,
+                          const QString& unicodeName)
+{
+    QByteArray compObj = QByteArray(28, '\0') +
+                         littleEndian32(static_cast<quint32>(typeName.size() + 1)) + typeName +
+                         '\0' + QByteArray(8, '\0');
+    if (!unicodeName.isEmpty()) {
+        compObj += littleEndian32(0x71B239F4) +
+                   littleEndian32(static_cast<quint32>(unicodeName.size() + 1));
+        for (const QChar unit : unicodeName)
+            compObj += QByteArray(1, char(unit.unicode() & 0xFF)) + char(unit.unicode() >> 8);
+        compObj += QByteArray(2, '\0');
+    }
+    compObj += QByteArray(8, '\0');
+    QList<std::pair<QString, QByteArray>> streams = {{QStringLiteral("\x01"
+                                                                     "CompObj"),
+                                                      compObj}};
+    if (codePage)
+        streams.append(summaryInCodePage(*codePage));
+    return test::compoundFile(streams);
 }
 
 } // namespace tallowmere::test

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 namespace tallowmere::test {
@@ -23,6 +24,14 @@ QByteArray fakeDeck(const QByteArray& tag = "deck");
 // 4 KiB each: they live in the mini stream), or empty.
 QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams);
 QByteArray compoundFile(const QStringList& streamNames);
+// A compound file's summary that names only the code page of its texts: a property set of one
+// section holding one property (1, a 16-bit integer).
+std::pair<QString, QByteArray> summaryInCodePage(quint16 codePage);
+// An embedded object's compound file as a program writes it: in its "\1CompObj" stream a header,
+// its type's name in the code page that its summary names (when it has one), no clipboard
+// format, no identifier, and (from newer programs) the name again in Unicode.
+QByteArray embeddedObject(const QByteArray& typeName, std::optional<quint16> codePage = {},
+                          const QString& unicodeName = {});
 // A zip archive of these entries, stored (not compressed), in this order.
 QByteArray zipArchive(const QList<std::pair<QByteArray, QByteArray>>& entries);
 // The entries of a zip archive, unpacked, in the order of its directory.

@@ -1,0 +1,179 @@
+#include "EmbeddedObject.h"
+
+#include "CompoundFile.h"
+#include "FileBytes.h"
+#include "PresentationPackage.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <iconv.h>
+#include <sys/mman.h>
+
+namespace tallowmere {
+
+namespace {
+
+// The bytes as an open file, for the readers that work on one.
+template <class Look> auto lookIntoBytes(const QByteArray& bytes, Look look)
+{
+    decltype(look(0, 0)) found{};
+    const int descriptor = ::memfd_create("embedded-object", MFD_CLOEXEC);
+    if (descriptor < 0)
+        return found;
+    if (::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size())
+        found = look(descriptor, bytes.size());
+    ::close(descriptor);
+    return found;
+}
+
+const QString UnknownKind = QStringLiteral("object from another program");
+
+// A name written in the code page (Windows code pages, as Office writes them), through iconv;
+// as Latin-1 when the code page is not known or the bytes do not fit it.
+QString fromCodePage(const QByteArray& bytes, std::optional<int> codePage)
+{
+    constexpr int Utf8CodePage = 65001;
+    if (codePage == Utf8CodePage)
+        return QString::fromUtf8(bytes);
+    if (!codePage || *codePage == 1252 || *codePage <= 0)
+        return QString::fromLatin1(bytes);
+    const QByteArray name = "CP" + QByteArray::number(*codePage);
+    iconv_t converter = iconv_open("UTF-8", name.constData());
+    if (converter == iconv_t(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray in = bytes;
+    QByteArray out(bytes.size() * 4 + 4, '\0');
+    char* inAt = in.data();
+    char* outAt = out.data();
+    size_t inLeft = size_t(in.size());
+    size_t outLeft = size_t(out.size());
+    const bool done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != size_t(-1);
+    iconv_close(converter);
+    return done ? QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft))
+                : QString::fromLatin1(bytes);
+}
+
+// The user's words for the kinds of object whose programs name them in their own.
+QString userWords(const QString& name)
+{
+    if (name.contains(QLatin1String("Package"), Qt::CaseInsensitive))
+        return QStringLiteral("packaged file");
+    if (name.contains(QLatin1String("PBrush"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String("Paintbrush"), Qt::CaseInsensitive) ||
+        name.compare(QLatin1String("Bitmap Image"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Paint picture");
+    if (name.contains(QLatin1String("CorelDRAW"), Qt::CaseInsensitive))
+        return QStringLiteral("CorelDRAW drawing");
+    return name;
+}
+
+// A length-prefixed text of the stream at the offset (its length counted in units of the given
+// size, its end mark included), moving the offset past it; nothing when it runs past the end.
+std::optional<QByteArray> lengthPrefixed(const QByteArray& stream, qint64& at, qint64 unit)
+{
+    if (at + 4 > stream.size())
+        return std::nullopt;
+    const qint64 length = qint64(longWord(stream, at)) * unit;
+    at += 4;
+    if (length > stream.size() - at)
+        return std::nullopt;
+    const QByteArray text = stream.mid(at, length);
+    at += length;
+    return text;
+}
+
+// The Unicode text of UTF-16LE bytes up to its first end mark.
+QString fromUtf16(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
+        const char16_t unit = qFromLittleEndian<char16_t>(bytes.constData() + at);
+        if (unit == 0)
+            break;
+        text.append(QChar(unit));
+    }
+    return text;
+}
+
+// The text of single-byte characters up to its first end mark.
+QByteArray untilEnd(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return end < 0 ? bytes : bytes.first(end);
+}
+
+} // namespace
+
+QString compObjUserType(const QByteArray& compObj, std::optional<int> codePage)
+{
+    // A header of 28 bytes; the type's name; the clipboard format (none, a number, or a name);
+    // the program's identifier; then, from newer programs, a mark and the same in Unicode.
+    constexpr qint64 HeaderSize = 28;
+    constexpr quint32 NoFormat = 0;
+    constexpr quint32 FormatNumbers[] = {0xFFFFFFFF, 0xFFFFFFFE};
+    constexpr quint32 UnicodeMark = 0x71B239F4;
+    qint64 at = HeaderSize;
+    const std::optional<QByteArray> ansi = lengthPrefixed(compObj, at, 1);
+    if (!ansi)
+        return {};
+    const QString inCodePage = fromCodePage(untilEnd(*ansi), codePage).trimmed();
+    if (at + 4 > compObj.size())
+        return inCodePage;
+    const quint32 format = longWord(compObj, at);
+    if (format == FormatNumbers[0] || format == FormatNumbers[1])
+        at += 8;
+    else if (format == NoFormat)
+        at += 4;
+    else if (!lengthPrefixed(compObj, at, 1))
+        return inCodePage;
+    if (!lengthPrefixed(compObj, at, 1) || at + 4 > compObj.size() ||
+        longWord(compObj, at) != UnicodeMark)
+        return inCodePage;
+    at += 4;
+    const std::optional<QByteArray> unicode = lengthPrefixed(compObj, at, 2);
+    const QString name = unicode ? fromUtf16(*unicode).trimmed() : QString();
+    return name.isEmpty() ? inCodePage : name;
+}
+
+ObjectKind embeddedObjectKind(const QByteArray& bytes, std::optional<int> deckCodePage,
+                              ReadBudget& budget)
+{
+    if (bytes.startsWith("PK\x03\x04")) {
+        const QList<QByteArray> names = lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+            return packageMemberNames(descriptor, size, budget);
+        });
+        const auto has = [&](const char* prefix) {
+            return std::any_of(names.begin(), names.end(),
+                               [&](const QByteArray& name) { return name.startsWith(prefix); });
+        };
+        if (has("xl/"))
+            return {QStringLiteral("Excel workbook")};
+        if (has("word/"))
+            return {QStringLiteral("Word document")};
+        if (has("ppt/"))
+            return {QStringLiteral("PowerPoint presentation")};
+        return {UnknownKind};
+    }
+    // A stream of the object's compound file (at most 64 KiB), or nothing.
+    const auto stream = [&](const QString& name) {
+        return lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+            return compoundStream(descriptor, size, name, 64 * 1024, budget);
+        });
+    };
+    const std::optional<QByteArray> description = stream(QStringLiteral("\x01"
+                                                                        "CompObj"));
+    if (!description)
+        return {UnknownKind};
+    const std::optional<QByteArray> summary = stream(QStringLiteral("\x05"
+                                                                    "SummaryInformation"));
+    std::optional<int> codePage = summary ? summaryCodePage(*summary) : std::nullopt;
+    if (!codePage)
+        codePage = deckCodePage;
+    const QString name = compObjUserType(*description, codePage);
+    // Told by the program's identifier, whatever the language of its name.
+    const bool chart =
+        description->contains("MSGraph.Chart") || name.contains(QLatin1String("Microsoft Graph"));
+    return {name.isEmpty() ? UnknownKind : userWords(name), chart};
+}
+
+} // namespace tallowmere

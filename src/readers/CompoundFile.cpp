@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 
+#include <QHash>
 #include <QtEndian>
 
 namespace tallowmere {
@@ -14,6 +15,7 @@ constexpr quint32 EndOfChain = 0xFFFFFFFE;
 constexpr qint64 DirectoryEntrySize = 128;
 constexpr qint64 MiniSectorSize = 64;
 constexpr qint64 MiniStreamCutoff = 4096;
+constexpr quint8 StorageType = 1;
 constexpr quint8 StreamType = 2;
 constexpr quint8 RootType = 5;
 // How often a long walk looks at the stop and the clock.
@@ -177,9 +179,62 @@ bool CompoundFile::readDirectory()
             entry.name[i] = QChar(word(*bytes, at + 2 * i));
         entry.start = longWord(*bytes, at + 0x74);
         entry.size = longWord(*bytes, at + 0x78);
+        entry.id = quint32(at / DirectoryEntrySize);
+        entry.left = longWord(*bytes, at + 0x44);
+        entry.right = longWord(*bytes, at + 0x48);
+        entry.child = longWord(*bytes, at + 0x4C);
         m_entries.append(entry);
     }
+    m_budget->keep(m_entries.size() * qint64(sizeof(Entry)));
+    linkStorages();
     return true;
+}
+
+// Which storage each entry is in, by the trees from the root down: each entry is passed once,
+// so a tree that loops or points back ends there.
+void CompoundFile::linkStorages()
+{
+    QHash<quint32, qsizetype> byId;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        byId.insert(m_entries[i].id, i);
+    const qsizetype root = rootIndex();
+    if (root < 0)
+        return;
+    std::vector<bool> passed(static_cast<size_t>(m_entries.size()), false);
+    passed[size_t(root)] = true;
+    QList<qsizetype> storages = {root};
+    while (!storages.isEmpty()) {
+        const qsizetype storage = storages.takeLast();
+        QList<quint32> pending = {m_entries[storage].child};
+        while (!pending.isEmpty()) {
+            const auto at = byId.constFind(pending.takeLast());
+            if (at == byId.cend() || passed[size_t(*at)])
+                continue;
+            passed[size_t(*at)] = true;
+            Entry& entry = m_entries[*at];
+            entry.storage = storage;
+            pending << entry.left << entry.right;
+            if (entry.type == StorageType)
+                storages.append(*at);
+        }
+    }
+}
+
+qsizetype CompoundFile::rootIndex() const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].type == RootType)
+            return i;
+    return -1;
+}
+
+const CompoundFile::Entry* CompoundFile::findIn(qsizetype storage, quint8 type,
+                                                const QString& name) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.storage == storage && entry.type == type && entry.name == name)
+            return &entry;
+    return nullptr;
 }
 
 const CompoundFile::Entry* CompoundFile::find(quint8 type, const QString& name) const
@@ -239,7 +294,15 @@ std::optional<QByteArray> CompoundFile::miniStream(const Entry& entry)
 
 std::optional<QByteArray> CompoundFile::stream(const QString& name, qint64 most)
 {
-    const Entry* entry = find(StreamType, name);
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    const Entry* entry = nullptr;
+    if (slash < 0) {
+        entry = findIn(rootIndex(), StreamType, name);
+        if (entry == nullptr)
+            entry = find(StreamType, name);
+    } else if (const Entry* storage = findIn(rootIndex(), StorageType, name.first(slash))) {
+        entry = findIn(storage - m_entries.constData(), StreamType, name.mid(slash + 1));
+    }
     if (entry == nullptr || entry->size > most || entry->size > m_size)
         return std::nullopt;
     if (entry->size < MiniStreamCutoff)

@@ -27,8 +27,10 @@ public:
 
     // The names of the storages and streams its directory lists.
     QStringList entryNames() const;
-    // The content of the named stream; nothing when there is no such stream, it is larger than
-    // "most" bytes, or its chain is cut or leaves the file.
+    // The content of the named stream ("Storage/Stream" for one in a storage at the root);
+    // nothing when there is no such stream, it is larger than "most" bytes, or its chain is cut
+    // or leaves the file. A name without a storage is looked for at the root first, then
+    // anywhere (a directory whose tree is damaged still gives its streams).
     std::optional<QByteArray> stream(const QString& name, qint64 most);
 
 private:
@@ -38,6 +40,14 @@ private:
         quint8 type = 0; // 1 storage, 2 stream, 5 root
         quint32 start = 0;
         qint64 size = 0;
+        // Its place in the directory, and its tree: the entries beside it, and the first of
+        // those in it (a storage's).
+        quint32 id = 0;
+        quint32 left = 0;
+        quint32 right = 0;
+        quint32 child = 0;
+        // The storage it is in (its index), when the tree from the root reaches it.
+        qsizetype storage = -1;
     };
 
     CompoundFile(int descriptor, qint64 size, ReadBudget& budget, const QByteArray& header);
@@ -46,8 +56,11 @@ private:
     std::optional<QList<quint32>> chain(quint32 first, qint64 most);
     std::optional<QByteArray> readSectors(const QList<quint32>& sectors, qint64 length);
     bool readDirectory();
+    void linkStorages();
     std::optional<QByteArray> miniStream(const Entry& entry);
     const Entry* find(quint8 type, const QString& name) const;
+    const Entry* findIn(qsizetype storage, quint8 type, const QString& name) const;
+    qsizetype rootIndex() const;
 
     int m_descriptor;
     qint64 m_size;

@@ -276,7 +276,11 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         return look;
     const QStringList names = file->entryNames();
     const auto has = [&](const QString& name) { return names.contains(name); };
-    if (has(QStringLiteral("PP40")) || writtenBy95(*file))
+    // A deck saved for PowerPoint 95 and 97 at once is a PowerPoint 95 deck with the newer one in
+    // a storage of its own: the office reads that one, and so does the look.
+    const QString newer =
+        has(QStringLiteral("PP97_DUALSTORAGE")) ? QStringLiteral("PP97_DUALSTORAGE/") : QString();
+    if (has(QStringLiteral("PP40")) || !newer.isEmpty() || writtenBy95(*file))
         found.append({QString::fromLatin1(warning_kind::OldFormat),
                       QStringLiteral("An old PowerPoint format (PowerPoint 95 or earlier): the "
                                      "office reads its text and shapes, but compare the result "
@@ -292,7 +296,7 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
     if (!has(QStringLiteral("PowerPoint Document")))
         return look;
     const std::optional<QByteArray> stream =
-        file->stream(QStringLiteral("PowerPoint Document"), ReadBudget::DefaultMostKept);
+        file->stream(newer + QStringLiteral("PowerPoint Document"), ReadBudget::DefaultMostKept);
     if (!stream)
         return look;
     const DocumentRecords records = walkDocumentRecords(*stream, budget);
@@ -317,7 +321,7 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
     // found stands; the office reads the newest edit its own way.
     if (const std::optional<LookEnd> ended = lookEndedEarly([&] {
             if (const std::optional<QByteArray> user =
-                    file->stream(QStringLiteral("Current User"), LargestCurrentUser))
+                    file->stream(newer + QStringLiteral("Current User"), LargestCurrentUser))
                 look.receipt = binaryDeckReceipt(*stream, *user, budget);
         }))
         look.warnings.append(uncheckedWarning(*ended));

@@ -285,6 +285,23 @@ TEST(ContentReceipt, APowerPoint97DecksLossesAreWarnedWithTheirSlides)
         << losses[1].text.toStdString();
 }
 
+TEST(ContentReceipt, APowerPoint95DeckWithANewerCopyIsCountedByTheCopyAndSaidToBeOld)
+{
+    // Saved for PowerPoint 95 and 97 at once: the old deck at the root, where the newer one's
+    // streams come first in the directory; the newer one in a storage of its own.
+    const test::BinaryDeck newer = binaryDeck();
+    const QByteArray dual = test::compoundFile(QList<std::pair<QString, QByteArray>>{
+        {QStringLiteral("PP97_DUALSTORAGE/PowerPoint Document"), newer.documentStream()},
+        {QStringLiteral("PP97_DUALSTORAGE/Current User"), newer.currentUser()},
+        {QStringLiteral("PowerPoint Document"), QByteArray(300, '\x0F')},
+        {QStringLiteral("Current User"), test::littleEndian32(8) + "someone!"}});
+    const DeckSurvey look = deckLook(dual);
+    ASSERT_TRUE(look.receipt.has_value());
+    EXPECT_EQ(look.receipt->slides.size(), 2);
+    EXPECT_EQ(look.receipt->slides[0].lines, linesOf({"Quarterly plan", "Page"}));
+    EXPECT_EQ(kindsOf(look.warnings), linesOf({"old-format"}));
+}
+
 TEST(ContentReceipt, APowerPoint97DeckWhoseEditsCannotBeFollowedHasNoReceipt)
 {
     const test::BinaryDeck deck = binaryDeck();

@@ -256,8 +256,14 @@ TEST(MigrationWarnings, AnObjectIsNamedInItsOwnWords)
                      littleEndian32(40) + "\x14\x04";
     EXPECT_EQ(compObjUserType(cut, 1251), document);
     EXPECT_EQ(compObjUserType(cut.first(30), 1251), QString());
-    // An old deck's code page is what its own summary says.
-    EXPECT_EQ(surveyOf(test::compoundFile({test::summaryInCodePage(1251)})).codePage, 1251);
+    // An old deck's code page is what its own summary says, not one in a storage inside it.
+    const auto [summary, inCodePage] = test::summaryInCodePage(1251);
+    const QByteArray otherSummary = test::summaryInCodePage(1253).second;
+    EXPECT_EQ(
+        surveyOf(test::compoundFile(QList<std::pair<QString, QByteArray>>{
+                     {QStringLiteral("Object 1/") + summary, otherSummary}, {summary, inCodePage}}))
+            .codePage,
+        1251);
 }
 
 TEST(MigrationWarnings, TheResultTellsObjectsChartsAndMediaItDoesNotHold)

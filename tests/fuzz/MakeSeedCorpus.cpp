@@ -45,6 +45,10 @@ int main(int argc, char** argv)
           test::compoundFile(QList<std::pair<QString, QByteArray>>{
               {QStringLiteral("PowerPoint Document"), QByteArray(300, '\x0F')},
               {QStringLiteral("Current User"), QByteArray(40, '\0')}}));
+    write(QStringLiteral("dual.ppt"),
+          test::compoundFile(QList<std::pair<QString, QByteArray>>{
+              {QStringLiteral("PP97_DUALSTORAGE/PowerPoint Document"), QByteArray(300, '\x0F')},
+              {QStringLiteral("PowerPoint Document"), QByteArray(100, '\x0F')}}));
     // An embedded object: its type's name in a code page and in Unicode, and the code page.
     write(QStringLiteral("object.bin"),
           test::embeddedObject("\xC4\xEE\xEA Word", 1251, QStringLiteral("Word")));

@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 #include <zlib.h>
 
@@ -61,7 +62,42 @@ QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
     constexpr int EntrySize = 128;
     constexpr quint32 EndOfChain = 0xFFFFFFFE;
     constexpr quint32 Free = 0xFFFFFFFF;
-    const int entries = static_cast<int>(streams.size()) + 1;
+
+    // The directory: the root, each storage that a name opens ("Storage/Stream"), the streams;
+    // each storage's entries chained by their right siblings, the first its child.
+    struct Placed
+    {
+        QString name;
+        quint8 type = 2;
+        qsizetype stream = -1;
+        quint32 right = Free;
+        quint32 child = Free;
+    };
+    QList<Placed> placed = {{QStringLiteral("Root Entry"), 5}};
+    QHash<QString, qsizetype> storages;
+    QHash<qsizetype, qsizetype> lastChild;
+    const auto place = [&](qsizetype parent, const Placed& entry) {
+        const auto index = placed.size();
+        placed.append(entry);
+        if (lastChild.contains(parent))
+            placed[lastChild[parent]].right = quint32(index);
+        else
+            placed[parent].child = quint32(index);
+        lastChild[parent] = index;
+        return index;
+    };
+    for (qsizetype i = 0; i < streams.size(); ++i) {
+        const qsizetype slash = streams[i].first.indexOf(QLatin1Char('/'));
+        qsizetype parent = 0;
+        if (slash >= 0) {
+            const QString storage = streams[i].first.first(slash);
+            if (!storages.contains(storage))
+                storages.insert(storage, place(0, {storage, 1}));
+            parent = storages.value(storage);
+        }
+        place(parent, {streams[i].first.mid(slash + 1), 2, i});
+    }
+    const auto entries = static_cast<int>(placed.size());
     const int directorySectors = (entries * EntrySize + SectorSize - 1) / SectorSize;
 
     // The streams' content, each in mini sectors of its own, one after the other.
@@ -124,25 +160,30 @@ QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams)
     file += fat;
 
     QByteArray directory;
-    const auto entry = [&](const QString& name, quint8 type, quint32 start, quint32 size) {
-        QByteArray bytes(reinterpret_cast<const char*>(name.utf16()), 2 * name.size());
+    for (const Placed& entry : placed) {
+        quint32 start = 0;
+        quint32 size = 0;
+        if (entry.type == 5) {
+            start = hasMini ? miniStreamSector : EndOfChain;
+            size = static_cast<quint32>(miniStream.size());
+        } else if (entry.stream >= 0) {
+            start = miniStarts[entry.stream];
+            size = static_cast<quint32>(streams[entry.stream].second.size());
+        }
+        QByteArray bytes(reinterpret_cast<const char*>(entry.name.utf16()), 2 * entry.name.size());
         bytes.resize(64, '\0');
-        appendWord(bytes, static_cast<quint16>(2 * name.size() + 2));
-        bytes.append(static_cast<char>(type));
+        appendWord(bytes, static_cast<quint16>(2 * entry.name.size() + 2));
+        bytes.append(static_cast<char>(entry.type));
         bytes.append('\1');
         appendLongWord(bytes, Free);
-        appendLongWord(bytes, Free);
-        appendLongWord(bytes, Free);
+        appendLongWord(bytes, entry.right);
+        appendLongWord(bytes, entry.child);
         bytes.resize(0x74, '\0');
         appendLongWord(bytes, start);
         appendLongWord(bytes, size);
         appendLongWord(bytes, 0);
         directory += bytes;
-    };
-    entry(QStringLiteral("Root Entry"), 5, hasMini ? miniStreamSector : EndOfChain,
-          static_cast<quint32>(miniStream.size()));
-    for (qsizetype i = 0; i < streams.size(); ++i)
-        entry(streams[i].first, 2, miniStarts[i], static_cast<quint32>(streams[i].second.size()));
+    }
     directory.resize(directorySectors * SectorSize, '\0');
     return file + directory + (hasMini ? miniTable : QByteArray()) + miniStream;
 }

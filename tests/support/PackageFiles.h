@@ -21,7 +21,8 @@ presentationPackage(const QByteArray& mimeType = "application/vnd.oasis.opendocu
 QByteArray fakeDeck(const QByteArray& tag = "deck");
 // A compound file (the container of PowerPoint 97 decks, Word and Excel documents of that time)
 // whose directory lists these streams behind its root entry, each with its content (less than
-// 4 KiB each: they live in the mini stream), or empty.
+// 4 KiB each: they live in the mini stream), or empty; a name "Storage/Stream" puts the stream
+// into a storage of that name.
 QByteArray compoundFile(const QList<std::pair<QString, QByteArray>>& streams);
 QByteArray compoundFile(const QStringList& streamNames);
 // A compound file's summary that names only the code page of its texts: a property set of one

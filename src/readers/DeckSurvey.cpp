@@ -149,11 +149,14 @@ MigrationWarning outsideFilesNamed(const QStringList& files)
     return warning;
 }
 
+// The parts whose text is shown on the slides: theirs, their layouts' and masters', the theme's
+// fonts, charts' and SmartArt diagrams' (as drawn).
 bool setsText(const QByteArray& name)
 {
     return name.endsWith(".xml") &&
            (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
-            name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/"));
+            name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/") ||
+            name.startsWith("ppt/charts/") || name.startsWith("ppt/diagrams/drawing"));
 }
 
 // Objects that slides link to from outside the package, by their relationships.

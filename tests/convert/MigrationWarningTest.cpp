@@ -211,6 +211,17 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
          openXmlDeck({}, MissingFont.toUtf8()),
          {QStringLiteral("fonts")},
          "Tallowmere Missing Face 4b1e9 (shown as "},
+        {"missing font in a chart's and a drawn diagram's text",
+         openXmlDeck({{"ppt/charts/chart1.xml",
+                       "<c:chartSpace><c:txPr><a:p><a:pPr><a:defRPr><a:latin typeface=\"" +
+                           MissingFont.toUtf8() +
+                           "\"/></a:defRPr></a:pPr></a:p></c:txPr>"
+                           "</c:chartSpace>"},
+                      {"ppt/diagrams/drawing1.xml",
+                       "<dsp:drawing><a:rPr><a:latin typeface=\"TradeGothic Bold 4b1e9\"/>"
+                       "</a:rPr></dsp:drawing>"}}),
+         {QStringLiteral("fonts")},
+         "Tallowmere Missing Face 4b1e9 (shown as "},
         {"missing font in .ppt",
          missingFont.file(),
          {QStringLiteral("fonts")},
@@ -218,6 +229,10 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
     };
     for (const auto& c : cases) {
         const QList<MigrationWarning> warnings = warningsOf(c.deck);
+        if (QByteArrayView(c.name).contains("diagram")) {
+            EXPECT_TRUE(textsOf(warnings).contains(QStringLiteral("TradeGothic Bold 4b1e9")))
+                << textsOf(warnings).toStdString();
+        }
         EXPECT_EQ(kindsOf(warnings), c.kinds) << c.name;
         EXPECT_TRUE(textsOf(warnings).contains(QString::fromUtf8(c.says)))
             << c.name << ": " << textsOf(warnings).toStdString();

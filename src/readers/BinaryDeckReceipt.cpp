@@ -118,7 +118,7 @@ void addText(const QByteArray& stream, const Record& record, QList<Text>& texts)
     }
 }
 
-enum class OutsideKind { None, Chart, Object, Media, Control };
+enum class OutsideKind { None, Chart, Object, Formula, Media, Control };
 
 // Where the newest copy of each record the edits wrote lies, and the document's own id.
 struct Edits
@@ -270,17 +270,23 @@ private:
                 (program.startsWith(QLatin1String("MSGraph.Chart")) ||
                  program.startsWith(QLatin1String("Excel.Chart"))))
                 found->second = OutsideKind::Chart;
+            if (found && found->second == OutsideKind::Object &&
+                program.startsWith(QLatin1String("Equation.")))
+                found->second = OutsideKind::Formula;
             if (found)
                 m_outside.insert(found->first, found->second);
         });
     }
 
     // By the object's type (embedded, linked or control) and the kind of content it says it
-    // holds (4 a Microsoft Graph chart, 14 an Excel chart).
+    // holds (4 a Microsoft Graph chart, 14 an Excel chart, 6 an equation: the office makes an
+    // equation a formula of its own, which is a shape with text and no object).
     static OutsideKind outsideObjectKind(quint32 objectType, quint32 content)
     {
         if (objectType == 2)
             return OutsideKind::Control;
+        if (content == 6)
+            return OutsideKind::Formula;
         return content == 4 || content == 14 ? OutsideKind::Chart : OutsideKind::Object;
     }
 

@@ -20,6 +20,15 @@ QString foldedLine(const QString& text)
     return line.simplified();
 }
 
+QString formulaText(const QString& text)
+{
+    QString kept;
+    for (const QChar character : foldedLine(text))
+        if (character.isLetterOrNumber())
+            kept += character;
+    return kept;
+}
+
 void keepLines(ReadBudget& budget, const QStringList& lines, int copies)
 {
     qint64 bytes = 0;

@@ -49,6 +49,11 @@ struct ContentReceipt
 // font's private-use characters read as the characters they stand for.
 QString foldedLine(const QString& text);
 
+// An equation's text as it is compared: its letters and digits only, for the deck and the office
+// write its operators and brackets differently (a bracket pair is a property in one and two
+// characters in the other).
+QString formulaText(const QString& text);
+
 // Charges lines a receipt keeps to the look's budget, as many times as they are kept (a slide's
 // lines, and again its group's): what a crafted deck makes a receipt keep is bounded like what
 // it makes a look read.

@@ -40,7 +40,7 @@ constexpr const char* PresentationPart = "ppt/presentation.xml";
 constexpr const char* PresentationRelationships = "ppt/_rels/presentation.xml.rels";
 
 // One paragraph's text as its runs give it: a:t inside a:r (a field's a:t is its value, left
-// out), a:br as a space.
+// out), a:br as a space, and an equation's m:t inside m:r as the text of a formula.
 class Paragraphs
 {
 public:
@@ -51,18 +51,22 @@ public:
             m_text.clear();
         } else if (m_open && name == "br") {
             m_text += QLatin1Char(' ');
+        } else if (name == "oMath") {
+            ++m_mathDepth;
         }
         m_inText = m_open && name == "t" && parent == "r";
     }
     void text(QByteArrayView raw)
     {
         if (m_inText)
-            m_text += xmlUnescaped(raw);
+            m_text += m_mathDepth > 0 ? formulaText(xmlUnescaped(raw)) : xmlUnescaped(raw);
     }
     // The folded line when a paragraph with text ends.
     std::optional<QString> end(QByteArrayView name)
     {
         m_inText = false;
+        if (name == "oMath" && m_mathDepth > 0)
+            --m_mathDepth;
         if (name != "p" || !m_open)
             return std::nullopt;
         m_open = false;
@@ -73,6 +77,7 @@ public:
 private:
     bool m_open = false;
     bool m_inText = false;
+    int m_mathDepth = 0;
     QString m_text;
 };
 

@@ -132,6 +132,28 @@ void addObjectWarnings(int descriptor, qint64 size, const References& found,
                          listed.join(QStringLiteral(", ")) + QStringLiteral(").")});
 }
 
+// The text of each formula the manifest lists, by its member ("Object 1/").
+QHash<QString, QString> formulaTexts(int descriptor, qint64 size,
+                                     const QHash<QString, QString>& mediaTypes, ReadBudget& budget)
+{
+    QSet<QByteArray> wanted;
+    for (auto type = mediaTypes.cbegin(); type != mediaTypes.cend(); ++type)
+        if (isFormula(type.value()) && type.key().endsWith(QLatin1Char('/')))
+            wanted.insert(type.key().toUtf8() + "content.xml");
+    QHash<QString, QString> texts;
+    if (wanted.isEmpty())
+        return texts;
+    visitPackageMembers(
+        descriptor, size, [&](const QByteArray& name) { return wanted.contains(name); },
+        [&](const QByteArray& name, const QByteArray& formula) {
+            const QString text = formulaContentText(formula, budget);
+            keepLines(budget, {text});
+            texts.insert(QString::fromUtf8(name.chopped(11)), text);
+        },
+        budget);
+    return texts;
+}
+
 } // namespace
 
 ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders,
@@ -151,8 +173,9 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
     for (auto part = parts.cbegin(); part != parts.cend(); ++part)
         readReferences(part.value(), part.key() == "styles.xml", members, ownFolders, budget,
                        found);
-    content.receipt =
-        resultReceipt(parts.value("content.xml"), manifestMediaTypes(manifest, budget), budget);
+    const QHash<QString, QString> mediaTypes = manifestMediaTypes(manifest, budget);
+    content.receipt = resultReceipt(parts.value("content.xml"), mediaTypes,
+                                    formulaTexts(descriptor, size, mediaTypes, budget), budget);
     content.linksIntoOwnFolders = found.ownLinks;
     addObjectWarnings(descriptor, size, found, deckCodePage, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())

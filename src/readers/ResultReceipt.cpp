@@ -7,6 +7,7 @@ namespace tallowmere {
 namespace {
 
 constexpr const char* ChartMediaType = "application/vnd.oasis.opendocument.chart";
+constexpr const char* FormulaMediaType = "application/vnd.oasis.opendocument.formula";
 
 bool isShape(QByteArrayView name)
 {
@@ -36,7 +37,9 @@ QString objectMember(const QString& reference)
 class PageWalk
 {
 public:
-    PageWalk(const QHash<QString, QString>& mediaTypes) : m_mediaTypes(mediaTypes) {}
+    PageWalk(const QHash<QString, QString>& mediaTypes, const QHash<QString, QString>& formulaTexts)
+        : m_mediaTypes(mediaTypes), m_formulaTexts(formulaTexts)
+    {}
 
     ContentReceipt receipt;
 
@@ -121,8 +124,13 @@ private:
         } else if (name == "draw:object") {
             const QString member =
                 objectMember(element.attribute("xlink:href").value_or(QString()));
-            ++(m_mediaTypes.value(member) == QLatin1String(ChartMediaType) ? slide().charts
-                                                                           : slide().objects);
+            const QString type = m_mediaTypes.value(member);
+            if (isFormula(type)) {
+                if (const QString text = m_formulaTexts.value(member); !text.isEmpty())
+                    slide().lines.append(text);
+            } else {
+                ++(type == QLatin1String(ChartMediaType) ? slide().charts : slide().objects);
+            }
         } else if (name == "draw:object-ole" || name == "draw:applet") {
             ++slide().objects;
         } else if (name == "draw:plugin") {
@@ -137,6 +145,7 @@ private:
     }
 
     const QHash<QString, QString>& m_mediaTypes;
+    const QHash<QString, QString>& m_formulaTexts;
     int m_depth = 0;
     int m_skipDepth = -1;
     int m_paragraphDepth = -1;
@@ -160,10 +169,35 @@ QHash<QString, QString> manifestMediaTypes(const QByteArray& manifest, ReadBudge
     return types;
 }
 
-ContentReceipt resultReceipt(const QByteArray& content, const QHash<QString, QString>& mediaTypes,
-                             ReadBudget& budget)
+bool isFormula(const QString& mediaType)
 {
-    PageWalk walk(mediaTypes);
+    return mediaType == QLatin1String(FormulaMediaType);
+}
+
+QString formulaContentText(const QByteArray& content, ReadBudget& budget)
+{
+    // The text of its tokens (identifiers, numbers, operators, texts); an annotation (the
+    // office's own notation of it) is not shown.
+    QString text;
+    bool inToken = false;
+    walkXml(content, budget,
+            {[&](const XmlElement& element) {
+                 const QByteArrayView name = element.localName();
+                 inToken = name == "mi" || name == "mn" || name == "mo" || name == "mtext" ||
+                           name == "ms";
+             },
+             [&](QByteArrayView) { inToken = false; },
+             [&](QByteArrayView raw) {
+                 if (inToken)
+                     text += xmlUnescaped(raw);
+             }});
+    return formulaText(text);
+}
+
+ContentReceipt resultReceipt(const QByteArray& content, const QHash<QString, QString>& mediaTypes,
+                             const QHash<QString, QString>& formulaTexts, ReadBudget& budget)
+{
+    PageWalk walk(mediaTypes, formulaTexts);
     walkXml(content, budget,
             {[&](const XmlElement& element) { walk.start(element); },
              [&](QByteArrayView) { walk.end(); }, [&](QByteArrayView raw) { walk.text(raw); }});

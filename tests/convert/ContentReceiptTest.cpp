@@ -254,6 +254,51 @@ TEST(ContentReceipt, APowerPoint97DeckIsCountedSlideBySlide)
               std::tuple(1, 1, 1, 1));
 }
 
+TEST(ContentReceipt, AnEquationIsAShapeWithTextAndNoObject)
+{
+    // In a PowerPoint 97 deck an equation is an object that says it holds one; the office makes
+    // it a formula of its own.
+    test::BinaryDeck deck;
+    deck.slides = {{{test::binary_shape::object(7), test::binary_shape::object(8)}, {}}};
+    deck.outsideObjects = test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 7, 6)) +
+                          test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 8));
+    const SlideReceipt slide = deckReceipt(deck.file()).slides.value(0);
+    EXPECT_EQ(std::tuple(slide.shapes, slide.objects), std::tuple(2, 1));
+
+    // In a result a formula's text is a line of its slide; one that did not arrive is missing.
+    const QByteArray formula = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>"
+                               "<mrow><mi>E</mi><mo>=</mo><mi>m</mi><msup><mrow><mo>(</mo>"
+                               "<mi>c</mi><mo>)</mo></mrow><mn>2</mn></msup></mrow><annotation "
+                               "encoding=\"StarMath 5.0\">E = m (c)^2</annotation></semantics>"
+                               "</math>";
+    const auto result = [&](const QByteArray& page) {
+        const QByteArray package = test::presentationPackage(
+            "application/vnd.oasis.opendocument.presentation", {}, resultContent({page}),
+            {{"META-INF/manifest.xml",
+              "<manifest:manifest><manifest:file-entry manifest:full-path=\"Object 1/\" "
+              "manifest:media-type=\"application/vnd.oasis.opendocument.formula\"/>"
+              "</manifest:manifest>"},
+             {"Object 1/content.xml", formula}});
+        return lookInto(package,
+                        [](int descriptor, qint64 size, ReadBudget& budget) {
+                            return readResultContent(descriptor, size, {}, std::nullopt, budget);
+                        })
+            .receipt;
+    };
+    const ContentReceipt arrived =
+        result("<draw:frame><draw:object xlink:href=\"./Object 1\"/></draw:frame>");
+    ASSERT_EQ(arrived.slides.size(), 1);
+    EXPECT_EQ(arrived.slides[0].lines, linesOf({"Emc2"}));
+    EXPECT_EQ(std::tuple(arrived.slides[0].shapes, arrived.slides[0].objects), std::tuple(1, 0));
+
+    ContentReceipt source;
+    source.slides = {SlideReceipt{}};
+    source.slides[0].shapes = 1;
+    source.slides[0].lines = QStringList{formulaText(QStringLiteral("E=m c2"))};
+    EXPECT_TRUE(receiptLosses(source, arrived).isEmpty());
+    EXPECT_EQ(kindsOf(receiptLosses(source, result(PictureFrame))), linesOf({"text-missing"}));
+}
+
 TEST(ContentReceipt, APowerPoint97DeckSavedQuicklyIsCountedAsItsNewestEditLeftIt)
 {
     test::BinaryDeck deck;

@@ -153,9 +153,12 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
     {
         const char* deck;
         QStringList kinds;
+        // Lines only the result has: an equation of a PowerPoint 97 deck keeps its text in its
+        // object's own format, which the look does not read, and arrives as a formula.
+        QStringList formulas = {};
     } decks[] = {
         {"sound.ppt", {}}, // its sound, put into the office's profile on loading, is embedded
-        {"42520.ppt", {QStringLiteral("charts")}},
+        {"42520.ppt", {QStringLiteral("charts")}, {QStringLiteral("y0317008DSO")}},
         {"shp-shapes.pptx", {QStringLiteral("smartart")}},
         {"cht-legend.pptx", {}},
         {"prs-notes.pptx", {}},
@@ -194,8 +197,12 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
         const QList<SlideReceipt>& from = outcome.sourceReceipt->slides;
         const QList<SlideReceipt>& to = outcome.resultReceipt->slides;
         ASSERT_EQ(from.size(), to.size()) << d.deck;
+        QStringList formulas;
         for (qsizetype slide = 0; slide < from.size(); ++slide) {
             QStringList fromLines = from[slide].lines, toLines = to[slide].lines;
+            for (const QString& formula : d.formulas)
+                if (toLines.removeOne(formula))
+                    formulas.append(formula);
             fromLines.sort();
             toLines.sort();
             EXPECT_EQ(fromLines, toLines) << d.deck << " slide " << slide + 1;
@@ -205,6 +212,7 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
                 std::tuple(to[slide].charts + to[slide].objects, to[slide].tables, to[slide].media))
                 << d.deck << " slide " << slide + 1;
         }
+        EXPECT_EQ(formulas, d.formulas) << d.deck;
 
         // Every media file and object the result refers to is inside it.
         QMap<QByteArray, QByteArray> members;
@@ -234,6 +242,68 @@ TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
                 << content.toStdString();
         }
     }
+}
+
+TEST(RealOffice, AnEquationAndSymbolTextArriveAsTheyAreRead)
+{
+    // The repository's deck with its first slide made over as PowerPoint writes an equation
+    // (E = m·(c)², with a picture of it for older readers) and a line partly in Symbol.
+    const QByteArray slide =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" "
+        "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">"
+        "<p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/>"
+        "</p:nvGrpSpPr><p:grpSpPr/>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr/><p:nvPr>"
+        "<p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r>"
+        "<a:rPr lang=\"en-US\"/><a:t>IFN-</a:t></a:r><a:r><a:rPr lang=\"en-US\">"
+        "<a:latin typeface=\"Symbol\"/><a:sym typeface=\"Symbol\"/></a:rPr><a:t>g</a:t></a:r>"
+        "</a:p></p:txBody></p:sp>"
+        "<mc:AlternateContent><mc:Choice Requires=\"a14\"><p:sp><p:nvSpPr>"
+        "<p:cNvPr id=\"4\" name=\"Equation\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+        "<p:spPr><a:xfrm><a:off x=\"1000000\" y=\"2000000\"/><a:ext cx=\"3000000\" "
+        "cy=\"600000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>"
+        "<p:txBody><a:bodyPr/><a:p><a14:m><m:oMathPara><m:oMath>"
+        "<m:r><m:t>E</m:t></m:r><m:r><m:t>=</m:t></m:r><m:r><m:t>m</m:t></m:r>"
+        "<m:sSup><m:e><m:d><m:e><m:r><m:t>c</m:t></m:r></m:e></m:d></m:e>"
+        "<m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>"
+        "</m:oMath></m:oMathPara></a14:m></a:p></p:txBody></p:sp></mc:Choice>"
+        "<mc:Fallback><p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Equation\"/><p:cNvSpPr/><p:nvPr/>"
+        "</p:nvSpPr><p:spPr><a:blipFill><a:blip r:embed=\"rId2\"/></a:blipFill></p:spPr>"
+        "<p:txBody><a:bodyPr/><a:p><a:r><a:t> </a:t></a:r></a:p></p:txBody></p:sp>"
+        "</mc:Fallback></mc:AlternateContent></p:spTree></p:cSld></p:sld>";
+    QList<std::pair<QByteArray, QByteArray>> parts =
+        test::unzip(test::readFile(QStringLiteral(TALLOWMERE_TEST_DECKS "/test_slides.pptx")));
+    for (auto& [name, content] : parts)
+        if (name == "ppt/slides/slide1.xml")
+            content = slide;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("equation.pptx"));
+    test::writeFile(source, test::zipArchive(parts));
+    ConversionSettings settings;
+    settings.preview = false;
+    const FileOutcome outcome =
+        convertFile(sharedOffice(), source, dir.filePath(QStringLiteral("equation.odp")), settings);
+    ASSERT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+    for (const MigrationWarning& warning : outcome.warnings)
+        EXPECT_EQ(warning.kind, QStringLiteral("fonts")) << warning.text.toStdString();
+    ASSERT_TRUE(outcome.resultReceipt && outcome.sourceReceipt);
+    const SlideReceipt& from = outcome.sourceReceipt->slides.value(0);
+    const SlideReceipt& to = outcome.resultReceipt->slides.value(0);
+    EXPECT_EQ(from.lines, QStringList({QStringLiteral("IFN-g"), QStringLiteral("Emc2")}));
+    EXPECT_EQ(to.lines, from.lines);
+    // The equation is an editable formula: no object more than the deck had.
+    EXPECT_EQ(std::tuple(to.objects, to.charts), std::tuple(0, 0));
+    bool formula = false;
+    for (const auto& [name, content] :
+         test::unzip(test::readFile(dir.filePath(QStringLiteral("equation.odp")))))
+        formula = formula || (name == "META-INF/manifest.xml" &&
+                              content.contains("application/vnd.oasis.opendocument.formula"));
+    EXPECT_TRUE(formula) << "the office made no formula of the equation";
 }
 
 TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)

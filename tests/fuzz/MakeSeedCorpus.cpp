@@ -40,6 +40,16 @@ int main(int argc, char** argv)
           test::presentationPackage(
               "application/vnd.oasis.opendocument.presentation",
               test::metaWithCustomProperties({{QStringLiteral("Source"), QStringLiteral("a")}})));
+    write(QStringLiteral("formula.odp"),
+          test::presentationPackage(
+              "application/vnd.oasis.opendocument.presentation", {},
+              "<office:document-content><draw:page><draw:frame><draw:object xlink:href=\"./Object "
+              "1\"/></draw:frame></draw:page></office:document-content>",
+              {{"META-INF/manifest.xml",
+                "<manifest:manifest><manifest:file-entry manifest:full-path=\"Object 1/\" "
+                "manifest:media-type=\"application/vnd.oasis.opendocument.formula\"/>"
+                "</manifest:manifest>"},
+               {"Object 1/content.xml", "<math><mi>E</mi><mo>=</mo><mn>2</mn></math>"}}));
     write(QStringLiteral("deck.pptx"), test::fakeDeck());
     write(QStringLiteral("streams.ppt"),
           test::compoundFile(QList<std::pair<QString, QByteArray>>{

@@ -118,7 +118,7 @@ void addText(const QByteArray& stream, const Record& record, QList<Text>& texts)
     }
 }
 
-enum class OutsideKind { None, Chart, Object, Formula, Media, Control };
+enum class OutsideKind { None, Chart, Object, LinkedObject, Formula, Media, Control };
 
 // Where the newest copy of each record the edits wrote lies, and the document's own id.
 struct Edits
@@ -285,6 +285,8 @@ private:
     {
         if (objectType == 2)
             return OutsideKind::Control;
+        if (objectType == 1)
+            return OutsideKind::LinkedObject;
         if (content == 6)
             return OutsideKind::Formula;
         return content == 4 || content == 14 ? OutsideKind::Chart : OutsideKind::Object;
@@ -416,9 +418,11 @@ private:
         if (pictureFrame && !found.properties.contains(PictureId))
             return;
         addShape(part);
+        if (outside == OutsideKind::LinkedObject)
+            ++m_receipt.linked;
         if (outside == OutsideKind::Chart)
             ++m_receipt.charts;
-        else if (outside == OutsideKind::Object)
+        else if (outside == OutsideKind::Object || outside == OutsideKind::LinkedObject)
             ++m_receipt.objects;
         else if (outside == OutsideKind::Media)
             ++m_receipt.media;

@@ -223,9 +223,10 @@ QList<MigrationWarning> receiptLosses(const ContentReceipt& source, const Conten
                                     .arg(firstWords(losses.text)));
             textSlides.append(slide);
         }
-        // A chart or object fewer and a picture more: it arrived as the picture.
+        // A chart or object fewer and a picture more: it arrived as the picture. Linked objects
+        // arrive so by their own warning, which says more: they are not counted again.
         const int lost = (from.charts + from.objects) - (to.charts + to.objects);
-        const int asPictures = std::min(lost, to.pictures - from.pictures);
+        const int asPictures = std::min(lost, to.pictures - from.pictures) - from.linked;
         if (asPictures > 0) {
             const int lostCharts = std::min(asPictures, std::max(0, from.charts - to.charts));
             charts += lostCharts;

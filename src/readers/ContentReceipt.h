@@ -20,6 +20,9 @@ struct SlideReceipt
     int tables = 0;
     // Embedded objects other than charts.
     int objects = 0;
+    // Of those, the ones linked to a file outside the deck (counted in sources only): their
+    // own warning says they arrive as pictures.
+    int linked = 0;
     // Sounds and videos.
     int media = 0;
     // The slide's paragraphs that hold text (in shapes, tables and SmartArt), each with its

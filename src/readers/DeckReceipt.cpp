@@ -136,6 +136,8 @@ public:
             diagrams.append({element.attribute("r:dm").value_or(QString()), m_diagramPart});
         else if (m_pictureDepth >= 0 && isMedia(name))
             m_pictureIsMedia = true;
+        else if (name == "link" && m_open.parent() == "oleObj")
+            ++receipt.linked;
     }
 
     void text(QByteArrayView raw)

@@ -299,6 +299,34 @@ TEST(ContentReceipt, AnEquationIsAShapeWithTextAndNoObject)
     EXPECT_EQ(kindsOf(receiptLosses(source, result(PictureFrame))), linesOf({"text-missing"}));
 }
 
+TEST(ContentReceipt, ALinkedObjectThatArrivedAsAPictureIsWarnedOfByItsOwnWarningOnly)
+{
+    // A slide with an embedded and a linked object, in a PowerPoint 97 deck and in a .pptx.
+    test::BinaryDeck old;
+    old.slides = {{{test::binary_shape::object(7), test::binary_shape::object(8)}, {}}};
+    old.outsideObjects = test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 7)) +
+                         test::pptContainer(0x0FCE, test::outsideObjectAtom(1, 8));
+    const auto ole = [](const QByteArray& inside) {
+        return "<p:graphicFrame><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats."
+               "org/presentationml/2006/ole\"><p:oleObj progId=\"Excel.Sheet.12\">" +
+               inside + "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+    };
+    const QByteArray open =
+        deck({slide(ole("<p:embed/>") + ole("<p:link updateAutomatic=\"1\"/>"))});
+    const QList<QByteArray> bothPictures = {PictureFrame + PictureFrame};
+    for (const QByteArray& source : {old.file(), open}) {
+        const ContentReceipt receipt = deckReceipt(source);
+        ASSERT_EQ(receipt.slides.size(), 1);
+        EXPECT_EQ(std::tuple(receipt.slides[0].objects, receipt.slides[0].linked),
+                  std::tuple(2, 1));
+        const QList<MigrationWarning> losses =
+            receiptLosses(receipt, resultReceiptOf(bothPictures));
+        ASSERT_EQ(kindsOf(losses), linesOf({"objects-as-pictures"}));
+        EXPECT_TRUE(losses[0].text.startsWith(QStringLiteral("1 embedded object arrived")))
+            << losses[0].text.toStdString();
+    }
+}
+
 TEST(ContentReceipt, APowerPoint97DeckSavedQuicklyIsCountedAsItsNewestEditLeftIt)
 {
     test::BinaryDeck deck;

@@ -39,8 +39,8 @@ void nameGroup(const QString& wanted, const QList<std::size_t>& members,
     const auto usable = [&](int n) { return n == 1 || !taken.contains(candidate(n)); };
 
     // A source keeps the name whose result records it; the others take, in path order,
-    // the first name that is free or holds no record, never one that records another
-    // source (in this list or not).
+    // the first name that is free, never one that records another source (in this list or
+    // not) nor a file that is no result of ours.
     QHash<QString, int> named; // source -> n
     QSet<int> claimed;
     constexpr int MostNumbers = 10000;
@@ -64,7 +64,7 @@ void nameGroup(const QString& wanted, const QList<std::size_t>& members,
         if (named.contains(source))
             continue;
         while (next < MostNumbers && (!usable(next) || claimed.contains(next) ||
-                                      existing(next).state == ExistingResult::State::Recorded))
+                                      existing(next).state != ExistingResult::State::Missing))
             ++next;
         named.insert(source, next);
         claimed.insert(next);
@@ -81,8 +81,12 @@ void nameGroup(const QString& wanted, const QList<std::size_t>& members,
         const ExistingResult& first = existing(1);
         const QString holder = first.state == ExistingResult::State::Recorded
                                    ? first.recordedSource
-                                   : named.key(1, groupSources.first());
-        if (groupSources.contains(holder) && holder != source)
+                                   : named.key(1, QString());
+        if (holder.isEmpty())
+            notes->append(QStringLiteral("note: %1 is not a result of this program and is kept; "
+                                         "%2 is written as %3")
+                              .arg(wanted, source, candidate(n)));
+        else if (groupSources.contains(holder) && holder != source)
             notes->append(QStringLiteral("note: %1 and %2 would both be written to %3; the "
                                          "second is written as %4")
                               .arg(holder, source, wanted, candidate(n)));

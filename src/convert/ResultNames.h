@@ -31,7 +31,8 @@ struct OutputAssignment
 // The jobs for these sources: results into the folder (when given) or beside each source. A
 // source keeps the name whose result records it. Where several sources would give the same
 // result, or the name holds the result of another source, the first of them in path order takes
-// the name (when it is free or holds no record) and the others become "name (2).odp" and so on,
+// the name (when it is free) and the others become "name (2).odp" and so on; a file that is no
+// result of ours (one that records no source) is never replaced either. Names are given
 // whatever the order of the sources; a note says so. A result that records another source is
 // never handed to this one, so names stay the same from run to run.
 std::vector<BatchJob> assignOutputs(const QStringList& sources, const QString& outFolder,

@@ -58,6 +58,9 @@ ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
       })
 {
     m_wakeTarget->run = this;
+    // A result that records another source is that deck's conversion: never replaced, not even
+    // by one that came under its name while the run went on.
+    m_settings.keepResultsOfOtherSources = true;
 }
 
 ConversionRun::~ConversionRun()
@@ -176,16 +179,15 @@ void ConversionRun::start(const std::vector<int>& rows)
 void ConversionRun::nameResults()
 {
     // The output rule cannot change under a run. With neither option selected the result goes
-    // beside its source. Sources that would share a result each keep one, by the engine's rule:
-    // the first (by path) takes the name, the others "name (2).odp" and on, so that no result of
-    // this run replaces another's. A result an earlier run left under a name is replaced.
+    // beside its source. Sources that would share a result each keep one, by the engine's rule
+    // (batch mode's): the first (by path) takes the name, the others "name (2).odp" and on, so
+    // that no result of this run replaces another's. A result an earlier run made of the same
+    // source is replaced; one that records another source, or a file that is no result of ours,
+    // is kept, and this source takes the next free name.
     m_intoFolder = m_host.resultsIntoFolderSelected();
-    OutputAssignment replacingEarlierResults;
-    replacingEarlierResults.lookAtResult = [](const QString&) { return ExistingResult{}; };
     m_outputs.clear();
     for (const BatchJob& job :
-         assignOutputs(m_sources, m_intoFolder ? m_host.outputFolderText() : QString(), nullptr,
-                       replacingEarlierResults))
+         assignOutputs(m_sources, m_intoFolder ? m_host.outputFolderText() : QString(), nullptr))
         m_outputs.append(job.output);
 }
 

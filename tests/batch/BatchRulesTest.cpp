@@ -140,27 +140,32 @@ TEST(BatchRules, AResultOfAnotherSourceIsNeverTakenAsUpToDateNorOverwritten)
     }
 }
 
-TEST(BatchRules, ResultsWithoutARecordOrNotCompleteAreConvertedAgainOnce)
+TEST(BatchRules, AFileThatRecordsNoSourceIsKeptAndTheDeckTakesTheNextName)
 {
     RulesFixture f;
     const QString deck = f.deck(QStringLiteral("deck.pptx"), "deck", 1);
     const QList<std::pair<const char*, QByteArray>> earlier = {
-        {"made before results recorded their source", test::presentationPackage()},
-        {"content torn",
+        {"a presentation that records no source", test::presentationPackage()},
+        {"a torn package",
          [] {
              QByteArray torn = test::presentationPackage();
              torn.replace(torn.indexOf("content.xml"), 30, QByteArray(30, '\0'));
              return torn;
          }()},
+        {"no presentation at all", QByteArray("a file of the user's")},
     };
     for (const auto& [name, bytes] : earlier) {
+        QFile::remove(f.at(QStringLiteral("deck (2).odp")));
         test::writeFile(f.at(QStringLiteral("deck.odp")), bytes);
         EXPECT_EQ(f.run({deck}), 0) << name;
         EXPECT_EQ(f.loads, 1) << name;
         EXPECT_EQ(f.run({deck}), 0) << name;
         EXPECT_EQ(f.loads, 0) << name;
+        EXPECT_EQ(test::readFile(f.at(QStringLiteral("deck.odp"))), bytes) << name;
+        EXPECT_EQ(f.recordedSource(QStringLiteral("deck (2).odp")), deck) << name;
         EXPECT_EQ(f.entries({}),
-                  QStringList({QStringLiteral("deck.odp"), QStringLiteral("deck.pptx")}))
+                  QStringList({QStringLiteral("deck (2).odp"), QStringLiteral("deck.odp"),
+                               QStringLiteral("deck.pptx")}))
             << name;
     }
 }

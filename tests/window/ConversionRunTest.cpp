@@ -368,8 +368,12 @@ TEST(ConversionRun, RowsThatWouldShareAResultEachKeepOneNumberedAsBatchModeDoes)
     f.host.rows = {first, second};
     f.host.option1 = true;
     f.host.folder = f.dir.filePath(QStringLiteral("out"));
-    // An earlier run's result under a name is replaced, whichever source it records.
-    test::writeFile(f.dir.filePath(QStringLiteral("out/deck (2).odp")), QByteArray("earlier"));
+    // An earlier run's result of the first source is replaced.
+    test::writeFile(
+        f.dir.filePath(QStringLiteral("out/deck.odp")),
+        test::presentationPackage(
+            "application/vnd.oasis.opendocument.presentation",
+            test::metaWithCustomProperties({{QString::fromLatin1(record_property::Path), first}})));
     f.convert();
     // The first by path keeps the name, the other is numbered; both results stand, each
     // recording its own source, and the rows and the report say where each went.
@@ -387,6 +391,38 @@ TEST(ConversionRun, RowsThatWouldShareAResultEachKeepOneNumberedAsBatchModeDoes)
                                                QStringLiteral("\n    Result: ") + numbered));
     EXPECT_EQ(f.dialogs.messageTexts(),
               QStringList{QStringLiteral("Done. 2 converted, 0 failed.")});
+}
+
+TEST(ConversionRun, ALaterRunNeverReplacesAResultOfAnotherSourceNorAFileOfTheUsers)
+{
+    RunFixture f;
+    QDir().mkpath(f.dir.filePath(QStringLiteral("2019")));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("2020")));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("out")));
+    const QString earlier = f.source(QStringLiteral("2019/deck.pptx"));
+    const QString later = f.source(QStringLiteral("2020/deck.pptx"));
+    const QString own = f.source(QStringLiteral("2020/notes.pptx"));
+    const QString usersFile = f.dir.filePath(QStringLiteral("out/notes.odp"));
+    test::writeFile(usersFile, QByteArray("the user's own notes"));
+    f.host.option1 = true;
+    f.host.folder = f.dir.filePath(QStringLiteral("out"));
+    const auto recorded = [&](const QString& name) {
+        ReadBudget budget;
+        const auto record = recordInMeta(
+            readPackageMeta(f.dir.filePath(QStringLiteral("out/") + name), budget), budget);
+        return record ? record->path : QString();
+    };
+    // One sitting, then another with the other folder's decks; then the first deck again.
+    for (const QStringList& rows :
+         {QStringList{earlier}, QStringList{later, own}, QStringList{earlier}}) {
+        f.host.rows = rows;
+        f.convert();
+        EXPECT_EQ(recorded(QStringLiteral("deck.odp")), earlier);
+    }
+    EXPECT_EQ(recorded(QStringLiteral("deck (2).odp")), later);
+    EXPECT_EQ(recorded(QStringLiteral("notes (2).odp")), own);
+    EXPECT_EQ(test::readFile(usersFile), QByteArray("the user's own notes"));
+    EXPECT_EQ(f.host.results.value(1), f.dir.filePath(QStringLiteral("out/deck.odp")));
 }
 
 TEST(ConversionRun, AReportNamesTheFolderWhereNamesRepeat)

@@ -129,6 +129,11 @@ QString resultOfAnotherSource(const QString& output, const QString& otherSource)
         .arg(output, otherSource);
 }
 
+QString notOurResult(const QString& output)
+{
+    return QStringLiteral("%1 is not a result of this program; it was left as it is.").arg(output);
+}
+
 QString twice(const QString& officeFailureText)
 {
     if (officeFailureText == officeStopped())

@@ -32,6 +32,8 @@ QString officeStopped();
 QString alreadyOpenDocument();
 QString nameTooLong(const QString& output);
 QString resultOfAnotherSource(const QString& output, const QString& otherSource);
+// A file that came to the result's name meanwhile and records no source: not ours to replace.
+QString notOurResult(const QString& output);
 QString needsTooMuchMemory(long ceilingMiB);
 // Anything else that ended a file's conversion (the program itself ran out of memory, say).
 QString unexpected(const QString& what);

@@ -328,16 +328,17 @@ void StagedOutput::commit(const QString& keepOthersThan, ReadBudget budget)
         return;
     if (errno != EEXIST)
         throw failed();
-    // The name is taken: looked at through the held folder, then replaced.
+    // The name is taken: looked at through the held folder, and replaced only when it holds
+    // an earlier result of this very source.
     if (!keepOthersThan.isEmpty()) {
         const int existing = ::openat(m_folderDescriptor, finalName.constData(),
                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat existingInfo
         {
         };
+        std::optional<SourceRecord> record;
         if (existing >= 0 && ::fstat(existing, &existingInfo) == 0 &&
             S_ISREG(existingInfo.st_mode)) {
-            std::optional<SourceRecord> record;
             try {
                 record =
                     recordInMeta(readPackageMeta(existing, existingInfo.st_size, budget), budget);
@@ -348,13 +349,13 @@ void StagedOutput::commit(const QString& keepOthersThan, ReadBudget budget)
                     throw;
                 }
             }
-            if (record && record->path != QFileInfo(keepOthersThan).absoluteFilePath()) {
-                ::close(existing);
-                throw Failure(failure_text::resultOfAnotherSource(m_finalPath, record->path));
-            }
         }
         if (existing >= 0)
             ::close(existing);
+        if (!record)
+            throw Failure(failure_text::notOurResult(m_finalPath));
+        if (record->path != QFileInfo(keepOthersThan).absoluteFilePath())
+            throw Failure(failure_text::resultOfAnotherSource(m_finalPath, record->path));
     }
     if (::renameat(m_stagingDescriptor, m_resultName.constData(), m_folderDescriptor,
                    finalName.constData()) != 0)

@@ -112,6 +112,15 @@ TEST(Rivals, NothingForeignIsTouchedAndTheRunGoesOn)
          [&](const QString& out) {
              EXPECT_EQ(test::readFile(out + QStringLiteral("/deck.odp")), resultOf(theirSource));
          }},
+        {"a file of the user's landing before the result is moved",
+         StagedOutput::Moment::BeforeCommit,
+         [&](const QString& out, const QString&) {
+             test::writeFile(out + QStringLiteral("/deck.odp"), "mine");
+         },
+         true, false,
+         [&](const QString& out) {
+             EXPECT_EQ(test::readFile(out + QStringLiteral("/deck.odp")), "mine");
+         }},
     };
     int index = 0;
     for (const Row& row : rows) {
@@ -133,7 +142,8 @@ TEST(Rivals, NothingForeignIsTouchedAndTheRunGoesOn)
         if (row.keepOthers) {
             EXPECT_TRUE(outcome.failed());
             EXPECT_TRUE(
-                outcome.error.contains(QStringLiteral("holds the result of another source")))
+                outcome.error.contains(QStringLiteral("holds the result of another source")) ||
+                outcome.error.contains(QStringLiteral("is not a result of this program")))
                 << outcome.error.toStdString();
         } else if (row.storeFails) {
             EXPECT_TRUE(outcome.failed());

@@ -131,6 +131,12 @@ void FileListView::rowClicked()
 void FileListView::mouseMoveEvent(QMouseEvent* event)
 {
     emit pointerMovedOver();
+    // A drag lasts while its button is held: a release the list never saw (taken by the rows'
+    // menu that the right button opened) ends it at the next step.
+    if (m_drag.isDragging() && event->buttons() == Qt::NoButton) {
+        m_drag.buttonUp();
+        viewport()->setCursor(Qt::ArrowCursor);
+    }
     if (!m_drag.isDragging() || (m_reorderLocked && m_reorderLocked())) {
         QTreeView::mouseMoveEvent(event);
         return;

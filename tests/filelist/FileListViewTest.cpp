@@ -111,6 +111,20 @@ TEST(FileListView, DragPointerImageAndRightButton)
     EXPECT_EQ(f.view.viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST(FileListView, ARightClickWhoseReleaseTheMenuTookCarriesNothingAfterwards)
+{
+    ListFixture f;
+    f.fill(3);
+    // The right button's press reaches the list; its release goes to the rows' menu.
+    f.press(1, Qt::RightButton);
+    test::movePointer(f.view.viewport(), f.rowCentre(2));
+    f.press(2);
+    f.release(2);
+    QTest::mouseDClick(f.view.viewport(), Qt::LeftButton, {}, f.rowCentre(3));
+    EXPECT_EQ(f.list.rows(),
+              QStringList({QStringLiteral("/decks/1.ppt"), QStringLiteral("/decks/2.ppt")}));
+}
+
 TEST(FileListView, LargeListScrollsToADraggedRow)
 {
     ListFixture f;

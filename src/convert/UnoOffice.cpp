@@ -50,6 +50,8 @@ namespace {
 constexpr int OfficeRestartRequest = 81;
 // How long a healthy office takes at most to answer a question about itself.
 constexpr std::chrono::milliseconds LivenessLimit{10000};
+// How long an office may take to take the request to end.
+constexpr std::chrono::milliseconds EndRequestLimit{1500};
 
 } // namespace
 
@@ -244,8 +246,12 @@ void UnoOffice::Impl::start(const std::stop_token& halt)
 
 void UnoOffice::Impl::stop()
 {
+    // An office that answers is asked to end and given a moment for it; one still starting, or
+    // one that does not answer the request, is ended at once with its helpers: nobody waits
+    // for an office that will never answer (closing the window waits for this).
+    bool asked = false;
     if (remote.is() && process.running()) {
-        calls->watch.run(LivenessLimit, [&] {
+        asked = calls->watch.run(EndRequestLimit, [&] {
             try {
                 Reference<css::frame::XDesktop> desktop(
                     remote->getServiceManager()->createInstanceWithContext(
@@ -256,15 +262,12 @@ void UnoOffice::Impl::stop()
             } catch (const css::uno::Exception&) {
                 // A dead or dying office is ended below.
             }
-        });
+        }) == CallWatch::Verdict::Answered;
     }
     remote.clear();
-    if (process.running() && !process.waitForExit(3000)) {
-        process.terminate();
-        if (!process.waitForExit(3000)) {
-            process.kill();
-            process.waitForExit(3000);
-        }
+    if (process.running() && !(asked && process.waitForExit(3000))) {
+        process.kill();
+        process.waitForExit(3000);
     }
     // An office that was killed cannot remove its pipe's socket file.
     if (!pipeName.isEmpty())

@@ -659,7 +659,38 @@ TEST(RealOffice, OfficesThatNeverAnswerAtTheirStartDoNotHoldUpTheEnd)
         ASSERT_TRUE(QTest::qWaitFor([&] { return fakeOffices() == 2; }, 30000)) << fakeOffices();
         ending.start();
     }
-    EXPECT_LT(ending.elapsed(), 5000); // not the minute an office is given to start
+    EXPECT_LT(ending.elapsed(), 2000); // not the minute an office is given to start
+}
+
+TEST(RealOffice, AStartingOfficeThatIsFrozenIsEndedAtOnceWhenItsStartIsStopped)
+{
+    test::sharedOffice().createServiceManager(); // the UNO runtime is up
+    UnoOffice office;
+    std::stop_source stop;
+    std::thread starting([&] {
+        try {
+            office.createServiceManager(stop.get_token());
+        } catch (const std::exception&) {
+            // The stop ends the start with a failure.
+        }
+    });
+    // Frozen as soon as it is there, long before it could answer.
+    pid_t frozen = 0;
+    const bool there = QTest::qWaitFor(
+        [&] {
+            frozen = pid_t(office.processId());
+            return frozen > 0;
+        },
+        30000);
+    if (there)
+        ::kill(frozen, SIGSTOP);
+    QElapsedTimer ending;
+    ending.start();
+    stop.request_stop();
+    starting.join();
+    ASSERT_TRUE(there);
+    EXPECT_LT(ending.elapsed(), 2000); // not seconds of waiting for an office that cannot answer
+    EXPECT_FALSE(processExists(frozen));
 }
 
 // What an office leaves or grows is held: fake offices (scripts in a folder of their own) that

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the program and its tests need on Debian 12 (only what is missing),
-# and any further Debian packages named as arguments, then configures and builds into ./build.
+# and any further Debian packages named as arguments, then configures and builds into ./build
+# (with the CMake options in TALLOWMERE_CMAKE_OPTIONS, when given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,5 +32,6 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# shellcheck disable=SC2086 # the options are words of their own
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TALLOWMERE_CMAKE_OPTIONS:-}
 cmake --build build -j"$(nproc)"

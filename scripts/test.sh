@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 # the tests run where users run the program.
 # clang, libFuzzer and clang's sanitizer runtimes build the readers' fuzz targets; Chromium opens
 # the migration page as a person would.
-bash scripts/setup.sh libreoffice clang libfuzzer-14-dev libclang-rt-14-dev chromium
+# Every build here treats a warning as an error.
+TALLOWMERE_CMAKE_OPTIONS=-DTALLOWMERE_WERROR=ON \
+    bash scripts/setup.sh libreoffice clang libfuzzer-14-dev libclang-rt-14-dev chromium
 echo "Checking the layout of the sources (clang-format)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 # A Qt test macro inside a GoogleTest body returns on a mismatch and the test passes: wait with
@@ -20,14 +22,15 @@ fi
 ctest --test-dir build --output-on-failure
 
 # The readers' fuzz targets, each over its seed corpus for a fixed number of inputs.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWMERE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWMERE_FUZZ=ON -DTALLOWMERE_WERROR=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure
 
 # The engine's unit tests once more, built with the address and undefined-behaviour sanitizers.
 # Optimised a little and without debug information, it builds in half the time; the
 # sanitizers' reports still name the functions.
-cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
+cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_WERROR=ON \
+    -DTALLOWMERE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
 cmake --build build-sanitize -j"$(nproc)" --target convert_tests
 ctest --test-dir build-sanitize -R '^convert_tests$' --output-on-failure

@@ -200,18 +200,22 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
     const QString url = fileUrl(staged.stagingPath());
     const QStringList ownFolders = {officeProfilesRoot(),
                                     QFileInfo(staged.stagingPath()).absolutePath()};
+    const QStringList galleries = officeGalleryFolders();
     if (deck.soundsInside)
-        document.embedMediaFrom(ownFolders);
+        document.embedMediaFrom(galleries);
     document.storeToURL(url, storeArguments(settings));
     ResultContent result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
-    if (!result.linksIntoOwnFolders.isEmpty() && document.embedMediaFrom(ownFolders) > 0) {
+    if (!result.linksIntoOwnFolders.isEmpty() && document.embedMediaFrom(galleries) > 0) {
         document.storeToURL(url, storeArguments(settings));
         result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
     }
     if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
+        // Only the office's gallery is taken in; any other file of ours a link reaches stays
+        // where it is (a link the deck wrote relative is put back as written, any other fails
+        // the file below), never carried away in a result.
         QStringList ownFiles;
         for (const QString& link : result.linksIntoOwnFolders)
-            if (QUrl(link).isLocalFile())
+            if (QUrl(link).isLocalFile() && isOfficeGalleryFile(QUrl(link).toLocalFile()))
                 ownFiles.append(QUrl(link).toLocalFile());
         const QHash<QString, QString> relative = relativeLinksFrom(
             source, staged.finalPath(), deck.relativeLinks, deck.absoluteLinks, budget());

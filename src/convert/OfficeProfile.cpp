@@ -16,6 +16,27 @@ QString officeProfilesRoot()
            QStringLiteral("/Tallowmere");
 }
 
+bool isOfficeGalleryFile(const QString& path, const QString& profilesRoot)
+{
+    // root/office-profile-N/user/gallery/NAME (a file in the gallery or in a folder of its).
+    const QString clean = QDir::cleanPath(path);
+    const QString root = QDir::cleanPath(profilesRoot) + QLatin1Char('/');
+    if (!clean.startsWith(root))
+        return false;
+    const QStringList parts = clean.mid(root.size()).split(QLatin1Char('/'));
+    return parts.size() >= 4 && parts[0].startsWith(QLatin1String("office-profile-")) &&
+           parts[1] == QLatin1String("user") && parts[2] == QLatin1String("gallery");
+}
+
+QStringList officeGalleryFolders(const QString& profilesRoot)
+{
+    QStringList folders;
+    for (const QString& profile :
+         QDir(profilesRoot).entryList({QStringLiteral("office-profile-*")}, QDir::Dirs))
+        folders.append(profilesRoot + QLatin1Char('/') + profile + QStringLiteral("/user/gallery"));
+    return folders;
+}
+
 namespace {
 
 struct ProfileSetting

@@ -11,6 +11,7 @@
 #include "PackageFiles.h"
 #include "ResultContent.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -442,6 +443,53 @@ TEST(MigrationWarnings, SameWidthsByFontconfigsMetricAliasesAndOneRuleForSymbolF
     ASSERT_TRUE(fontOnThisMachine(QStringLiteral("OpenSymbol")).installed);
     EXPECT_FALSE(fontWarning(
         {QStringLiteral("Symbol"), QStringLiteral("Wingdings"), QStringLiteral("Webdings")}));
+}
+
+TEST(MigrationWarnings, OnlyTheOfficesGalleryIsTakenIntoAResult)
+{
+    // A profile of the tests' own beside the offices' profiles, with a sound in its gallery and
+    // another file of the program's.
+    const QString profile =
+        officeProfilesRoot() +
+        QStringLiteral("/office-profile-test-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(profile + QStringLiteral("/user/gallery"));
+    test::writeFile(profile + QStringLiteral("/user/gallery/ring.wav"), "RIFF");
+    test::writeFile(profile + QStringLiteral("/user/private.xcu"), "settings of ours");
+    EXPECT_TRUE(isOfficeGalleryFile(profile + QStringLiteral("/user/gallery/ring.wav")));
+    EXPECT_FALSE(isOfficeGalleryFile(profile + QStringLiteral("/user/gallery/../private.xcu")));
+    EXPECT_FALSE(isOfficeGalleryFile(officeProfilesRoot() + QStringLiteral("/ring.wav")));
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("sound.pptx"));
+    test::writeFile(source, openXmlDeck({}));
+    for (const QString& linked :
+         {QStringLiteral("/user/gallery/ring.wav"), QStringLiteral("/user/private.xcu")}) {
+        SCOPED_TRACE(linked.toStdString());
+        test::FakeOffice office;
+        office.storedContent =
+            "<?xml version=\"1.0\"?><office:document-content "
+            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><draw:plugin xlink:href=\"" +
+            QUrl::fromLocalFile(profile + linked).toString(QUrl::FullyEncoded).toUtf8() +
+            "\"/></office:body></office:document-content>";
+        const QString output = dir.filePath(QStringLiteral("sound.odp"));
+        const FileOutcome outcome = convertFile(office, source, output);
+        QStringList members;
+        if (QFile::exists(output))
+            for (const auto& [name, content] : test::unzip(test::readFile(output)))
+                members.append(QString::fromUtf8(name));
+        if (linked.contains(QLatin1String("gallery"))) {
+            EXPECT_EQ(outcome.status, FileOutcome::Status::Converted)
+                << outcome.error.toStdString();
+            EXPECT_TRUE(members.contains(QStringLiteral("Media/ring.wav")))
+                << members.join(u' ').toStdString();
+        } else {
+            EXPECT_TRUE(outcome.failed());
+            EXPECT_TRUE(members.isEmpty()) << members.join(u' ').toStdString();
+        }
+        QFile::remove(output);
+    }
+    QDir(profile).removeRecursively();
 }
 
 TEST(MigrationWarnings, AResultThatWouldLinkIntoTheOfficesProfileFailsAndLeavesNothing)

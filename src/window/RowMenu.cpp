@@ -49,11 +49,15 @@ void RowMenu::showAt(const QPoint& point)
 
 bool RowMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    // The menu key shows the selected row's menu (not the one under the list's middle).
+    // The menu key shows the selected row's menu (not the one under the list's middle), or the
+    // focused row's when none is selected.
     if (event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
-        if (m_view.selectedRow() != 0)
-            m_view.showRowMenu(m_view.selectedRow());
+        int row = m_view.selectedRow();
+        if (row == 0 && m_view.currentIndex().isValid())
+            row = m_view.currentIndex().row() + 1;
+        if (row != 0)
+            m_view.showRowMenu(row);
         return true;
     }
     // Return opens the selected row's result, Ctrl+Return shows its folder.

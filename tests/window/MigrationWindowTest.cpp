@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,18 @@ TEST(MigrationWindow, ARowsMenuOpensItsResultOrItsFolderAndRemovesTheRow)
     QTest::keyClick(&f.window->listView(), Qt::Key_Return);
     QTest::keyClick(&f.window->listView(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(f.opener.opened.mid(2), QList<QUrl>({result, folder}));
+
+    // The menu key shows the focused row's menu, also when no row is selected.
+    f.window->listView().selectionModel()->clear();
+    f.window->listView().selectionModel()->setCurrentIndex(f.window->fileList().index(1, 0),
+                                                           QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(f.window->listView().selectedRow(), 0);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                              f.window->listView().mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&f.window->listView(), &menuKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->rowMenu().menu().isVisible(); }));
+    EXPECT_EQ(f.window->listView().selectedRow(), 2);
+    f.window->rowMenu().menu().hide();
 
     // Remove from list takes the row away.
     f.window->listView().showRowMenu(1);

@@ -107,9 +107,26 @@ QString QtUserDialogs::getSaveFileName(const QString& title, const QString& star
     return QFileDialog::getSaveFileName(m_owner, title, startPath, filter);
 }
 
+QtDesktopOpener::QtDesktopOpener(const QDBusConnection& bus) : m_bus(bus) {}
+
 bool QtDesktopOpener::open(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+bool QtDesktopOpener::showInFolder(const QString& file)
+{
+    // Sent without waiting for an answer: a file manager that is slow to come up does not hold
+    // the window.
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (!m_bus.isConnected() || m_bus.interface() == nullptr ||
+        !m_bus.interface()->isServiceRegistered(service).value())
+        return DesktopOpener::showInFolder(file);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                       service, QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+    return m_bus.send(call) || DesktopOpener::showInFolder(file);
 }
 
 void FreedesktopNotifier::notify(const QString& summary, const QString& body)

@@ -6,6 +6,8 @@
 #include "RandomDraw.h"
 #include "UserDialogs.h"
 
+#include <QDBusConnection>
+
 class QFileDialog;
 class QWidget;
 
@@ -38,7 +40,15 @@ private:
 class QtDesktopOpener : public DesktopOpener
 {
 public:
+    // The desktop's services on this bus (the session bus unless a test gives one).
+    explicit QtDesktopOpener(const QDBusConnection& bus = QDBusConnection::sessionBus());
     bool open(const QUrl& url) override;
+    // Through the freedesktop file manager service (FileManager1's ShowItems) where the desktop
+    // runs one, which opens the folder with the file selected.
+    bool showInFolder(const QString& file) override;
+
+private:
+    QDBusConnection m_bus;
 };
 
 // The freedesktop notification service on the session bus.

@@ -95,7 +95,7 @@ void RowMenu::showResultInFolder()
 {
     const QString result = selectedResult();
     if (!result.isEmpty())
-        m_opener.open(QUrl::fromLocalFile(folderOf(result)));
+        m_opener.showInFolder(result);
 }
 
 void RowMenu::removeRow()

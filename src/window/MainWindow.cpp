@@ -370,8 +370,22 @@ FolderScan::Calls MainWindow::scanCalls(ReportedHandler handler, std::function<v
 
 void MainWindow::clearList()
 {
-    if (!listLocked())
-        m_list.clear();
+    if (listLocked())
+        return;
+    // Rows that show where their file stands after a run are asked about first: the list is
+    // where those outcomes are seen.
+    int withOutcome = 0;
+    for (int row = 1; row <= m_list.count(); ++row)
+        withOutcome += m_list.rowState(row) != FileList::RowState::None &&
+                       m_list.rowState(row) != FileList::RowState::Waiting;
+    if (withOutcome > 0 &&
+        showPlainMessage(m_services.dialogs,
+                         QStringLiteral("Clear the list? The outcomes of %1 of its files are shown "
+                                        "only in it and in the run report.")
+                             .arg(withOutcome),
+                         MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes)
+        return;
+    m_list.clear();
 }
 void MainWindow::addRecordedSampleFiles()
 {

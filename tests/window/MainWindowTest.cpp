@@ -173,6 +173,19 @@ TEST(MainWindow, ClearListUnlessBusy)
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(w.fileList().count(), 0);
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
+    // Rows with outcomes are cleared only when the user says so.
+    w.fileList().addRows({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt")});
+    w.fileList().setRowState(2, FileList::RowState::Failed, QStringLiteral("damaged"));
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        f.dialogs.messageAnswers = {answer};
+        QTest::mouseClick(clear, Qt::LeftButton);
+        EXPECT_EQ(w.fileList().count(), answer == MessageAnswer::Yes ? 0 : 2);
+    }
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 2);
+    EXPECT_EQ(f.dialogs.messageTexts()[0],
+              QStringLiteral("Clear the list? The outcomes of 1 of its files are shown only in it "
+                             "and in the run report."));
+    f.dialogs.shownMessages.clear();
     // Return and Enter press the focused button, as Space does.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         w.fileList().addRows({QStringLiteral("/a.ppt")});

@@ -149,14 +149,15 @@ MigrationWarning outsideFilesNamed(const QStringList& files)
     return warning;
 }
 
-// The parts whose text is shown on the slides: theirs, their layouts' and masters', the theme's
-// fonts, charts' and SmartArt diagrams' (as drawn).
+// The parts whose text the result shows: the slides', their layouts' and masters', the theme's
+// fonts, charts' and SmartArt diagrams' (as drawn), and the notes' (kept with each slide).
 bool setsText(const QByteArray& name)
 {
     return name.endsWith(".xml") &&
            (name.startsWith("ppt/slides/") || name.startsWith("ppt/slideLayouts/") ||
             name.startsWith("ppt/slideMasters/") || name.startsWith("ppt/theme/") ||
-            name.startsWith("ppt/charts/") || name.startsWith("ppt/diagrams/drawing"));
+            name.startsWith("ppt/charts/") || name.startsWith("ppt/diagrams/drawing") ||
+            name.startsWith("ppt/notesSlides/") || name.startsWith("ppt/notesMasters/"));
 }
 
 // Objects that slides link to from outside the package, by their relationships.

@@ -212,6 +212,12 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
          openXmlDeck({}, MissingFont.toUtf8()),
          {QStringLiteral("fonts")},
          "Tallowmere Missing Face 4b1e9 (shown as "},
+        {"missing font in a slide's notes",
+         openXmlDeck({{"ppt/notesSlides/notesSlide1.xml", "<p:notes><a:rPr><a:latin typeface=\"" +
+                                                              MissingFont.toUtf8() +
+                                                              "\"/></a:rPr></p:notes>"}}),
+         {QStringLiteral("fonts")},
+         "Tallowmere Missing Face 4b1e9 (shown as "},
         {"missing font in a chart's and a drawn diagram's text",
          openXmlDeck({{"ppt/charts/chart1.xml",
                        "<c:chartSpace><c:txPr><a:p><a:pPr><a:defRPr><a:latin typeface=\"" +

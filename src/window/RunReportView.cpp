@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -25,7 +26,7 @@ namespace tallowmere {
 
 namespace {
 
-enum Column { FileColumn, OutcomeColumn, WhatColumn, FolderColumn, ColumnCount };
+enum Column { FileColumn, OutcomeColumn, WhatColumn, ResultColumn, FolderColumn, ColumnCount };
 
 // A file of the report: its name first, whole; the outcome, what happened and the folder. By
 // outcome it sorts as the report reads (failures first, each group in the list's order).
@@ -40,9 +41,12 @@ public:
         setText(FileColumn, fileNameOf(entry.file));
         setText(OutcomeColumn, RunReport::outcomeText(entry.outcome));
         setText(WhatColumn, entry.what);
+        setText(ResultColumn, entry.result.isEmpty() ? QString() : fileNameOf(entry.result));
         setText(FolderColumn, folder);
         setToolTip(FileColumn, plainToolTip(entry.file));
         setToolTip(WhatColumn, plainToolTip(entry.what));
+        if (!entry.result.isEmpty())
+            setToolTip(ResultColumn, plainToolTip(entry.result));
         setToolTip(FolderColumn, plainToolTip(folder));
         for (int column = 0; column < ColumnCount; ++column)
             setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop);
@@ -90,11 +94,12 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        // Only the cause wraps; a long folder is shortened in its middle (its tooltip is whole).
+        // Only the cause wraps; a long folder is shortened at its start, so that its last
+        // folders, which tell same-named decks apart, stay (its tooltip is whole).
         if (index.column() != WhatColumn)
             option->features &= ~QStyleOptionViewItem::WrapText;
         if (index.column() == FolderColumn)
-            option->textElideMode = Qt::ElideMiddle;
+            option->textElideMode = Qt::ElideLeft;
     }
 
 private:
@@ -108,7 +113,6 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
 {
     setObjectName(QStringLiteral("RunReport"));
     setWindowTitle(QStringLiteral("Run Report"));
-    resize(720, 420);
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("RunReportSummary"));
@@ -117,7 +121,8 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_list->setObjectName(QStringLiteral("RunReportList"));
     m_list->setColumnCount(ColumnCount);
     m_list->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Outcome"),
-                             QStringLiteral("What happened"), QStringLiteral("Folder")});
+                             QStringLiteral("What happened"), QStringLiteral("Result"),
+                             QStringLiteral("Folder")});
     m_list->setRootIsDecorated(false);
     // A name is never cut: its column is as wide as the longest; a cause wraps instead.
     m_list->setUniformRowHeights(false);
@@ -128,6 +133,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_list->header()->setSectionResizeMode(FileColumn, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(OutcomeColumn, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(WhatColumn, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(ResultColumn, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(FolderColumn, QHeaderView::Interactive);
     // Sorted by a click on a column's header (or its keys); by outcome at first, which is the
     // report's own order.
@@ -206,6 +212,39 @@ void RunReportView::refresh(bool running)
     m_remove->setEnabled(!running);
     if (m_list->topLevelItemCount() > 0 && m_list->currentItem() == nullptr)
         m_list->setCurrentItem(m_list->topLevelItem(0));
+    if (!isVisible())
+        fitToContent();
+}
+
+void RunReportView::fitToContent()
+{
+    // It opens wide enough for the names, outcomes, results and folders whole and a third of
+    // its list for the causes, within the screen; where the screen is too narrow, the folders
+    // give way first (shortened at their start). At least 720 by 420.
+    const auto hint = [this](int column) {
+        // The widest text of the column with its cell's margins, or its header.
+        const int margins = 4 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        int widest = m_list->header()->sectionSizeHint(column);
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(
+                                          m_list->topLevelItem(row)->text(column)) +
+                                          margins);
+        return widest;
+    };
+    const int named = hint(FileColumn) + hint(OutcomeColumn) + hint(ResultColumn);
+    const int folder = hint(FolderColumn);
+    const QRect room = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + 2 * m_list->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int listWidth =
+        std::clamp((named + folder) * 3 / 2, 720 - chrome, room.width() * 19 / 20 - chrome);
+    m_list->header()->resizeSection(
+        FolderColumn, std::clamp(listWidth - listWidth / 3 - named, 60, std::max(60, folder)));
+    const int lines = std::max(1, m_list->topLevelItemCount()) * 2 + 8;
+    const int height = std::clamp(lines * fontMetrics().lineSpacing() + 120, 420,
+                                  std::max(420, room.height() * 4 / 5));
+    resize(listWidth + chrome, height);
 }
 
 void RunReportView::setReportEachFailure(bool each)

@@ -42,6 +42,9 @@ signals:
     void reportEachFailureChosen(bool each);
 
 private:
+    // The size it opens at, from what it lists.
+    void fitToContent();
+
     const RunReport& m_report;
     UserDialogs& m_dialogs;
     QLabel* m_summary = nullptr;

@@ -199,6 +199,12 @@ TEST(RunReport, ReadsFailuresFirstWithWholeNamesSortsByColumnAndSavesInTheOutput
                                                    "Failed"),
                                     QStringLiteral("b.pptx | Failed"),
                                     QStringLiteral("c macros.pptm | Converted with warnings")}));
+    // As it opens, the causes get a third of the list at least, each converted file's result
+    // is named, and a folder too long for its column keeps its end, which tells it apart.
+    QCoreApplication::processEvents();
+    EXPECT_GE(3 * list->header()->sectionSize(2), list->viewport()->width())
+        << list->header()->sectionSize(2) << " of " << list->viewport()->width();
+    EXPECT_EQ(list->topLevelItem(2)->text(3), QStringLiteral("c macros.odp"));
     // A name is never cut: its column is as wide as the longest.
     EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
     EXPECT_GE(list->header()->sectionSize(0),

@@ -223,7 +223,10 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
     // What a stop left is no failure of the file's, and nothing of it is reported.
     const QString result =
         outcome.status == FileOutcome::Status::Converted ? m_run->output(file) : QString();
-    const QString cause = outcome.failed() ? outcome.error : warningLines(outcome);
+    const QString cause =
+        outcome.failed()    ? outcome.error
+        : outcome.notDone() ? QStringLiteral("The run was stopped before this file was converted.")
+                            : warningLines(outcome);
     m_host.setRowState(m_rowOf[file],
                        outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
                        cause, result);

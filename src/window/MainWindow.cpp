@@ -172,6 +172,20 @@ void MainWindow::convertFailedAgain()
     m_run.convertRows(failed);
 }
 
+void MainWindow::convertRest()
+{
+    if (m_run.isConverting())
+        return;
+    std::vector<int> rest;
+    for (int row = 1; row <= m_list.count(); ++row)
+        if (m_list.rowState(row) == FileList::RowState::NotConverted)
+            rest.push_back(row);
+    if (rest.empty())
+        return;
+    readRunSettings();
+    m_run.convertRows(rest);
+}
+
 void MainWindow::removeConvertedRows()
 {
     if (listLocked())

@@ -55,6 +55,8 @@ public:
     // What the run report offers: the failed rows once more, the converted rows out of the
     // list, the output folder in the desktop's file manager.
     void convertFailedAgain();
+    // The rows a stop left (not converted), converted now.
+    void convertRest();
     void removeConvertedRows();
     void openOutputFolder();
     // The migration page of the last run, where the user chooses.

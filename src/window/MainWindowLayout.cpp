@@ -124,6 +124,7 @@ void MainWindow::connectControls()
     connect(m_reportButton, &QPushButton::clicked, this, &MainWindow::showRunReport);
     connect(m_reportView, &RunReportView::convertFailedAgain, this,
             &MainWindow::convertFailedAgain);
+    connect(m_reportView, &RunReportView::convertRest, this, &MainWindow::convertRest);
     connect(m_reportView, &RunReportView::removeConvertedRows, this,
             &MainWindow::removeConvertedRows);
     connect(m_reportView, &RunReportView::openOutputFolder, this, &MainWindow::openOutputFolder);

@@ -11,8 +11,7 @@ namespace {
 
 bool toActOn(const RunReport::Entry& entry)
 {
-    return entry.outcome == RunReport::Outcome::Failed ||
-           entry.outcome == RunReport::Outcome::ConvertedWithWarnings;
+    return entry.outcome != RunReport::Outcome::Converted;
 }
 
 } // namespace

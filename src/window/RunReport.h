@@ -12,7 +12,8 @@ namespace tallowmere {
 // failure or what a result does not keep, and where its result went. Filled as files end; read
 // in the order a person acts on it: failures first, then files converted with warnings, then
 // the clean ones and those a stop left, each group in the order of the list. Shown by the run
-// report view (the failures and warnings) and copied or saved as plain text (every file).
+// report view (the failures, the warnings and what a stop left) and copied or saved as plain
+// text (every file).
 class RunReport
 {
 public:
@@ -33,7 +34,7 @@ public:
     void add(Entry entry, const RunTally& tally);
     // In reading order (see above).
     const QList<Entry>& entries() const { return m_entries; }
-    // The failures and the files converted with warnings, in reading order.
+    // The failures, the files converted with warnings and those a stop left, in reading order.
     QList<Entry> toActOn() const;
     bool isEmpty() const { return m_entries.isEmpty(); }
     // How the run's files ended so far, as the run counted them.

@@ -128,7 +128,8 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_list->setUniformRowHeights(false);
     m_list->setWordWrap(true);
     m_list->setTextElideMode(Qt::ElideNone);
-    m_list->setAccessibleName(QStringLiteral("Files that failed or converted with warnings"));
+    m_list->setAccessibleName(
+        QStringLiteral("Files that failed, converted with warnings or were not converted"));
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(FileColumn, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(OutcomeColumn, QHeaderView::ResizeToContents);
@@ -152,9 +153,11 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_saveWebPage = new QPushButton(QStringLiteral("Save as &web page..."), this);
     m_saveWebPage->setObjectName(QStringLiteral("RunReportSaveWebPage"));
     m_again = new QPushButton(QStringLiteral("Convert &failed again"), this);
+    m_rest = new QPushButton(QStringLiteral("Convert the res&t"), this);
+    m_rest->setObjectName(QStringLiteral("RunReportConvertRest"));
     m_remove = new QPushButton(QStringLiteral("&Remove converted rows"), this);
     auto* open = new QPushButton(QStringLiteral("&Open output folder"), this);
-    for (QPushButton* button : {m_copy, m_save, m_saveWebPage, m_again, m_remove, open})
+    for (QPushButton* button : {m_copy, m_save, m_saveWebPage, m_again, m_rest, m_remove, open})
         button->setAutoDefault(false);
     m_copy->setObjectName(QStringLiteral("RunReportCopy"));
     m_save->setObjectName(QStringLiteral("RunReportSave"));
@@ -166,7 +169,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
 
     auto* actions = new QHBoxLayout;
-    for (QPushButton* button : {m_copy, m_save, m_saveWebPage, m_again, m_remove, open})
+    for (QPushButton* button : {m_copy, m_save, m_saveWebPage, m_again, m_rest, m_remove, open})
         actions->addWidget(button);
     actions->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -183,6 +186,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     connect(m_save, &QPushButton::clicked, this, &RunReportView::save);
     connect(m_saveWebPage, &QPushButton::clicked, this, &RunReportView::saveWebPage);
     connect(m_again, &QPushButton::clicked, this, &RunReportView::convertFailedAgain);
+    connect(m_rest, &QPushButton::clicked, this, &RunReportView::convertRest);
     connect(m_remove, &QPushButton::clicked, this, &RunReportView::removeConvertedRows);
     connect(open, &QPushButton::clicked, this, &RunReportView::openOutputFolder);
     connect(m_eachFailure, &QCheckBox::clicked, this, &RunReportView::reportEachFailureChosen);
@@ -199,9 +203,12 @@ void RunReportView::refresh(bool running)
     const RunTally& tally = m_report.tally();
     QString summary = entries.isEmpty() ? QStringLiteral("Nothing failed, and nothing lost "
                                                          "anything in its conversion.")
-                                        : QStringLiteral("%1 failed, %2 converted with warnings.")
+                                        : QStringLiteral("%1 failed, %2 converted with warnings")
                                               .arg(tally.failed)
                                               .arg(tally.withWarnings);
+    if (!entries.isEmpty())
+        summary += tally.notDone > 0 ? QStringLiteral(", %1 not converted.").arg(tally.notDone)
+                                     : QStringLiteral(".");
     if (running)
         summary += QStringLiteral(" The run is still going.");
     m_summary->setText(summary);
@@ -209,6 +216,7 @@ void RunReportView::refresh(bool running)
     m_save->setEnabled(!m_report.isEmpty());
     m_saveWebPage->setEnabled(!running && !m_report.isEmpty());
     m_again->setEnabled(!running && tally.failed > 0);
+    m_rest->setEnabled(!running && tally.notDone > 0);
     m_remove->setEnabled(!running);
     if (m_list->topLevelItemCount() > 0 && m_list->currentItem() == nullptr)
         m_list->setCurrentItem(m_list->topLevelItem(0));

@@ -13,10 +13,12 @@ class RunReport;
 class UserDialogs;
 
 // The run report: a window of its own, beside the main window, listing every file of the last
-// run that failed or converted with warnings, with what happened, a row a file. Reachable by
+// run that failed, converted with warnings or was left by a stop, with what happened, a row a
+// file. Reachable by
 // keyboard (the list takes the focus; each row reads as the file and what happened) and by
 // screen readers; its text can be copied or saved. Its buttons act on the outcome: convert the
-// failed rows again, remove the converted rows, open the output folder.
+// failed rows again, convert the rest that a stop left, remove the converted rows, open the
+// output folder.
 class RunReportView : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
 
 signals:
     void convertFailedAgain();
+    // "Convert the rest": the files a stop left.
+    void convertRest();
     void removeConvertedRows();
     void openOutputFolder();
     // "Save as web page...": the migration page of the run.
@@ -53,6 +57,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_saveWebPage = nullptr;
     QPushButton* m_again = nullptr;
+    QPushButton* m_rest = nullptr;
     QPushButton* m_remove = nullptr;
     QCheckBox* m_eachFailure = nullptr;
 };

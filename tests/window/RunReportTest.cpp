@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -163,6 +164,42 @@ TEST(RunReport, TheFailedRowsAloneAreConvertedAgainThenTheConvertedRowsGo)
                           QStringLiteral("RunReportRemoveConverted")),
                       Qt::LeftButton);
     EXPECT_EQ(f.window->fileList().rows(), QStringList{f.path(QStringLiteral("late.pptx"))});
+}
+
+TEST(RunReport, AfterAStopTheRestIsListedCountedAndConvertedOnAsk)
+{
+    ReportFixture f;
+    // The first failure's box is answered with Stop while c's load is held: c, d and e are left.
+    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("True"));
+    f.dialogs.messageAnswers.push_back(MessageAnswer::Stop);
+    f.office.blockLoadsOf = {fileUrl(f.decks[2])};
+    ASSERT_TRUE(f.convert());
+    f.click("RunReportButton");
+    EXPECT_EQ(f.reportRows(), QStringList({QStringLiteral("b.pptx | Failed"),
+                                           QStringLiteral("c.pptx | Not converted"),
+                                           QStringLiteral("d.pptx | Not converted"),
+                                           QStringLiteral("e.pptx | Not converted")}));
+    EXPECT_EQ(
+        f.window->runReportView().findChild<QLabel*>(QStringLiteral("RunReportSummary"))->text(),
+        QStringLiteral("1 failed, 0 converted with warnings, 3 not converted."));
+    auto* rest =
+        f.window->runReportView().findChild<QPushButton*>(QStringLiteral("RunReportConvertRest"));
+    ASSERT_TRUE(rest->isEnabled());
+
+    // The rest, and only it, is converted: the damaged d fails again, b is left to its button.
+    f.office.blockLoadsOf.clear();
+    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("False"));
+    const qsizetype before = f.loads();
+    QTest::mouseClick(rest, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->conversionRun().isConverting(); }));
+    const QStringList loaded = f.office.recorded().filter(QStringLiteral("load ")).mid(before);
+    ASSERT_EQ(loaded.size(), 3) << loaded.join(u'\n').toStdString();
+    for (int deck : {2, 3, 4})
+        EXPECT_TRUE(loaded[deck - 2].contains(QFileInfo(f.decks[deck]).fileName()))
+            << loaded.join(u'\n').toStdString();
+    EXPECT_EQ(f.window->fileList().rowState(5), FileList::RowState::Converted);
+    EXPECT_EQ(f.window->fileList().rowState(4), FileList::RowState::Failed);
+    EXPECT_FALSE(rest->isEnabled());
 }
 
 TEST(RunReport, ReadsFailuresFirstWithWholeNamesSortsByColumnAndSavesInTheOutputFolder)

@@ -160,30 +160,26 @@ void MainWindow::startConverting()
 
 void MainWindow::convertFailedAgain()
 {
-    if (m_run.isConverting())
-        return;
-    std::vector<int> failed;
-    for (int row = 1; row <= m_list.count(); ++row)
-        if (m_list.rowState(row) == FileList::RowState::Failed)
-            failed.push_back(row);
-    if (failed.empty())
-        return;
-    readRunSettings();
-    m_run.convertRows(failed);
+    convertRowsIn(FileList::RowState::Failed);
 }
 
 void MainWindow::convertRest()
 {
+    convertRowsIn(FileList::RowState::NotConverted);
+}
+
+void MainWindow::convertRowsIn(FileList::RowState state)
+{
     if (m_run.isConverting())
         return;
-    std::vector<int> rest;
+    std::vector<int> rows;
     for (int row = 1; row <= m_list.count(); ++row)
-        if (m_list.rowState(row) == FileList::RowState::NotConverted)
-            rest.push_back(row);
-    if (rest.empty())
+        if (m_list.rowState(row) == state)
+            rows.push_back(row);
+    if (rows.empty())
         return;
     readRunSettings();
-    m_run.convertRows(rest);
+    m_run.convertRows(rows);
 }
 
 void MainWindow::removeConvertedRows()

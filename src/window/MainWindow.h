@@ -98,6 +98,8 @@ private:
     QHash<QWidget*, QRect> m_placed;
 
     void buildControls();
+    // Converts the rows that show this state, unless a run goes on.
+    void convertRowsIn(FileList::RowState state);
     // What the buttons, the list, the run and its report do when used.
     void connectControls();
     void describeForAssistiveTools();

@@ -1,3 +1,4 @@
+#include "DesktopOpener.h"
 #include "FileListView.h"
 #include "MainWindow.h"
 #include "ProgressBar.h"
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QUrl>
 
 namespace tallowmere {
 
@@ -125,6 +127,10 @@ void MainWindow::connectControls()
     connect(m_reportView, &RunReportView::convertFailedAgain, this,
             &MainWindow::convertFailedAgain);
     connect(m_reportView, &RunReportView::convertRest, this, &MainWindow::convertRest);
+    connect(m_reportView, &RunReportView::openSource, this,
+            [this](const QString& file) { m_services.opener.open(QUrl::fromLocalFile(file)); });
+    connect(m_reportView, &RunReportView::showSourceInFolder, this,
+            [this](const QString& file) { m_services.opener.showInFolder(file); });
     connect(m_reportView, &RunReportView::removeConvertedRows, this,
             &MainWindow::removeConvertedRows);
     connect(m_reportView, &RunReportView::openOutputFolder, this, &MainWindow::openOutputFolder);

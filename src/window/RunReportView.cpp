@@ -5,6 +5,7 @@
 #include "RunReport.h"
 #include "UserDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -43,6 +45,7 @@ public:
         setText(WhatColumn, entry.what);
         setText(ResultColumn, entry.result.isEmpty() ? QString() : fileNameOf(entry.result));
         setText(FolderColumn, folder);
+        setData(FileColumn, Qt::UserRole, entry.file);
         setToolTip(FileColumn, plainToolTip(entry.file));
         setToolTip(WhatColumn, plainToolTip(entry.what));
         if (!entry.result.isEmpty())
@@ -144,6 +147,28 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
         if (section == WhatColumn)
             m_list->doItemsLayout();
     });
+    // Each row's source can be opened or shown in its folder, by its menu (right click or the
+    // menu key on the current row).
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->setObjectName(QStringLiteral("RunReportRowMenu"));
+    QAction* openSourceAction = m_rowMenu->addAction(QStringLiteral("Open &source"));
+    openSourceAction->setObjectName(QStringLiteral("RunReportOpenSource"));
+    QAction* showSourceAction = m_rowMenu->addAction(QStringLiteral("Show source in &folder"));
+    showSourceAction->setObjectName(QStringLiteral("RunReportShowSource"));
+    const auto currentSource = [this] {
+        const QTreeWidgetItem* item = m_list->currentItem();
+        return item != nullptr ? item->data(FileColumn, Qt::UserRole).toString() : QString();
+    };
+    connect(openSourceAction, &QAction::triggered, this, [this, currentSource] {
+        if (const QString file = currentSource(); !file.isEmpty())
+            emit openSource(file);
+    });
+    connect(showSourceAction, &QAction::triggered, this, [this, currentSource] {
+        if (const QString file = currentSource(); !file.isEmpty())
+            emit showSourceInFolder(file);
+    });
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &RunReportView::showRowMenu);
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(OutcomeColumn, Qt::AscendingOrder);
     m_summary->setBuddy(m_list);
@@ -222,6 +247,19 @@ void RunReportView::refresh(bool running)
         m_list->setCurrentItem(m_list->topLevelItem(0));
     if (!isVisible())
         fitToContent();
+}
+
+void RunReportView::showRowMenu(const QPoint& point)
+{
+    // From the keyboard the point is the list's middle: the current row's menu is meant.
+    QTreeWidgetItem* item = m_list->itemAt(point);
+    if (item == nullptr || !m_list->viewport()->rect().contains(point))
+        item = m_list->currentItem();
+    if (item == nullptr)
+        return;
+    m_list->setCurrentItem(item);
+    const QPoint at = m_list->visualItemRect(item).center();
+    m_rowMenu->popup(m_list->viewport()->mapToGlobal(at));
 }
 
 void RunReportView::fitToContent()

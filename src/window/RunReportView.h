@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 
@@ -39,6 +40,9 @@ signals:
     void convertFailedAgain();
     // "Convert the rest": the files a stop left.
     void convertRest();
+    // A row's "Open source" and "Show source in folder", with the source's path.
+    void openSource(const QString& file);
+    void showSourceInFolder(const QString& file);
     void removeConvertedRows();
     void openOutputFolder();
     // "Save as web page...": the migration page of the run.
@@ -48,7 +52,14 @@ signals:
 private:
     // The size it opens at, from what it lists.
     void fitToContent();
+    // The menu of the row at the point (of the current row, from the keyboard).
+    void showRowMenu(const QPoint& point);
 
+public:
+    // The rows' menu (for tests and assistive tools).
+    QMenu& rowMenu() { return *m_rowMenu; }
+
+private:
     const RunReport& m_report;
     UserDialogs& m_dialogs;
     QLabel* m_summary = nullptr;
@@ -60,6 +71,7 @@ private:
     QPushButton* m_rest = nullptr;
     QPushButton* m_remove = nullptr;
     QCheckBox* m_eachFailure = nullptr;
+    QMenu* m_rowMenu = nullptr;
 };
 
 } // namespace tallowmere

@@ -5,20 +5,24 @@
 #include "RunReportView.h"
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace tallowmere;
@@ -185,6 +189,20 @@ TEST(RunReport, AfterAStopTheRestIsListedCountedAndConvertedOnAsk)
     auto* rest =
         f.window->runReportView().findChild<QPushButton*>(QStringLiteral("RunReportConvertRest"));
     ASSERT_TRUE(rest->isEnabled());
+
+    // Each row's menu opens its source or shows it in its folder.
+    auto* list = f.window->runReportView().findChild<QTreeWidget*>(QStringLiteral("RunReportList"));
+    const QPoint onD = list->visualItemRect(list->topLevelItem(2)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onD, list->viewport()->mapToGlobal(onD));
+    QApplication::sendEvent(list->viewport(), &rightClick);
+    QMenu& menu = f.window->runReportView().rowMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    menu.findChild<QAction*>(QStringLiteral("RunReportOpenSource"))->trigger();
+    menu.findChild<QAction*>(QStringLiteral("RunReportShowSource"))->trigger();
+    menu.hide();
+    EXPECT_EQ(f.opener.opened, QList<QUrl>({QUrl::fromLocalFile(f.decks[3]),
+                                            QUrl::fromLocalFile(f.path(QStringLiteral("talks")) +
+                                                                QLatin1Char('/'))}));
 
     // The rest, and only it, is converted: the damaged d fails again, b is left to its button.
     f.office.blockLoadsOf.clear();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -169,6 +170,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &RunReportView::showRowMenu);
+    m_list->installEventFilter(this);
     m_list->setSortingEnabled(true);
     m_list->sortByColumn(OutcomeColumn, Qt::AscendingOrder);
     m_summary->setBuddy(m_list);
@@ -249,11 +251,21 @@ void RunReportView::refresh(bool running)
         fitToContent();
 }
 
+bool RunReportView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        showRowMenu(QPoint(-1, -1));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void RunReportView::showRowMenu(const QPoint& point)
 {
-    // From the keyboard the point is the list's middle: the current row's menu is meant.
-    QTreeWidgetItem* item = m_list->itemAt(point);
-    if (item == nullptr || !m_list->viewport()->rect().contains(point))
+    QTreeWidgetItem* item =
+        m_list->viewport()->rect().contains(point) ? m_list->itemAt(point) : nullptr;
+    if (item == nullptr)
         item = m_list->currentItem();
     if (item == nullptr)
         return;

@@ -52,8 +52,10 @@ signals:
 private:
     // The size it opens at, from what it lists.
     void fitToContent();
-    // The menu of the row at the point (of the current row, from the keyboard).
+    // The menu of the row at the point (in the list's viewport), or of the current row.
     void showRowMenu(const QPoint& point);
+    // The menu key shows the current row's menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
     // The rows' menu (for tests and assistive tools).

@@ -197,12 +197,20 @@ TEST(RunReport, AfterAStopTheRestIsListedCountedAndConvertedOnAsk)
     QApplication::sendEvent(list->viewport(), &rightClick);
     QMenu& menu = f.window->runReportView().rowMenu();
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
-    menu.findChild<QAction*>(QStringLiteral("RunReportOpenSource"))->trigger();
     menu.findChild<QAction*>(QStringLiteral("RunReportShowSource"))->trigger();
     menu.hide();
-    EXPECT_EQ(f.opener.opened, QList<QUrl>({QUrl::fromLocalFile(f.decks[3]),
-                                            QUrl::fromLocalFile(f.path(QStringLiteral("talks")) +
-                                                                QLatin1Char('/'))}));
+    // The menu key shows the current row's (not the one at the list's corner).
+    list->setCurrentItem(list->topLevelItem(0));
+    list->setCurrentItem(list->topLevelItem(2));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                              list->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(list, &menuKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    menu.findChild<QAction*>(QStringLiteral("RunReportOpenSource"))->trigger();
+    menu.hide();
+    EXPECT_EQ(f.opener.opened,
+              QList<QUrl>({QUrl::fromLocalFile(f.path(QStringLiteral("talks")) + QLatin1Char('/')),
+                           QUrl::fromLocalFile(f.decks[3])}));
 
     // The rest, and only it, is converted: the damaged d fails again, b is left to its button.
     f.office.blockLoadsOf.clear();

@@ -139,6 +139,8 @@ public:
                 at = close < 0 ? -1 : close + 1;
             } else if (next == '?') {
                 at = past(at + 2, "?>");
+            } else if (m_xml.sliced(at).startsWith("<!DOCTYPE")) {
+                at = pastDocumentType(at + 9);
             } else if (next == '!') {
                 at = past(at + 2, ">");
             } else {
@@ -153,6 +155,33 @@ private:
     {
         const qsizetype found = find(m_xml, from, end);
         return found < 0 ? -1 : found + end.size();
+    }
+
+    // Just past a document type declaration, whose internal subset (in brackets) declares
+    // entities and elements whose quoted texts and comments may hold '>' and ']'; -1 when it
+    // never ends. Each byte is passed once.
+    qsizetype pastDocumentType(qsizetype at) const
+    {
+        char quote = 0;
+        bool inSubset = false;
+        for (; at >= 0 && at < m_xml.size(); ++at) {
+            const char character = m_xml[at];
+            if (quote != 0) {
+                if (character == quote)
+                    quote = 0;
+            } else if (character == '"' || character == '\'') {
+                quote = character;
+            } else if (inSubset && m_xml.sliced(at).startsWith("<!--")) {
+                at = past(at + 4, "-->") - 1;
+            } else if (character == '[') {
+                inSubset = true;
+            } else if (character == ']') {
+                inSubset = false;
+            } else if (character == '>' && !inSubset) {
+                return at + 1;
+            }
+        }
+        return -1;
     }
 
     qsizetype nameEnd(qsizetype from) const

@@ -45,6 +45,11 @@ TEST(XmlParts, StartElementsAndTheirAttributesWhateverSurroundsThem)
          "typeface=\"No\"/>]]>"
          "</r><a:latin typeface=\"Yes\"/>",
          {QStringLiteral("r"), QStringLiteral("a:latin[typeface=Yes]")}},
+        {"a document type's internal subset hides its declarations, whatever they quote",
+         "<!DOCTYPE p:sld [ <!ENTITY x \"1 > 0 <a:latin typeface='No'/> ]>\"> <!-- ]> <b/> -->"
+         "<!ELEMENT c ANY> ]><p:sld><a:latin typeface=\"Yes\"/></p:sld>",
+         {QStringLiteral("p:sld"), QStringLiteral("a:latin[typeface=Yes]")}},
+        {"an unended internal subset", "<!DOCTYPE x [ <a/>", {}},
         {"unknown and broken references stay as written",
          "<a typeface=\"&nbsp; &#0; &#xD800; &#99999999; & ;\"/>",
          {QStringLiteral("a[typeface=&nbsp; &#0; &#xD800; &#99999999; & ;]")}},

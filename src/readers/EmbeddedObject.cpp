@@ -154,18 +154,23 @@ ObjectKind embeddedObjectKind(const QByteArray& bytes, std::optional<int> deckCo
             return {QStringLiteral("PowerPoint presentation")};
         return {UnknownKind};
     }
-    // A stream of the object's compound file (at most 64 KiB), or nothing.
-    const auto stream = [&](const QString& name) {
-        return lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
-            return compoundStream(descriptor, size, name, 64 * 1024, budget);
-        });
-    };
-    const std::optional<QByteArray> description = stream(QStringLiteral("\x01"
-                                                                        "CompObj"));
+    // Its two streams (at most 64 KiB each), from one open of its compound file.
+    std::optional<QByteArray> description;
+    std::optional<QByteArray> summary;
+    lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+        std::optional<CompoundFile> file = CompoundFile::open(descriptor, size, budget);
+        if (file) {
+            description = file->stream(QStringLiteral("\x01"
+                                                      "CompObj"),
+                                       64 * 1024);
+            summary = file->stream(QStringLiteral("\x05"
+                                                  "SummaryInformation"),
+                                   64 * 1024);
+        }
+        return true;
+    });
     if (!description)
         return {UnknownKind};
-    const std::optional<QByteArray> summary = stream(QStringLiteral("\x05"
-                                                                    "SummaryInformation"));
     std::optional<int> codePage = summary ? summaryCodePage(*summary) : std::nullopt;
     if (!codePage)
         codePage = deckCodePage;

@@ -39,13 +39,15 @@ struct RunTally
         }
     }
     int ended() const { return converted + upToDate + failed + notDone; }
-    // "N converted", with " (N with warnings)" when some were: how both front ends begin their
-    // summary.
-    QString convertedText() const
+    // "N converted", with " (N with warnings)" when some were, and ", N up to date" when asked
+    // and some were: how both front ends begin their summary.
+    QString convertedText(bool withUpToDate = false) const
     {
         QString text = QStringLiteral("%1 converted").arg(converted);
         if (withWarnings > 0)
             text += QStringLiteral(" (%1 with warnings)").arg(withWarnings);
+        if (withUpToDate && upToDate > 0)
+            text += QStringLiteral(", %1 up to date").arg(upToDate);
         return text;
     }
     // Files that really ended, not those a stop left.

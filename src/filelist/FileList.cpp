@@ -100,6 +100,11 @@ QString FileList::rowResult(int index) const
     return valid(index) ? m_states[index - 1].result : QString();
 }
 
+QString FileList::rowCause(int index) const
+{
+    return valid(index) ? m_states[index - 1].cause : QString();
+}
+
 QString FileList::rowStateText(int index) const
 {
     if (!valid(index))
@@ -121,6 +126,8 @@ QString FileList::rowStateText(int index) const
         return QStringLiteral("Failed: ") + standing.cause;
     case RowState::NotConverted:
         return QStringLiteral("Not converted (the run was stopped)");
+    case RowState::UpToDate:
+        return QStringLiteral("Up to date") + resultLine(standing.result);
     }
     return {};
 }

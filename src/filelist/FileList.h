@@ -25,6 +25,7 @@ public:
     // Where a row stands in the last run, shown beside it (a coloured mark), in its tooltip and
     // in its description for assistive tools. None: never in a run. ConvertedWithWarnings: the
     // result does not keep everything the deck had (the cause lists what, one line each).
+    // UpToDate: its result of an earlier run records it as it is now, and was left as it is.
     enum class RowState {
         None,
         Waiting,
@@ -32,19 +33,22 @@ public:
         Converted,
         ConvertedWithWarnings,
         Failed,
-        NotConverted
+        NotConverted,
+        UpToDate
     };
-    // The result: where a converted row's result went.
-    // Converted, with warnings or without.
+    // The row has its result: converted (with warnings or without), or up to date.
     static bool isConverted(RowState state)
     {
-        return state == RowState::Converted || state == RowState::ConvertedWithWarnings;
+        return state == RowState::Converted || state == RowState::ConvertedWithWarnings ||
+               state == RowState::UpToDate;
     }
     void setRowState(int index, RowState state, const QString& cause = {},
                      const QString& result = {});
     RowState rowState(int index) const;
     // Where the row's result went in the last run (empty unless converted).
     QString rowResult(int index) const;
+    // The cause of its failure, or its warnings, as set with its state.
+    QString rowCause(int index) const;
     // What the row's state says in words ("Failed: the cause").
     QString rowStateText(int index) const;
     // True when some row holds exactly this text (case-sensitive).

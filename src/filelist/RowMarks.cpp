@@ -56,6 +56,11 @@ QPixmap draw(FileList::RowState state)
         colour = QColor(255, 140, 0);
         hollow = true;
         break;
+    case FileList::RowState::UpToDate: // a converted row's mark, drawn hollow
+        shape.addEllipse(box);
+        colour = Qt::darkGreen;
+        hollow = true;
+        break;
     }
     // A light rim first, then the shape: visible on white and on a dark highlight alike.
     painter.strokePath(shape, QPen(Qt::white, 4));
@@ -83,7 +88,7 @@ QPixmap draw(FileList::RowState state)
 
 QIcon rowMark(FileList::RowState state)
 {
-    static std::array<QIcon, 7> marks;
+    static std::array<QIcon, 8> marks;
     QIcon& mark = marks.at(static_cast<std::size_t>(state));
     if (mark.isNull() && state != FileList::RowState::None) {
         const QPixmap pixmap = draw(state);

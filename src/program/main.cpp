@@ -4,6 +4,7 @@
 #include "OfficeTeardown.h"
 #include "PlatformSeams.h"
 #include "SettingsStore.h"
+#include "SittingStore.h"
 #include "UnoOffice.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ int runWindow(int argc, char* argv[])
                                        return std::unique_ptr<tallowmere::OfficeSuite>(
                                            std::make_unique<tallowmere::UnoOffice>(officeOptions));
                                    },
-                                   &officeTeardown});
+                                   &officeTeardown, tallowmere::SittingStore::defaultFolder()});
     dialogs.setOwner(&window);
     window.startUp();
     window.show();

@@ -10,6 +10,8 @@
 #include "RunHost.h"
 #include "UserDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -21,6 +23,10 @@ namespace {
 
 FileList::RowState rowState(const FileOutcome& outcome)
 {
+    if (outcome.notDone())
+        return FileList::RowState::NotConverted;
+    if (outcome.status == FileOutcome::Status::UpToDate)
+        return FileList::RowState::UpToDate;
     if (outcome.status != FileOutcome::Status::Converted)
         return FileList::RowState::Failed;
     return outcome.warnings.isEmpty() ? FileList::RowState::Converted
@@ -42,6 +48,8 @@ RunReport::Outcome reportOutcome(const FileOutcome& outcome)
         return RunReport::Outcome::NotConverted;
     if (outcome.failed())
         return RunReport::Outcome::Failed;
+    if (outcome.status == FileOutcome::Status::UpToDate)
+        return RunReport::Outcome::UpToDate;
     return outcome.warnings.isEmpty() ? RunReport::Outcome::Converted
                                       : RunReport::Outcome::ConvertedWithWarnings;
 }
@@ -61,6 +69,8 @@ ConversionRun::ConversionRun(RunHost& host, UserDialogs& dialogs,
     // A result that records another source is that deck's conversion: never replaced, not even
     // by one that came under its name while the run went on.
     m_settings.keepResultsOfOtherSources = true;
+    // A result that records its source as it is now is left as it is, unless asked otherwise.
+    m_settings.skipUpToDate = true;
 }
 
 ConversionRun::~ConversionRun()
@@ -144,6 +154,7 @@ void ConversionRun::start(const std::vector<int>& rows)
         sources.push_back({m_sources.back()});
     }
     m_ended.assign(rows.size(), std::nullopt);
+    m_restoredLines.clear();
     m_results = QStringList(static_cast<qsizetype>(rows.size()));
     nameResults();
     m_reported = 0;
@@ -158,7 +169,12 @@ void ConversionRun::start(const std::vector<int>& rows)
     prepareOffices();
 
     RunDriver::Handlers handlers;
-    handlers.output = [this](std::size_t index) { return m_outputs[static_cast<int>(index)]; };
+    handlers.output = [this](std::size_t index) {
+        const QString& output = m_outputs[static_cast<int>(index)];
+        if (!m_treeRoot.isEmpty()) // the mirrored folder, made as its first file goes out
+            QDir().mkpath(QFileInfo(output).path());
+        return output;
+    };
     handlers.started = [this](std::size_t index) { fileStarted(static_cast<int>(index)); };
     handlers.ended = [this](std::size_t index, const FileOutcome& outcome) {
         fileEnded(static_cast<int>(index), outcome);
@@ -184,10 +200,21 @@ void ConversionRun::nameResults()
     // that no result of this run replaces another's. A result an earlier run made of the same
     // source is replaced; one that records another source, or a file that is no result of ours,
     // is kept, and this source takes the next free name.
+    // With the tree kept, each result goes to its source's place below the folder that every
+    // row of the list shares (the same root from run to run while the list stays), as batch
+    // mode's --tree puts it below the folder given.
     m_intoFolder = m_host.resultsIntoFolderSelected();
+    OutputAssignment assignment;
+    if (m_intoFolder && m_keepTree) {
+        QStringList folders;
+        for (int row = 1; row <= m_host.rowCount(); ++row)
+            folders.append(QFileInfo(m_host.rowText(row)).absolutePath());
+        assignment.treeRoot = commonFolder(folders);
+    }
+    m_treeRoot = assignment.treeRoot;
     m_outputs.clear();
-    for (const BatchJob& job :
-         assignOutputs(m_sources, m_intoFolder ? m_host.outputFolderText() : QString(), nullptr))
+    for (const BatchJob& job : assignOutputs(
+             m_sources, m_intoFolder ? m_host.outputFolderText() : QString(), nullptr, assignment))
         m_outputs.append(job.output);
 }
 
@@ -221,15 +248,15 @@ void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
     if (!m_stopping)
         showProgress();
     // What a stop left is no failure of the file's, and nothing of it is reported.
-    const QString result =
-        outcome.status == FileOutcome::Status::Converted ? m_run->output(file) : QString();
+    // (An up-to-date result was not written: the run does not count it among its outputs.)
+    const QString result = outcome.status == FileOutcome::Status::Converted  ? m_run->output(file)
+                           : outcome.status == FileOutcome::Status::UpToDate ? m_outputs[index]
+                                                                             : QString();
     const QString cause =
         outcome.failed()    ? outcome.error
         : outcome.notDone() ? QStringLiteral("The run was stopped before this file was converted.")
                             : warningLines(outcome);
-    m_host.setRowState(m_rowOf[file],
-                       outcome.notDone() ? FileList::RowState::NotConverted : rowState(outcome),
-                       cause, result);
+    m_host.setRowState(m_rowOf[file], rowState(outcome), cause, result);
     m_ended[file] = outcome;
     m_results[index] = result;
     m_report.add({m_sources[index], reportOutcome(outcome), cause, result, index}, m_run->tally());
@@ -320,20 +347,45 @@ QString ConversionRun::fileLabel(int index) const
     return name + QStringLiteral(" (in ") + folder + QLatin1Char(')');
 }
 
-QList<QJsonObject> ConversionRun::reportLines() const
+QList<QJsonObject> ConversionRun::reportLines(bool withSummary) const
 {
     QList<QJsonObject> lines;
-    if (m_ended.empty()) // no run yet
-        return lines;
+    if (m_ended.empty()) // no run yet in this sitting
+        return m_restoredLines;
     for (std::size_t file = 0; file < m_ended.size(); ++file)
         if (m_ended[file])
             lines.append(fileReportLine(m_sources[static_cast<qsizetype>(file)],
                                         m_results[static_cast<qsizetype>(file)], *m_ended[file]));
-    if (!m_isConverting)
+    if (withSummary)
         lines.append(summaryReportLine(
             m_report.tally(), m_seconds,
             RunFacts::ofThisProgram(QStringLiteral("Tallowmere's window")), m_finished));
     return lines;
+}
+
+QString ConversionRun::keepTrail()
+{
+    if (!m_keepTrail)
+        return {};
+    try {
+        const RunTrail::Files files =
+            m_trail.keep(m_report.folderToSaveIn(), m_finished, m_report.text(), reportLines(true));
+        m_report.setTrail({files.text, files.page});
+        return QStringLiteral("\n\nThe run's report is saved in %1 as \"%2\" and \"%3\".")
+            .arg(QDir::toNativeSeparators(folderOf(files.text)), fileNameOf(files.text),
+                 fileNameOf(files.page));
+    } catch (const Failure& failure) {
+        return QStringLiteral("\n\nThe run's report could not be saved: ") + failure.description();
+    }
+}
+
+void ConversionRun::restore(RunReport report, QList<QJsonObject> lines)
+{
+    if (m_isConverting)
+        return;
+    m_report = std::move(report);
+    m_restoredLines = std::move(lines);
+    m_ended.clear();
 }
 
 void ConversionRun::stop()
@@ -369,7 +421,7 @@ void ConversionRun::finishIfDone()
     // The bar keeps where the run came to (all of it, unless stopped), and beside it what the
     // run achieved, until the list changes.
     const RunTally& tally = m_run->tally();
-    QString outcome = tally.convertedText() + QStringLiteral(", %1 failed").arg(tally.failed);
+    QString outcome = tally.convertedText(true) + QStringLiteral(", %1 failed").arg(tally.failed);
     if (m_stopping)
         outcome += QStringLiteral(", %1 not converted").arg(tally.notDone);
     m_host.setProgressText(outcome);
@@ -380,9 +432,10 @@ void ConversionRun::finishIfDone()
                                        : QStringLiteral("Done. ") + outcome + QLatin1Char('.');
     m_seconds = m_run->progress().elapsedSeconds();
     m_finished = QDateTime::currentDateTime();
+    const QString trail = keepTrail();
     emit ending(outcome, m_stopping, m_seconds);
     if (!m_silent)
-        trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message); });
+        trap.at(start_converting_line::Done, [&] { showPlainMessage(m_dialogs, message + trail); });
     m_isConverting = false;
     m_reporting = false;
     m_timer(IdleOfficesLimit, [this, period = ++m_idlePeriod] {

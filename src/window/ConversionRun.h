@@ -5,6 +5,7 @@
 #include "OfficeTeardown.h"
 #include "RunDriver.h"
 #include "RunReport.h"
+#include "RunTrail.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -54,6 +55,15 @@ public:
 
     // Whether results carry their preview image.
     void setPreview(bool preview) { m_settings.preview = preview; }
+    // Whether a deck whose result records it as it is now is converted again (otherwise it is
+    // left as it is: "Up to date").
+    void setConvertUpToDate(bool again) { m_settings.skipUpToDate = !again; }
+    // Whether results into the chosen folder keep the folders of their sources, below the
+    // folder every row of the list shares.
+    void setKeepTree(bool keep) { m_keepTree = keep; }
+    // Whether each run's report is kept beside its results without asking (see RunTrail).
+    void setKeepTrail(bool keep) { m_keepTrail = keep; }
+    RunTrail& trail() { return m_trail; }
     // Whether each failure raises a report box (otherwise it is marked in the list only).
     void setReportEachFailure(bool each) { m_reportEachFailure = each; }
     // How many offices convert at once; takes effect from the next run.
@@ -72,9 +82,11 @@ public:
 
     // What the files of the last run came to (of this one, as it goes).
     const RunReport& report() const { return m_report; }
+    // The report and its lines of a run of an earlier sitting, until the next run.
+    void restore(RunReport report, QList<QJsonObject> lines);
     // The same as the JSON report's lines (a line for each file that ended, and a summary once
     // the run has ended), which the migration page is drawn from.
-    QList<QJsonObject> reportLines() const;
+    QList<QJsonObject> reportLines() const { return reportLines(!m_isConverting); }
 
 signals:
     // The run is ending, with what it came to ("3 converted, 1 failed"), whether a stop ended
@@ -99,6 +111,10 @@ private:
     void takeOutcomes();
     void reportInOrder();
     void finishIfDone();
+    // The lines, with the run's summary when asked.
+    QList<QJsonObject> reportLines(bool withSummary) const;
+    // Keeps the report of the run that ended (see RunTrail); what the closing message adds.
+    QString keepTrail();
     // How a row's reports name its file.
     QString fileLabel(int index) const;
 
@@ -134,10 +150,15 @@ private:
     QStringList m_results;     // by file: where its result went, once it ended converted
     QStringList m_outputs;     // by file: where its result goes
     bool m_intoFolder = false; // the run's output rule
-    int m_reported = 0;        // files whose failures have been reported, in order
-    double m_seconds = 0;      // how long the last run took, once it has ended
-    QDateTime m_finished;      // when it ended (the saved report's and page's "When")
+    bool m_keepTree = false;
+    QString m_treeRoot;   // the run's: the folders below it are kept (empty: not kept)
+    int m_reported = 0;   // files whose failures have been reported, in order
+    double m_seconds = 0; // how long the last run took, once it has ended
+    QDateTime m_finished; // when it ended (the saved report's and page's "When")
     RunReport m_report;
+    QList<QJsonObject> m_restoredLines; // of an earlier sitting's run
+    bool m_keepTrail = false;
+    RunTrail m_trail;
 };
 
 } // namespace tallowmere

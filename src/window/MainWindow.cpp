@@ -18,6 +18,7 @@
 #include "SettingsStore.h"
 #include "UserDialogs.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,17 +28,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
 
 namespace tallowmere {
 
 MainWindow::MainWindow(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_pointer(*this),
+    : QWidget(parent), m_services(std::move(services)), m_sitting(m_services.stateFolder),
+      m_pointer(*this),
       m_run(*this, m_services.dialogs, m_services.makeOffice, m_services.officeTeardown),
       m_scan(m_services.folders)
 {
     installAssistiveToolInterfaces();
     setObjectName(QStringLiteral("Form1"));
+    m_run.setKeepTrail(true);
     buildControls();
 }
 
@@ -83,6 +87,12 @@ void MainWindow::outputOptionChosen()
 void MainWindow::saveOutputFolder()
 {
     m_services.settings.save(settings_key::OutputFolder, m_outputFolderEdit->text());
+}
+
+void MainWindow::saveChoice(const SettingKey& key, bool checked)
+{
+    runUntrapped(ReportedHandler::OutputOptionChosen,
+                 [&] { m_services.settings.save(key, textFromTruth(checked)); });
 }
 
 void MainWindow::setOutputFolderText(const QString& text)
@@ -133,6 +143,8 @@ void MainWindow::readRunSettings()
     // "ReportEachFailure" = False marks failures in the list without a report box each.
     m_run.setPreview(settingTruth(settings_key::Preview));
     m_run.setReportEachFailure(settingTruth(settings_key::ReportEachFailure));
+    m_run.setConvertUpToDate(m_convertUpToDate->isChecked());
+    m_run.setKeepTree(m_keepTree->isChecked());
     m_run.setWorkers(officesPerRun());
     if (!m_run.isConverting())
         makeDefaultOutputFolder();
@@ -428,6 +440,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // offices are ended with the window.
     m_scan.stop();
     m_run.abandon();
+    saveSittingNow(); // rows the run left are taken as not converted at the next start
     try {
         m_services.settings.save(settings_key::WindowGeometry,
                                  QString::fromLatin1(saveGeometry().toBase64()));
@@ -436,6 +449,45 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::keepSitting()
+{
+    if (m_sittingSaveDue)
+        return;
+    m_sittingSaveDue = true;
+    QTimer::singleShot(0, this, [this] { saveSittingNow(); });
+}
+
+void MainWindow::saveSittingNow()
+{
+    m_sittingSaveDue = false;
+    try {
+        m_sitting.saveList(m_list, m_run.report());
+    } catch (const Failure& failure) {
+        if (m_sittingFailureTold)
+            return;
+        m_sittingFailureTold = true; // once a sitting: the list itself is not touched
+        showPlainMessage(m_services.dialogs,
+                         QStringLiteral("The list cannot be kept for the next start: ") +
+                             failure.description());
+    }
+}
+
+void MainWindow::restoreSitting()
+{
+    SittingStore::Sitting sitting = m_sitting.load();
+    QStringList files;
+    for (const SittingStore::Row& row : std::as_const(sitting.rows))
+        files.append(row.file);
+    m_list.addRows(files);
+    const int first = m_list.count() - static_cast<int>(files.size()) + 1;
+    for (int i = 0; i < sitting.rows.size(); ++i)
+        if (sitting.rows[i].state != FileList::RowState::None)
+            m_list.setRowState(first + i, sitting.rows[i].state, sitting.rows[i].cause,
+                               sitting.rows[i].result);
+    m_reportButton->setEnabled(!sitting.report.isEmpty());
+    m_run.restore(std::move(sitting.report), std::move(sitting.lines));
 }
 
 bool MainWindow::listLocked() const
@@ -490,6 +542,8 @@ void MainWindow::setRunning(bool running)
     // What a run refuses is greyed while it goes on (adding stays open: it waits for the next
     // run); the output rule cannot change under a run.
     m_clearButton->setEnabled(!running);
+    if (running) // its lines are kept once it has ended
+        m_sitting.dropLines();
     m_saveOptionFrame->setEnabled(!running);
 }
 

@@ -8,6 +8,7 @@
 #include "RunReportView.h"
 #include "Services.h"
 #include "SettingKeys.h"
+#include "SittingStore.h"
 #include "WindowPointer.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <stop_token>
 #include <thread>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -109,6 +111,8 @@ private:
     void addRecordedSampleFiles();
     void saveOutputOption();
     void saveOutputFolder();
+    // A check box of the save options, kept in the settings as it is clicked.
+    void saveChoice(const SettingKey& key, bool checked);
     void setOutputFolderText(const QString& text);
     void selectOption(QRadioButton& option, bool selected);
     void outputOptionChosen();
@@ -140,7 +144,15 @@ private:
                      const QString& result) override;
     FileList::RowState rowState(int index) override { return m_list.rowState(index); }
 
+    // Keeps the list and the last report for the next sitting, once the events in hand are done.
+    void keepSitting();
+    void saveSittingNow();
+    void restoreSitting();
+
     Services m_services;
+    SittingStore m_sitting;
+    bool m_sittingSaveDue = false;
+    bool m_sittingFailureTold = false;
     FileList m_list;
     WindowPointer m_pointer;
     ConversionRun m_run;
@@ -168,6 +180,8 @@ private:
     QRadioButton* m_resultsIntoFolder = nullptr;
     QRadioButton* m_resultsBesideSource = nullptr;
     QLineEdit* m_outputFolderEdit = nullptr;
+    QCheckBox* m_keepTree = nullptr;
+    QCheckBox* m_convertUpToDate = nullptr;
 };
 
 } // namespace tallowmere

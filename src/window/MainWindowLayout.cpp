@@ -1,9 +1,12 @@
 #include "DesktopOpener.h"
+#include "Failure.h"
 #include "FileListView.h"
 #include "MainWindow.h"
 #include "ProgressBar.h"
 #include "RowMenu.h"
+#include "UserDialogs.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -103,6 +106,14 @@ void MainWindow::buildControls()
     m_outputFolderEdit->setGeometry(twips(240, 300, 5670, 345));
     m_chooseFolderButton =
         button("PushButton3", "...", twips(6000, 300, 600, 345), m_outputFolderFrame);
+    // Beside the options: what a run does with the folders and with results already there.
+    m_keepTree = new QCheckBox(QStringLiteral("&Keep folder tree"), m_saveOptionFrame);
+    m_keepTree->setObjectName(QStringLiteral("KeepTree"));
+    m_keepTree->setGeometry(twips(3960, 300, 3600, 255));
+    m_convertUpToDate =
+        new QCheckBox(QStringLiteral("Convert up-to-date files a&gain"), m_saveOptionFrame);
+    m_convertUpToDate->setObjectName(QStringLiteral("ConvertAgain"));
+    m_convertUpToDate->setGeometry(twips(3960, 1410, 3600, 255));
 
     describeForAssistiveTools();
 
@@ -145,6 +156,13 @@ void MainWindow::connectControls()
             m_reportView->refresh(m_run.isConverting());
     });
     connect(&m_run, &ConversionRun::ending, this, &MainWindow::tellRunEnded);
+    connect(
+        &m_run.trail(), &RunTrail::pageFailed, this,
+        [this](const QString& page, const QString& why) {
+            showPlainMessage(
+                m_services.dialogs,
+                QStringLiteral("The run's web page could not be saved as %1: %2").arg(page, why));
+        });
     connect(&m_run, &ConversionRun::finished, this, [this] {
         m_reportButton->setEnabled(true); // every file's outcome, to save
         if (m_reportView->isVisible())
@@ -172,12 +190,30 @@ void MainWindow::connectControls()
                     for (int row = first; row <= last; ++row)
                         m_list.setRowState(row + 1, FileList::RowState::Waiting);
             });
+    // Each change is kept for the next sitting.
+    connect(&m_list, &QAbstractItemModel::rowsInserted, this, &MainWindow::keepSitting);
+    connect(&m_list, &QAbstractItemModel::rowsRemoved, this, &MainWindow::keepSitting);
+    connect(&m_list, &QAbstractItemModel::rowsMoved, this, &MainWindow::keepSitting);
+    connect(&m_list, &QAbstractItemModel::modelReset, this, &MainWindow::keepSitting);
+    connect(&m_list, &QAbstractItemModel::dataChanged, this, &MainWindow::keepSitting);
+    connect(&m_run, &ConversionRun::finished, this, [this] {
+        try {
+            m_sitting.saveLines(m_run.reportLines());
+        } catch (const Failure&) {
+            // The page of this run is drawn from the run itself until the program ends.
+        }
+        keepSitting();
+    });
     connect(&m_list, &QAbstractItemModel::rowsRemoved, this, listChanged);
     connect(&m_list, &QAbstractItemModel::rowsMoved, this, listChanged);
     connect(&m_list, &QAbstractItemModel::modelReset, this, listChanged);
     connect(&m_list, &QAbstractItemModel::dataChanged, this, listChanged);
     connect(m_resultsIntoFolder, &QRadioButton::clicked, this, &MainWindow::outputOptionChosen);
     connect(m_resultsBesideSource, &QRadioButton::clicked, this, &MainWindow::outputOptionChosen);
+    connect(m_keepTree, &QCheckBox::clicked, this,
+            [this](bool checked) { saveChoice(settings_key::KeepTree, checked); });
+    connect(m_convertUpToDate, &QCheckBox::clicked, this,
+            [this](bool checked) { saveChoice(settings_key::ConvertUpToDate, checked); });
     connect(m_outputFolderEdit, &QLineEdit::textEdited, this, [this] {
         runUntrapped(ReportedHandler::OutputFolderEdited, [this] { saveOutputFolder(); });
     });
@@ -203,6 +239,12 @@ void MainWindow::describeForAssistiveTools()
         {m_chooseFolderButton, "Choose output folder",
          "Opens a folder browser for the output folder."},
         {m_outputFolderFrame, "Output folder panel", ""},
+        {m_keepTree, "",
+         "With results saved to the chosen folder, each goes into the folders its file is in, "
+         "below the folder that all files of the list share."},
+        {m_convertUpToDate, "",
+         "Converts files again whose results were made from them as they are now; otherwise "
+         "those are left as they are and marked up to date."},
         {m_addFolderButton, "",
          "Asks for an extension and a folder, then adds every matching file "
          "below that folder."},
@@ -228,10 +270,11 @@ void MainWindow::describeForAssistiveTools()
           static_cast<QWidget*>(m_reportButton)})
         widget->raise();
     // The keyboard goes through the window in reading order.
-    const QList<QWidget*> order = {m_listView,         m_addFilesButton,     m_addFolderButton,
-                                   m_clearButton,      m_samplesButton,      m_resultsIntoFolder,
-                                   m_outputFolderEdit, m_chooseFolderButton, m_resultsBesideSource,
-                                   m_startButton,      m_reportButton};
+    const QList<QWidget*> order = {
+        m_listView,      m_addFilesButton,      m_addFolderButton,  m_clearButton,
+        m_samplesButton, m_resultsIntoFolder,   m_outputFolderEdit, m_chooseFolderButton,
+        m_keepTree,      m_resultsBesideSource, m_convertUpToDate,  m_startButton,
+        m_reportButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     m_progressBar->setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,7 @@
 #include "RunReport.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace {
 
 bool toActOn(const RunReport::Entry& entry)
 {
-    return entry.outcome != RunReport::Outcome::Converted;
+    return entry.outcome != RunReport::Outcome::Converted &&
+           entry.outcome != RunReport::Outcome::UpToDate;
 }
 
 } // namespace
@@ -30,6 +32,7 @@ void RunReport::begin(const QString& outputFolder, QDateTime started)
     m_tally = {};
     m_outputFolder = outputFolder;
     m_started = std::move(started);
+    m_trail.clear();
 }
 
 void RunReport::add(Entry entry, const RunTally& tally)
@@ -60,6 +63,8 @@ QString RunReport::outcomeText(Outcome outcome)
         return QStringLiteral("Converted with warnings");
     case Outcome::Converted:
         return QStringLiteral("Converted");
+    case Outcome::UpToDate:
+        return QStringLiteral("Up to date");
     case Outcome::NotConverted:
         break;
     }
@@ -71,7 +76,7 @@ QString RunReport::text() const
     QString text = QStringLiteral("Run report, %1\n").arg(m_started.toString(Qt::ISODate));
     text += QStringLiteral("%1 files: %2, %3 failed, %4 not converted\n")
                 .arg(m_tally.ended())
-                .arg(m_tally.convertedText())
+                .arg(m_tally.convertedText(true))
                 .arg(m_tally.failed)
                 .arg(m_tally.notDone);
     text += m_outputFolder.isEmpty()
@@ -86,6 +91,66 @@ QString RunReport::text() const
             text += QStringLiteral("    ") + line + QLatin1Char('\n');
     }
     return text;
+}
+
+namespace {
+
+// The tally's counts by the names the report lines give them.
+struct TallyCount
+{
+    const char* name;
+    int RunTally::*count;
+};
+constexpr TallyCount TallyCounts[] = {
+    {"converted", &RunTally::converted},    {"with-warnings", &RunTally::withWarnings},
+    {"with-losses", &RunTally::withLosses}, {"up-to-date", &RunTally::upToDate},
+    {"failed", &RunTally::failed},          {"not-converted", &RunTally::notDone}};
+
+} // namespace
+
+QJsonObject RunReport::toJson() const
+{
+    QJsonArray entries;
+    for (const Entry& entry : m_entries)
+        entries.append(QJsonObject{{QStringLiteral("file"), entry.file},
+                                   {QStringLiteral("outcome"), static_cast<int>(entry.outcome)},
+                                   {QStringLiteral("what"), entry.what},
+                                   {QStringLiteral("result"), entry.result},
+                                   {QStringLiteral("position"), entry.position}});
+    QJsonObject tally;
+    for (const TallyCount& count : TallyCounts)
+        tally.insert(QLatin1String(count.name), m_tally.*count.count);
+    return {{QStringLiteral("output-folder"), m_outputFolder},
+            {QStringLiteral("started"), m_started.toString(Qt::ISODateWithMs)},
+            {QStringLiteral("trail"), QJsonArray::fromStringList(m_trail)},
+            {QStringLiteral("tally"), tally},
+            {QStringLiteral("entries"), entries}};
+}
+
+RunReport RunReport::fromJson(const QJsonObject& object)
+{
+    RunReport report;
+    report.m_outputFolder = object.value(QStringLiteral("output-folder")).toString();
+    report.m_started = QDateTime::fromString(object.value(QStringLiteral("started")).toString(),
+                                             Qt::ISODateWithMs);
+    for (const QJsonValue& file : object.value(QStringLiteral("trail")).toArray())
+        report.m_trail.append(file.toString());
+    const QJsonObject tally = object.value(QStringLiteral("tally")).toObject();
+    for (const TallyCount& count : TallyCounts)
+        report.m_tally.*count.count = std::max(0, tally.value(QLatin1String(count.name)).toInt());
+    for (const QJsonValue& value : object.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const int outcome = entry.value(QStringLiteral("outcome")).toInt(-1);
+        const QString file = entry.value(QStringLiteral("file")).toString();
+        if (file.isEmpty() || outcome < static_cast<int>(Outcome::Failed) ||
+            outcome > static_cast<int>(Outcome::NotConverted))
+            continue;
+        report.m_entries.append({file, static_cast<Outcome>(outcome),
+                                 entry.value(QStringLiteral("what")).toString(),
+                                 entry.value(QStringLiteral("result")).toString(),
+                                 entry.value(QStringLiteral("position")).toInt()});
+    }
+    return report;
 }
 
 } // namespace tallowmere

@@ -3,8 +3,10 @@
 #include "RunTally.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tallowmere {
 
@@ -17,7 +19,7 @@ namespace tallowmere {
 class RunReport
 {
 public:
-    enum class Outcome { Failed, ConvertedWithWarnings, Converted, NotConverted };
+    enum class Outcome { Failed, ConvertedWithWarnings, Converted, UpToDate, NotConverted };
     struct Entry
     {
         QString file; // the source's path
@@ -34,7 +36,8 @@ public:
     void add(Entry entry, const RunTally& tally);
     // In reading order (see above).
     const QList<Entry>& entries() const { return m_entries; }
-    // The failures, the files converted with warnings and those a stop left, in reading order.
+    // The failures, the files converted with warnings and those a stop left, in reading order
+    // (not those converted cleanly or up to date).
     QList<Entry> toActOn() const;
     bool isEmpty() const { return m_entries.isEmpty(); }
     // How the run's files ended so far, as the run counted them.
@@ -43,7 +46,10 @@ public:
     // Where a copy of the report is saved first: the output folder, where the results are;
     // beside the sources, the documents folder (or home).
     QString folderToSaveIn() const;
-    // "Failed", "Converted with warnings", "Converted", "Not converted".
+    // Where the run's report was kept without asking (its text and its page), once it was.
+    void setTrail(const QStringList& files) { m_trail = files; }
+    const QStringList& trail() const { return m_trail; }
+    // "Failed", "Converted with warnings", "Converted", "Up to date", "Not converted".
     static QString outcomeText(Outcome outcome);
 
     // The totals, the date, the output folder; then a block a file, every file of the run:
@@ -51,11 +57,17 @@ public:
     // happened, indented.
     QString text() const;
 
+    // The report as the window keeps it between sittings, and back (what cannot be read is left
+    // out).
+    QJsonObject toJson() const;
+    static RunReport fromJson(const QJsonObject& object);
+
 private:
     QList<Entry> m_entries;
     RunTally m_tally;
     QString m_outputFolder;
     QDateTime m_started;
+    QStringList m_trail;
 };
 
 } // namespace tallowmere

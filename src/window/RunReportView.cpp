@@ -121,6 +121,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("RunReportSummary"));
     m_summary->setWordWrap(true);
+    m_summary->setTextFormat(Qt::PlainText); // it names files
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("RunReportList"));
     m_list->setColumnCount(ColumnCount);
@@ -236,8 +237,18 @@ void RunReportView::refresh(bool running)
     if (!entries.isEmpty())
         summary += tally.notDone > 0 ? QStringLiteral(", %1 not converted.").arg(tally.notDone)
                                      : QStringLiteral(".");
+    if (tally.upToDate > 0)
+        summary += QStringLiteral(" %1 up to date, left as they were.").arg(tally.upToDate);
     if (running)
         summary += QStringLiteral(" The run is still going.");
+    if (!m_report.trail().isEmpty()) {
+        QStringList names;
+        for (const QString& file : m_report.trail())
+            names.append(QLatin1Char('"') + fileNameOf(file) + QLatin1Char('"'));
+        summary += QStringLiteral(" This report is saved in %1 as %2.")
+                       .arg(QDir::toNativeSeparators(folderOf(m_report.trail().first())),
+                            names.join(QStringLiteral(" and ")));
+    }
     m_summary->setText(summary);
     m_copy->setEnabled(!m_report.isEmpty());
     m_save->setEnabled(!m_report.isEmpty());

@@ -33,6 +33,9 @@ struct Services
     // Ends the conversion run's offices when the window lets them go, off the window's thread;
     // without one, the window waits for them as it goes.
     OfficeTeardown* officeTeardown = nullptr;
+    // Where the list, its outcomes and the last run's report are kept between sittings (see
+    // SittingStore); empty: nowhere.
+    QString stateFolder;
 };
 
 } // namespace tallowmere

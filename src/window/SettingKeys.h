@@ -35,6 +35,12 @@ inline constexpr SettingKey ReportEachFailure{"ReportEachFailure", "True"};
 // engine_defaults::MemoryCeilingMiB). An office that grows past it while converting a file is
 // ended and the file fails.
 inline constexpr SettingKey OfficeMemory{"OfficeMemory", ""};
+// "True" converts a deck again even when its result records it as it is now (otherwise such a
+// deck is left as it is, "Up to date"). Set by the window's check box.
+inline constexpr SettingKey ConvertUpToDate{"ConvertAgain", "False"};
+// "True" keeps the folders of the sources below the output folder (see ConversionRun). Set by
+// the window's check box.
+inline constexpr SettingKey KeepTree{"KeepTree", "False"};
 // The window's size and place when it was last closed (the toolkit's own form, in base64).
 inline constexpr SettingKey WindowGeometry{"WindowGeometry", ""};
 

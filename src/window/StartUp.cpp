@@ -13,6 +13,7 @@
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -57,6 +58,10 @@ void MainWindow::startUp()
                      truthFromText(settings.get(settings_key::ResultsBesideSource)));
     });
     m_outputFolderFrame->setEnabled(m_resultsIntoFolder->isChecked());
+    m_keepTree->setChecked(settingTruth(settings_key::KeepTree));
+    m_convertUpToDate->setChecked(settingTruth(settings_key::ConvertUpToDate));
+    // The list and the last report as the last sitting left them.
+    restoreSitting();
     // Where the window was when it was last closed (kept on a screen there is now).
     try {
         const QString geometry = settings.get(settings_key::WindowGeometry);

@@ -21,7 +21,8 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
         Services{dialogs, opener, notifier, random, pointer, used, *settings, folders,
                  programFolder(), runOffices ? runOffices : [&used] {
                      return std::unique_ptr<OfficeSuite>(std::make_unique<ForwardingOffice>(used));
-                 }});
+                 },
+                 nullptr, temp.filePath(QStringLiteral("state"))});
     // One office unless a test asks for more.
     try {
         if (stored(QStringLiteral("Jobs")) == QLatin1String("<absent>"))
@@ -36,6 +37,14 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
             throw Failure(QStringLiteral("the office's start-up check did not end"));
     }
     return *window;
+}
+
+QStringList withoutTrail(const QStringList& messages)
+{
+    QStringList texts;
+    for (const QString& message : messages)
+        texts.append(message.section(QStringLiteral("\n\nThe run's report "), 0, 0));
+    return texts;
 }
 
 bool WindowFixture::waitForScans()

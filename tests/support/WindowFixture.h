@@ -35,6 +35,10 @@ public:
     }
 };
 
+// The messages, each without the paragraph that says where the run's report was kept (what
+// the window adds to the closing box of every run).
+QStringList withoutTrail(const QStringList& messages);
+
 // A main window on scripted dialogs and a fake office, with a throwaway settings store and
 // program folder.
 class WindowFixture

@@ -170,6 +170,7 @@ TEST(ConversionRun, CallsPerFileWithTheirArguments)
 
     f.office.calls.clear();
     f.run.setPreview(false);
+    f.run.setConvertUpToDate(true); // the same deck again, whose result is up to date
     f.convert();
     ASSERT_EQ(f.stores().size(), 1);
     EXPECT_TRUE(f.stores()[0].endsWith(QStringLiteral(",NoThumbnail=true]")));
@@ -808,6 +809,7 @@ TEST(ConversionRun, OfficesIdleForAMinuteAfterARunAreEndedAndStartAgainAtTheNext
     });
     host.rows = {dir.filePath(QStringLiteral("a.ppt"))};
     test::writeFile(host.rows[0], test::fakeDeck());
+    run.setConvertUpToDate(true); // the same deck run after run
     const auto convert = [&] {
         run.startConverting();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isConverting(); }));

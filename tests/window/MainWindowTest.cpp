@@ -258,7 +258,8 @@ TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)
     // Stop (Esc does the same as the button).
     QTest::keyClick(&w, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.conversionRun().isConverting(); }, 5000));
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{QStringLiteral("Stopped: 0 of 2 converted.")});
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
+              QStringList{QStringLiteral("Stopped: 0 of 2 converted.")});
     EXPECT_EQ(start->text(), QStringLiteral("&Start Converting"));
     EXPECT_TRUE(f.control<QPushButton>("PushButton8")->isEnabled());
     EXPECT_TRUE(f.control<QRadioButton>("Option1")->isEnabled());
@@ -321,7 +322,8 @@ TEST(MainWindow, ReportsComeInListOrderWhileLaterFilesFinishFirst)
         << reported[0].toStdString();
     EXPECT_TRUE(reported[1].contains(QStringLiteral(": Not a presentation")));
     EXPECT_TRUE(reported[2].endsWith(QStringLiteral("format the office knows.")));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 0 converted, 3 failed."));
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()).last(),
+              QStringLiteral("Done. 0 converted, 3 failed."));
 }
 
 TEST(MainWindow, EveryControlHasANameForAssistiveTools)
@@ -357,7 +359,7 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
     // The keyboard goes through the controls in reading order.
     QStringList order;
     QWidget* current = f.control<QWidget>("ListView1");
-    for (int i = 0; i < 10; ++i, current = current->nextInFocusChain()) {
+    for (int i = 0; i < 12; ++i, current = current->nextInFocusChain()) {
         while (current->focusPolicy() == Qt::NoFocus || !current->isEnabled())
             current = current->nextInFocusChain();
         order << current->objectName();
@@ -366,7 +368,8 @@ TEST(MainWindow, EveryControlHasANameForAssistiveTools)
                                   QStringLiteral("PushButton4"), QStringLiteral("PushButton8"),
                                   QStringLiteral("PushButton9"), QStringLiteral("Option1"),
                                   QStringLiteral("Text1"), QStringLiteral("PushButton3"),
-                                  QStringLiteral("Option2"), QStringLiteral("PushButton2")}));
+                                  QStringLiteral("KeepTree"), QStringLiteral("Option2"),
+                                  QStringLiteral("ConvertAgain"), QStringLiteral("PushButton2")}));
     // (the run report's button joins the order once there is a report)
 
     // Assistive tools: the window is a frame whose children come in reading order, no two
@@ -518,7 +521,7 @@ TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)
     test::writeFile(clean, test::fakeDeck());
     w.fileList().addRows({macros, clean});
     ASSERT_TRUE(f.convert());
-    EXPECT_EQ(f.dialogs.messageTexts(),
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
               QStringList{QStringLiteral("Done. 2 converted (1 with warnings), 0 failed.")});
 
     const auto* model = w.listView().model();

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -139,10 +140,12 @@ TEST(MigrationWindow, TheCaptionShortensTheNamesNeverTheCountsOrTheTimes)
 TEST(MigrationWindow, TheEndOfALongRunIsToldThroughTheDesktopOnlyWhenTheWindowIsNotInFront)
 {
     MigrationFixture f;
+    f.control<QCheckBox>("ConvertAgain")->setChecked(true); // the same decks run after run
     // A short run behind other windows: nothing.
     ASSERT_TRUE(f.convert());
     EXPECT_TRUE(f.notifier.told.isEmpty());
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 1 converted, 1 failed."));
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()).last(),
+              QStringLiteral("Done. 1 converted, 1 failed."));
     // A long one: told, with its outcome.
     f.window->setLongRun(std::chrono::milliseconds(0));
     ASSERT_TRUE(f.convert());

@@ -183,9 +183,11 @@ TEST(RunReport, AfterAStopTheRestIsListedCountedAndConvertedOnAsk)
                                            QStringLiteral("c.pptx | Not converted"),
                                            QStringLiteral("d.pptx | Not converted"),
                                            QStringLiteral("e.pptx | Not converted")}));
-    EXPECT_EQ(
-        f.window->runReportView().findChild<QLabel*>(QStringLiteral("RunReportSummary"))->text(),
-        QStringLiteral("1 failed, 0 converted with warnings, 3 not converted."));
+    EXPECT_TRUE(
+        f.window->runReportView()
+            .findChild<QLabel*>(QStringLiteral("RunReportSummary"))
+            ->text()
+            .startsWith(QStringLiteral("1 failed, 0 converted with warnings, 3 not converted.")));
     auto* rest =
         f.window->runReportView().findChild<QPushButton*>(QStringLiteral("RunReportConvertRest"));
     ASSERT_TRUE(rest->isEnabled());

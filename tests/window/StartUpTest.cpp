@@ -280,7 +280,7 @@ TEST(StartUp, AFirstStartPutsResultsInTheDesktopFolderMakingItWhenMissing)
     w.fileList().addRow(deck);
     EXPECT_TRUE(f.convert());
     qputenv("XDG_CONFIG_HOME", before);
-    EXPECT_EQ(f.dialogs.messageTexts(),
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
               QStringList{QStringLiteral("Done. 1 converted, 0 failed.")});
     EXPECT_TRUE(QFile::exists(desktop + QStringLiteral("/deck.odp")));
 }

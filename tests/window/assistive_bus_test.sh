@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the accessibility bus check on a session bus and an X display of its own, and stops
 # both whatever the outcome. Exit 77 (skipped) when the bus tools are not installed.
+# Usage: assistive_bus_test.sh WINDOW [CHECK]: the check script (assistive_bus_check.py unless
+# another is named) is given the window's program.
 set -euo pipefail
 window="$1"
-check="$(cd "$(dirname "$0")" && pwd)/assistive_bus_check.py"
+check="$(cd "$(dirname "$0")" && pwd)/${2:-assistive_bus_check.py}"
 for tool in dbus-run-session Xvfb /usr/libexec/at-spi-bus-launcher; do
     command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 77; }
 done

@@ -172,21 +172,24 @@ void MainWindow::startConverting()
 
 void MainWindow::convertFailedAgain()
 {
-    convertRowsIn(FileList::RowState::Failed);
+    convertRowsIn({FileList::RowState::Failed});
 }
 
-void MainWindow::convertRest()
+void MainWindow::convertRest(bool withFailed)
 {
-    convertRowsIn(FileList::RowState::NotConverted);
+    if (withFailed)
+        convertRowsIn({FileList::RowState::NotConverted, FileList::RowState::Failed});
+    else
+        convertRowsIn({FileList::RowState::NotConverted});
 }
 
-void MainWindow::convertRowsIn(FileList::RowState state)
+void MainWindow::convertRowsIn(std::initializer_list<FileList::RowState> states)
 {
     if (m_run.isConverting())
         return;
     std::vector<int> rows;
     for (int row = 1; row <= m_list.count(); ++row)
-        if (m_list.rowState(row) == state)
+        if (std::find(states.begin(), states.end(), m_list.rowState(row)) != states.end())
             rows.push_back(row);
     if (rows.empty())
         return;

@@ -57,8 +57,8 @@ public:
     // What the run report offers: the failed rows once more, the converted rows out of the
     // list, the output folder in the desktop's file manager.
     void convertFailedAgain();
-    // The rows a stop left (not converted), converted now.
-    void convertRest();
+    // The rows a stop left (not converted), and the failed ones when asked, converted now.
+    void convertRest(bool withFailed = false);
     void removeConvertedRows();
     void openOutputFolder();
     // The migration page of the last run, where the user chooses.
@@ -100,8 +100,8 @@ private:
     QHash<QWidget*, QRect> m_placed;
 
     void buildControls();
-    // Converts the rows that show this state, unless a run goes on.
-    void convertRowsIn(FileList::RowState state);
+    // Converts the rows that show one of these states, unless a run goes on.
+    void convertRowsIn(std::initializer_list<FileList::RowState> states);
     // What the buttons, the list, the run and its report do when used.
     void connectControls();
     void describeForAssistiveTools();

@@ -192,6 +192,10 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     m_again->setObjectName(QStringLiteral("RunReportConvertFailedAgain"));
     m_remove->setObjectName(QStringLiteral("RunReportRemoveConverted"));
     open->setObjectName(QStringLiteral("RunReportOpenOutputFolder"));
+    m_restWithFailed = new QCheckBox(QStringLiteral("&Include failed files"), this);
+    m_restWithFailed->setObjectName(QStringLiteral("RunReportRestWithFailed"));
+    m_restWithFailed->setAccessibleDescription(
+        QStringLiteral("Convert the rest converts the failed files again too."));
     m_eachFailure = new QCheckBox(QStringLiteral("Show a report &box for each failure"), this);
     m_eachFailure->setObjectName(QStringLiteral("RunReportEachFailure"));
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -205,6 +209,7 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     layout->addWidget(m_list, 1);
     layout->addLayout(actions);
     auto* foot = new QHBoxLayout;
+    foot->addWidget(m_restWithFailed);
     foot->addWidget(m_eachFailure);
     foot->addStretch();
     foot->addWidget(close);
@@ -214,7 +219,8 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     connect(m_save, &QPushButton::clicked, this, &RunReportView::save);
     connect(m_saveWebPage, &QPushButton::clicked, this, &RunReportView::saveWebPage);
     connect(m_again, &QPushButton::clicked, this, &RunReportView::convertFailedAgain);
-    connect(m_rest, &QPushButton::clicked, this, &RunReportView::convertRest);
+    connect(m_rest, &QPushButton::clicked, this,
+            [this] { emit convertRest(m_restWithFailed->isChecked()); });
     connect(m_remove, &QPushButton::clicked, this, &RunReportView::removeConvertedRows);
     connect(open, &QPushButton::clicked, this, &RunReportView::openOutputFolder);
     connect(m_eachFailure, &QCheckBox::clicked, this, &RunReportView::reportEachFailureChosen);
@@ -255,6 +261,7 @@ void RunReportView::refresh(bool running)
     m_saveWebPage->setEnabled(!running && !m_report.isEmpty());
     m_again->setEnabled(!running && tally.failed > 0);
     m_rest->setEnabled(!running && tally.notDone > 0);
+    m_restWithFailed->setEnabled(m_rest->isEnabled() && tally.failed > 0);
     m_remove->setEnabled(!running);
     if (m_list->topLevelItemCount() > 0 && m_list->currentItem() == nullptr)
         m_list->setCurrentItem(m_list->topLevelItem(0));

@@ -38,8 +38,8 @@ public:
 
 signals:
     void convertFailedAgain();
-    // "Convert the rest": the files a stop left.
-    void convertRest();
+    // "Convert the rest": the files a stop left, and the failed ones too when asked.
+    void convertRest(bool withFailed);
     // A row's "Open source" and "Show source in folder", with the source's path.
     void openSource(const QString& file);
     void showSourceInFolder(const QString& file);
@@ -73,6 +73,7 @@ private:
     QPushButton* m_rest = nullptr;
     QPushButton* m_remove = nullptr;
     QCheckBox* m_eachFailure = nullptr;
+    QCheckBox* m_restWithFailed = nullptr;
     QMenu* m_rowMenu = nullptr;
 };
 

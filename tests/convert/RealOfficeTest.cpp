@@ -128,7 +128,7 @@ TEST(RealOffice, ConvertsBesideTheSourcesAndIntoTheChosenFolder)
     const QString ppt = f.deck(QStringLiteral("a.b.ppt"), test::PptFilter, 2);
 
     f.convert({pptx, ppt}, false);
-    EXPECT_EQ(f.dialogs.messageTexts(),
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
               QStringList{QStringLiteral("Done. 2 converted, 0 failed.")});
     f.expectPresentation(f.source() + QStringLiteral("/deck.odp"), 3);
     f.expectPresentation(f.source() + QStringLiteral("/a.b.odp"), 2);
@@ -142,7 +142,10 @@ TEST(RealOffice, ConvertsBesideTheSourcesAndIntoTheChosenFolder)
     EXPECT_EQ(f.control<QProgressBar>("ProgressBar1")->text(), QStringLiteral("Progress Bar"));
     f.convert({ppt}, true);
     f.expectPresentation(f.out() + QStringLiteral("/a.b.odp"), 2);
-    EXPECT_EQ(QDir(f.out()).entryList(QDir::Files), QStringList{QStringLiteral("a.b.odp")});
+    // Nothing else but the run's own report.
+    QStringList files = QDir(f.out()).entryList(QDir::Files);
+    files.removeIf([](const QString& name) { return name.startsWith(u"Tallowmere run "); });
+    EXPECT_EQ(files, QStringList{QStringLiteral("a.b.odp")});
 }
 
 TEST(RealOffice, ResultsHoldAllTheirContentAndSayWhatTheDecksLose)
@@ -460,7 +463,8 @@ TEST(RealOffice, ACorruptFileAmongGoodOnes)
         reports[0].startsWith(QStringLiteral("bad.pptx: The office could not read the file")))
         << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 2 converted, 1 failed."));
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()).last(),
+              QStringLiteral("Done. 2 converted, 1 failed."));
     f.expectPresentation(f.out() + QStringLiteral("/good1.odp"), 2);
     f.expectPresentation(f.out() + QStringLiteral("/good2.odp"), 1);
     EXPECT_FALSE(QFile::exists(f.out() + QStringLiteral("/bad.odp")));
@@ -496,7 +500,8 @@ TEST(RealOffice, AHungOfficeDoesNotFreezeTheWindowForGood)
         QStringLiteral("hang.pptx: No answer from the office after 5 seconds")))
         << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QStringLiteral("PushButton2_Click at line 134")));
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 2 converted, 1 failed."));
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()).last(),
+              QStringLiteral("Done. 2 converted, 1 failed."));
     f.expectPresentation(f.out() + QStringLiteral("/a.odp"), 1);
     f.expectPresentation(f.out() + QStringLiteral("/c.odp"), 2);
 }
@@ -520,7 +525,8 @@ TEST(RealOffice, EveryBundledSampleConverts)
     EXPECT_TRUE(f.reports().isEmpty()) << f.reports().join(QLatin1Char('\n')).toStdString();
     // A newcomer's first run ends without a warning (the symbol fonts the samples name are drawn
     // by the office's own).
-    EXPECT_EQ(f.dialogs.messageTexts().last(), QStringLiteral("Done. 3 converted, 0 failed."));
+    EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()).last(),
+              QStringLiteral("Done. 3 converted, 0 failed."));
     for (const auto& deck : decks)
         f.expectPresentation(f.out() + QLatin1Char('/') + QString::fromLatin1(deck.result),
                              deck.slides);
@@ -605,7 +611,7 @@ TEST(RealOffice, TwoOfficesGiveTheSameResultsAsOne)
                                .arg(i % 2 ? QStringLiteral("pptx") : QStringLiteral("ppt")),
                            i % 2 ? test::PptxFilter : test::PptFilter, i);
         f.convert(rows, true);
-        EXPECT_EQ(f.dialogs.messageTexts(),
+        EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
                   QStringList{QStringLiteral("Done. 5 converted, 0 failed.")});
         for (const QString& name : QDir(f.out()).entryList({QStringLiteral("*.odp")}, QDir::Files))
             slidesByOffices[offices - 1].insert(

@@ -301,3 +301,29 @@ TEST(RunReport, ReadsFailuresFirstWithWholeNamesSortsByColumnAndSavesInTheOutput
     EXPECT_TRUE(text.contains(QStringLiteral("Converted: ") + clean +
                               QStringLiteral("\n    Result: ") + out + QStringLiteral("/a.odp")));
 }
+
+TEST(RunReport, TheRestTakesTheFailedFilesTooWhenAsked)
+{
+    ReportFixture f;
+    // Stopped at b's failure box while c is held: b failed, c, d and e are left.
+    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("True"));
+    f.dialogs.messageAnswers.push_back(MessageAnswer::Stop);
+    f.office.blockLoadsOf = {fileUrl(f.decks[2])};
+    ASSERT_TRUE(f.convert());
+    f.office.blockLoadsOf.clear();
+    f.office.loadThrows.clear(); // b and d read now
+    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("False"));
+    f.click("RunReportButton");
+    auto* withFailed =
+        f.window->runReportView().findChild<QCheckBox*>(QStringLiteral("RunReportRestWithFailed"));
+    ASSERT_TRUE(withFailed->isEnabled());
+    withFailed->setChecked(true);
+    const qsizetype before = f.loads();
+    QTest::mouseClick(
+        f.window->runReportView().findChild<QPushButton*>(QStringLiteral("RunReportConvertRest")),
+        Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.window->conversionRun().isConverting(); }));
+    EXPECT_EQ(f.loads() - before, 4);
+    for (int row = 2; row <= 5; ++row)
+        EXPECT_EQ(f.window->fileList().rowState(row), FileList::RowState::Converted) << row;
+}

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -23,7 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tallowmere;
 
@@ -217,6 +221,30 @@ TEST(MainWindow, ClosingTheWindowEndsARunInProgress)
     EXPECT_TRUE(f.dialogs.shownMessages.isEmpty());
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(QFile::exists(f.path(QStringLiteral("1.odp"))));
+}
+
+TEST(MainWindow, ClosingTheWindowWhileAnOfficeNeverAnswersItsStartEndsAtOnce)
+{
+    test::WindowFixture f;
+    // The office's start answers only its stop (at most a minute on).
+    std::atomic<bool> starting = false;
+    f.office.onStart = [&] {
+        starting = true;
+        for (int waited = 0; !f.office.startStopRequested() && waited < 60000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    MainWindow& w = f.start(nullptr, false);
+    w.show();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    test::writeFile(f.path(QStringLiteral("1.ppt")), test::fakeDeck());
+    w.fileList().addRow(f.path(QStringLiteral("1.ppt")));
+    QTest::mouseClick(f.control<QPushButton>("PushButton2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starting.load(); }));
+    QElapsedTimer closing;
+    closing.start();
+    w.close();
+    f.window.reset(); // the window and its run gone, their offices ended
+    EXPECT_LT(closing.elapsed(), 2000);
 }
 
 TEST(MainWindow, TheWindowAnswersWhileAnOfficeCallBlocksAndStopLeavesNoResult)

@@ -15,6 +15,7 @@ namespace type {
 constexpr quint16 Document = 0x03E8;
 constexpr quint16 Slide = 0x03EE;
 constexpr quint16 SlidePersist = 0x03F3;
+constexpr quint16 MainMaster = 0x03F8;
 constexpr quint16 OutsideObjects = 0x0409;
 constexpr quint16 Drawing = 0x040C;
 constexpr quint16 OutsideObjectReference = 0x0BC1;
@@ -144,6 +145,8 @@ public:
         forEachChild(m_stream, *document, [&](const Record& record) {
             if (record.type == type::SlideList && record.instance == 0 && record.container)
                 readSlideList(record);
+            else if (record.type == type::SlideList && record.instance == 1 && record.container)
+                readMasterList(record);
             else if (record.type == type::OutsideObjects && record.container)
                 readOutsideObjects(record);
         });
@@ -157,6 +160,23 @@ public:
             if (const std::optional<Record> slide = placed(entry.id, type::Slide);
                 slide && slide->container)
                 receipt.slides.append(slideReceipt(*slide, entry.texts));
+        }
+        // The masters (a title master is a slide record of the list of masters): only their
+        // counts are compared.
+        for (const quint32 id : std::as_const(m_masters)) {
+            if (counted.contains(id))
+                continue;
+            counted.insert(id);
+            std::optional<Record> master = placed(id, type::MainMaster);
+            if (!master)
+                master = placed(id, type::Slide);
+            if (!master || !master->container)
+                continue;
+            SlideReceipt content = slideReceipt(*master, {});
+            content.lines.clear();
+            content.parts.clear();
+            receipt.masters.append(
+                {QStringLiteral("master %1").arg(receipt.masters.size() + 1), content});
         }
         return receipt;
     }
@@ -238,6 +258,15 @@ private:
                 m_slides.append(SlideEntry{longWord(m_stream, record.body), {}});
             else if (!m_slides.isEmpty())
                 addText(m_stream, record, m_slides.last().texts);
+        });
+    }
+
+    void readMasterList(const Record& list)
+    {
+        forEachChild(m_stream, list, [&](const Record& record) {
+            count();
+            if (record.type == type::SlidePersist && record.length >= 4)
+                m_masters.append(longWord(m_stream, record.body));
         });
     }
 
@@ -458,6 +487,7 @@ private:
     qint64 m_records = 0;
     Edits m_edits;
     QList<SlideEntry> m_slides;
+    QList<quint32> m_masters; // the ids of the masters, in the list's order
     QHash<quint32, OutsideKind> m_outside;
     SlideReceipt m_receipt;
     const QList<Text>* m_outline = nullptr;

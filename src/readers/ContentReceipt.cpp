@@ -234,6 +234,32 @@ QList<MigrationWarning> receiptLosses(const ContentReceipt& source, const Conten
             pictureSlides.append(slide);
         }
     }
+    // What masters and layouts show: the office spreads a master's objects over master pages of
+    // its own, so they are compared as a whole. None of them left and pictures in their place:
+    // they arrived as the pictures.
+    QStringList pictureMasters;
+    int masterCharts = 0, masterObjects = 0;
+    for (const ContentReceipt::Master& master : source.masters) {
+        masterCharts += master.content.charts;
+        masterObjects += std::max(0, master.content.objects - master.content.linked);
+        if (master.content.charts + master.content.objects > master.content.linked)
+            pictureMasters.append(master.name);
+    }
+    const bool mastersKeepNone =
+        std::all_of(result.masters.cbegin(), result.masters.cend(),
+                    [](const ContentReceipt::Master& master) {
+                        return master.content.charts + master.content.objects == 0;
+                    }) &&
+        std::any_of(
+            result.masters.cbegin(), result.masters.cend(),
+            [](const ContentReceipt::Master& master) { return master.content.pictures > 0; });
+    if (!pictureMasters.isEmpty() && mastersKeepNone) {
+        charts += masterCharts;
+        objects += masterObjects;
+    } else {
+        pictureMasters.clear();
+    }
+
     QList<MigrationWarning> losses;
     if (!wholeParts.isEmpty())
         losses.append(warning(warning_kind::ContentMissing,
@@ -252,10 +278,14 @@ QList<MigrationWarning> receiptLosses(const ContentReceipt& source, const Conten
         if (objects > 0)
             pictures.append(objects == 1 ? QStringLiteral("1 embedded object")
                                          : QStringLiteral("%1 embedded objects").arg(objects));
+        QStringList places;
+        if (!pictureSlides.isEmpty())
+            places.append(slidesNamed(pictureSlides));
+        places += pictureMasters;
         losses.append(warning(warning_kind::ObjectsAsPictures,
                               pictures.join(QStringLiteral(" and ")) +
                                   QStringLiteral(" arrived as plain pictures (") +
-                                  slidesNamed(pictureSlides) +
+                                  places.join(QStringLiteral(", ")) +
                                   QStringLiteral("): they look as before but cannot be edited."),
                               pictureSlides));
     }

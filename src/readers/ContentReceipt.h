@@ -10,7 +10,8 @@
 namespace tallowmere {
 
 // What one slide holds, counted by the same rules in a deck and in its result so that the two
-// can be set side by side. Notes pages, masters and layouts are not counted.
+// can be set side by side. Notes pages are not counted; masters and layouts are counted as slides
+// are (see ContentReceipt::masters).
 struct SlideReceipt
 {
     // Drawing objects, inside groups too (a group itself is not one).
@@ -46,6 +47,16 @@ struct SlideReceipt
 struct ContentReceipt
 {
     QList<SlideReceipt> slides;
+    // A deck's masters and layouts ("master 1", "layout 3", by their own numbers), or a result's
+    // master pages ("master 1" on, in order). The office makes a master page of its own for each
+    // layout the slides use, with placeholders of its own, so only what masters show beyond
+    // their placeholders is compared, and only as a whole: charts and objects.
+    struct Master
+    {
+        QString name;
+        SlideReceipt content;
+    };
+    QList<Master> masters;
 };
 
 // The paragraph's text with every run of white space made one space, trimmed, and a symbol
@@ -67,7 +78,8 @@ QJsonObject receiptJson(const ContentReceipt& receipt);
 
 // What the result lost by the receipts, as warnings with their slides: slides, groups and
 // diagrams missing ("content-missing"), text missing ("text-missing"), charts and objects that
-// arrived as plain pictures ("objects-as-pictures"), and a deck with no slides at all whose
+// arrived as plain pictures ("objects-as-pictures"; on masters and layouts too, when the
+// result's master pages hold none of them but pictures), and a deck with no slides at all whose
 // result was given one ("no-slides"). Only
 // what the counts show for sure: none for a result whose receipt matches the deck's. Slides are
 // compared one for one only when both have as many.

@@ -31,6 +31,28 @@ bool isSlide(const QByteArray& name)
     return name.startsWith("ppt/slides/slide") && name.endsWith(".xml");
 }
 
+// "ppt/slideMasters/slideMaster2.xml" is "master 2", "ppt/slideLayouts/slideLayout3.xml" is
+// "layout 3"; other parts are neither.
+std::optional<std::pair<int, int>> masterPlace(const QByteArray& name)
+{
+    static const struct
+    {
+        const char* prefix;
+        int kind;
+    } kinds[] = {{"ppt/slideMasters/slideMaster", 0}, {"ppt/slideLayouts/slideLayout", 1}};
+    for (const auto& kind : kinds) {
+        const QByteArrayView prefix(kind.prefix);
+        if (!name.startsWith(prefix) || !name.endsWith(".xml"))
+            continue;
+        bool ok = false;
+        const int number =
+            QByteArrayView(name).sliced(prefix.size()).chopped(4).toByteArray().toInt(&ok);
+        if (ok && number >= 0)
+            return std::pair(kind.kind, number);
+    }
+    return std::nullopt;
+}
+
 bool isDiagramData(const QByteArray& name)
 {
     return name.startsWith("ppt/diagrams/data") && name.endsWith(".xml");
@@ -305,7 +327,8 @@ QHash<QString, QString> relationshipTargets(const QString& owner, const QByteArr
 bool DeckReceiptReader::wants(const QByteArray& name)
 {
     return name == PresentationPart || name == PresentationRelationships || isSlide(name) ||
-           (name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels")) || isDiagramData(name);
+           (name.startsWith("ppt/slides/_rels/") && name.endsWith(".rels")) ||
+           isDiagramData(name) || masterPlace(name).has_value();
 }
 
 void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, ReadBudget& budget)
@@ -339,6 +362,17 @@ void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, 
         for (const SlideReceipt::Part& group : std::as_const(walk.receipt.parts))
             keepLines(budget, group.lines);
         m_slides.insert(part, {walk.receipt, walk.diagrams});
+    } else if (const std::optional<std::pair<int, int>> place = masterPlace(name)) {
+        // Only its counts are compared: its lines are not kept.
+        SlideWalk walk;
+        walkXml(content, budget,
+                {[&](const XmlElement& element) { walk.start(element); },
+                 [&](QByteArrayView written) { walk.end(written); },
+                 [&](QByteArrayView raw) { walk.text(raw); }});
+        walk.receipt.lines.clear();
+        walk.receipt.parts.clear();
+        budget.keep(qint64(sizeof(SlideReceipt)));
+        m_masters.insert(*place, walk.receipt);
     } else if (isDiagramData(name)) {
         const QStringList lines = diagramLines(content, budget);
         keepLines(budget, lines);
@@ -380,6 +414,11 @@ std::optional<ContentReceipt> DeckReceiptReader::receipt(ReadBudget& budget) con
         }
         receipt.slides.append(shown);
     }
+    for (auto master = m_masters.cbegin(); master != m_masters.cend(); ++master)
+        receipt.masters.append(
+            {(master.key().first == 0 ? QStringLiteral("master %1") : QStringLiteral("layout %1"))
+                 .arg(master.key().second),
+             master.value()});
     return receipt;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <optional>
 
 namespace tallowmere {
@@ -40,6 +41,8 @@ private:
     QHash<QString, Slide> m_slides;
     QHash<QString, Targets> m_slideTargets;
     QHash<QString, QStringList> m_diagramLines;
+    // Masters (0) and layouts (1) by their numbers, in that order.
+    QMap<std::pair<int, int>, SlideReceipt> m_masters;
 };
 
 } // namespace tallowmere

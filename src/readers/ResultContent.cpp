@@ -174,8 +174,9 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
         readReferences(part.value(), part.key() == "styles.xml", members, ownFolders, budget,
                        found);
     const QHash<QString, QString> mediaTypes = manifestMediaTypes(manifest, budget);
-    content.receipt = resultReceipt(parts.value("content.xml"), mediaTypes,
-                                    formulaTexts(descriptor, size, mediaTypes, budget), budget);
+    content.receipt =
+        resultReceipt(parts.value("content.xml"), parts.value("styles.xml"), mediaTypes,
+                      formulaTexts(descriptor, size, mediaTypes, budget), budget);
     content.linksIntoOwnFolders = found.ownLinks;
     addObjectWarnings(descriptor, size, found, deckCodePage, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())

@@ -37,8 +37,11 @@ QString objectMember(const QString& reference)
 class PageWalk
 {
 public:
-    PageWalk(const QHash<QString, QString>& mediaTypes, const QHash<QString, QString>& formulaTexts)
-        : m_mediaTypes(mediaTypes), m_formulaTexts(formulaTexts)
+    // The pages are the elements of this name: "draw:page" in the content, "style:master-page"
+    // in the styles.
+    PageWalk(QByteArrayView page, const QHash<QString, QString>& mediaTypes,
+             const QHash<QString, QString>& formulaTexts)
+        : m_page(page), m_mediaTypes(mediaTypes), m_formulaTexts(formulaTexts)
     {}
 
     ContentReceipt receipt;
@@ -49,7 +52,7 @@ public:
         ++m_depth;
         if (m_skipDepth >= 0)
             return;
-        if (name == "draw:page") {
+        if (name == m_page) {
             receipt.slides.append(SlideReceipt{});
             m_onPage = true;
             return;
@@ -144,6 +147,7 @@ private:
         }
     }
 
+    QByteArrayView m_page;
     const QHash<QString, QString>& m_mediaTypes;
     const QHash<QString, QString>& m_formulaTexts;
     int m_depth = 0;
@@ -194,14 +198,25 @@ QString formulaContentText(const QByteArray& content, ReadBudget& budget)
     return formulaText(text);
 }
 
-ContentReceipt resultReceipt(const QByteArray& content, const QHash<QString, QString>& mediaTypes,
+ContentReceipt resultReceipt(const QByteArray& content, const QByteArray& styles,
+                             const QHash<QString, QString>& mediaTypes,
                              const QHash<QString, QString>& formulaTexts, ReadBudget& budget)
 {
-    PageWalk walk(mediaTypes, formulaTexts);
-    walkXml(content, budget,
-            {[&](const XmlElement& element) { walk.start(element); },
-             [&](QByteArrayView) { walk.end(); }, [&](QByteArrayView raw) { walk.text(raw); }});
-    return walk.receipt;
+    const auto pages = [&](const QByteArray& xml, QByteArrayView page) {
+        PageWalk walk(page, mediaTypes, formulaTexts);
+        walkXml(xml, budget,
+                {[&](const XmlElement& element) { walk.start(element); },
+                 [&](QByteArrayView) { walk.end(); }, [&](QByteArrayView raw) { walk.text(raw); }});
+        return walk.receipt.slides;
+    };
+    ContentReceipt receipt;
+    receipt.slides = pages(content, "draw:page");
+    const QList<SlideReceipt> masters = pages(styles, "style:master-page");
+    for (qsizetype master = 0; master < masters.size(); ++master) {
+        receipt.masters.append({QStringLiteral("master %1").arg(master + 1), masters[master]});
+        receipt.masters.last().content.lines.clear(); // only its counts are compared
+    }
+    return receipt;
 }
 
 } // namespace tallowmere

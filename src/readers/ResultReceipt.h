@@ -18,12 +18,13 @@ bool isFormula(const QString& mediaType);
 // The text of a formula's content (MathML), as equations are compared (see formulaText).
 QString formulaContentText(const QByteArray& content, ReadBudget& budget);
 
-// Counts a stored result's receipt from its content: each page of the presentation (its notes
-// left out), by the rules the deck's receipt follows. A frame counts as what it shows first (a
-// picture, a chart, an object, media or a table); an object is a chart when the manifest says
-// its content is one. A formula is an equation: its text (by member, "Object 1/") is a line of
-// the slide, and it is no object.
-ContentReceipt resultReceipt(const QByteArray& content, const QHash<QString, QString>& mediaTypes,
+// Counts a stored result's receipt from its content and styles: each page of the presentation
+// (its notes left out), and each master page, by the rules the deck's receipt follows. A frame
+// counts as what it shows first (a picture, a chart, an object, media or a table); an object is a
+// chart when the manifest says its content is one. A formula is an equation: its text (by member,
+// "Object 1/") is a line of the slide, and it is no object.
+ContentReceipt resultReceipt(const QByteArray& content, const QByteArray& styles,
+                             const QHash<QString, QString>& mediaTypes,
                              const QHash<QString, QString>& formulaTexts, ReadBudget& budget);
 
 } // namespace tallowmere

@@ -48,8 +48,10 @@ QByteArray slide(const QByteArray& shapes)
 }
 
 // An Office Open XML deck of these slides; a slide's diagram data goes in as
-// ppt/diagrams/dataN.xml, related to it as "rIdDm".
-QByteArray deck(const QList<QByteArray>& slides, const QList<QByteArray>& diagramData = {})
+// ppt/diagrams/dataN.xml, related to it as "rIdDm". Other parts (masters, layouts) go in as
+// they are.
+QByteArray deck(const QList<QByteArray>& slides, const QList<QByteArray>& diagramData = {},
+                const QList<std::pair<QByteArray, QByteArray>>& others = {})
 {
     QByteArray ids, relationships;
     QList<std::pair<QByteArray, QByteArray>> parts;
@@ -73,7 +75,7 @@ QByteArray deck(const QList<QByteArray>& slides, const QList<QByteArray>& diagra
                                               "</p:sldIdLst></p:presentation>"});
     parts.append({"ppt/_rels/presentation.xml.rels",
                   "<Relationships>" + relationships + "</Relationships>"});
-    return test::zipArchive(parts);
+    return test::zipArchive(parts + others);
 }
 
 QByteArray diagramData(const QList<QByteArray>& nodeTexts)
@@ -142,11 +144,20 @@ ContentReceipt deckReceipt(const QByteArray& bytes)
     return look.receipt.value_or(ContentReceipt{});
 }
 
-ContentReceipt resultReceiptOf(const QList<QByteArray>& pages)
+// A result of these pages; with master pages of these drawings (in styles.xml) when given.
+ContentReceipt resultReceiptOf(const QList<QByteArray>& pages,
+                               const QList<QByteArray>& masterPages = {})
 {
-    const QByteArray package =
-        test::presentationPackage("application/vnd.oasis.opendocument.presentation", {},
-                                  resultContent(pages), {{"META-INF/manifest.xml", Manifest}});
+    QByteArray masters;
+    for (const QByteArray& master : masterPages)
+        masters += "<style:master-page style:name=\"m\">" + master +
+                   "<presentation:notes><draw:frame><draw:object-ole/></draw:frame>"
+                   "</presentation:notes></style:master-page>";
+    const QByteArray styles = "<office:document-styles><office:master-styles>" + masters +
+                              "</office:master-styles></office:document-styles>";
+    const QByteArray package = test::presentationPackage(
+        "application/vnd.oasis.opendocument.presentation", {}, resultContent(pages),
+        {{"META-INF/manifest.xml", Manifest}, {"styles.xml", styles}});
     return lookInto(package,
                     [](int descriptor, qint64 size, ReadBudget& budget) {
                         return readResultContent(descriptor, size, {}, std::nullopt, budget);
@@ -520,6 +531,59 @@ TEST(ContentReceipt, EachLossIsWarnedWithItsSlides)
         EXPECT_EQ(losses[0].slides, test.slides) << test.what;
         EXPECT_TRUE(losses[0].text.contains(QString::fromUtf8(test.says)))
             << test.what << ": " << losses[0].text.toStdString();
+    }
+}
+
+TEST(ContentReceipt, ObjectsOnMastersAndLayoutsThatArrivedAsPicturesAreWarnedWithTheirPlaces)
+{
+    // An embedded object on the master (beside its title placeholder) and a chart on layout 3.
+    const QByteArray master =
+        "<p:sldMaster" + Namespaces + "><p:cSld><p:spTree>" +
+        textShape({"Click to edit the title"}, "<p:ph type=\"title\"/>") +
+        graphicFrame("http://schemas.openxmlformats.org/presentationml/2006/ole") +
+        "</p:spTree></p:cSld></p:sldMaster>";
+    const QByteArray layout = "<p:sldLayout" + Namespaces + "><p:cSld><p:spTree>" +
+                              graphicFrame(ChartUri) + "</p:spTree></p:cSld></p:sldLayout>";
+    const ContentReceipt source =
+        deckReceipt(deck({slide(textShape({"Plain"}))}, {},
+                         {{"ppt/slideMasters/slideMaster1.xml", master},
+                          {"ppt/slideLayouts/slideLayout3.xml", layout},
+                          {"ppt/slideLayouts/slideLayout1.xml", slide({})}}));
+    ASSERT_EQ(source.masters.size(), 3);
+    EXPECT_EQ(source.masters[0].name, QStringLiteral("master 1"));
+    EXPECT_EQ(source.masters[0].content.objects, 1);
+    EXPECT_EQ(source.masters[2].name, QStringLiteral("layout 3"));
+    EXPECT_EQ(source.masters[2].content.charts, 1);
+
+    const QList<QByteArray> page = {textFrame({"Plain"})};
+    const QByteArray object = "<draw:frame><draw:object-ole xlink:href=\"./Object 2\"/>"
+                              "</draw:frame>";
+    const struct
+    {
+        const char* what;
+        QList<QByteArray> masterPages;
+        const char* says; // nothing: no warning
+    } cases[] = {
+        // The office's master pages (one for each layout used) show pictures in their place.
+        {"as pictures",
+         {PictureFrame + PictureFrame, PictureFrame},
+         "1 chart and 1 embedded object arrived as plain pictures (master 1, layout 3)"},
+        {"kept", {object + ChartFrame + PictureFrame}, nullptr},
+        {"no master pages", {}, nullptr},
+    };
+    for (const auto& test : cases) {
+        const ContentReceipt result = resultReceiptOf(page, test.masterPages);
+        EXPECT_EQ(result.masters.size(), test.masterPages.size()) << test.what;
+        const QList<MigrationWarning> losses = receiptLosses(source, result);
+        if (test.says == nullptr) {
+            EXPECT_TRUE(losses.isEmpty()) << test.what;
+            continue;
+        }
+        ASSERT_EQ(losses.size(), 1) << test.what;
+        EXPECT_EQ(losses[0].kind, QStringLiteral("objects-as-pictures"));
+        EXPECT_TRUE(losses[0].slides.isEmpty());
+        EXPECT_TRUE(losses[0].text.startsWith(QString::fromUtf8(test.says)))
+            << losses[0].text.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ExpectedWork.h"
 
+#include "EngineDefaults.h"
 #include "PathHelpers.h"
 #include "PresentationPackage.h"
 
@@ -22,12 +23,13 @@ bool isChartPart(const QByteArray& name)
 
 // Only Office Open XML decks are looked into (their zip directory alone); the older kinds
 // are not opened at all.
-int chartCount(const QString& path)
+int chartCount(const QString& path, std::stop_token stop)
 {
     if (!isOfficeOpenXmlPresentationName(path))
         return 0;
     try {
-        ReadBudget budget;
+        ReadBudget budget(std::move(stop),
+                          std::chrono::seconds(engine_defaults::CallTimeoutSeconds));
         const QList<QByteArray> names = packageMemberNames(path, budget);
         return static_cast<int>(std::count_if(names.cbegin(), names.cend(), isChartPart));
     } catch (const LookEnded&) {
@@ -37,9 +39,9 @@ int chartCount(const QString& path)
 
 } // namespace
 
-qint64 expectedWork(const QString& path, qint64 size)
+qint64 expectedWork(const QString& path, qint64 size, std::stop_token stop)
 {
-    return size + ChartWork * chartCount(path);
+    return size + ChartWork * chartCount(path, std::move(stop));
 }
 
 } // namespace tallowmere

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <stop_token>
 
 namespace tallowmere {
 
@@ -11,6 +12,7 @@ namespace tallowmere {
 // decks one 1.4 MB deck with 31 charts takes a quarter of the time of all twenty. Charts are
 // counted in Office Open XML decks (their chart parts); other files count by size alone.
 inline constexpr qint64 ChartWork = 160 * 1024;
-qint64 expectedWork(const QString& path, qint64 size);
+// A stop ends the look (the deck counts by its size).
+qint64 expectedWork(const QString& path, qint64 size, std::stop_token stop = {});
 
 } // namespace tallowmere

@@ -27,10 +27,15 @@ RunDriver::RunDriver(OfficePool& pool, std::vector<Source> sources, Handlers han
         m_order.push_back(i);
     }
     if (order == Order::MostWorkFirst && m_pool.workers() > 1) {
+        // Each deck's directory is read, on the run's stop: once stopped, the rest keep their
+        // order unlooked at (they are not converted anyway).
         std::vector<std::pair<qint64, std::size_t>> work;
         work.reserve(m_order.size());
         for (const std::size_t i : m_order)
-            work.emplace_back(-expectedWork(m_sources[i].path, m_sources[i].size), i);
+            work.emplace_back(stop.stop_requested()
+                                  ? 0
+                                  : -expectedWork(m_sources[i].path, m_sources[i].size, stop),
+                              i);
         std::stable_sort(work.begin(), work.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::transform(work.cbegin(), work.cend(), m_order.begin(),

@@ -241,6 +241,42 @@ TEST(RunProgress, RateAndTimeToGoComeFromTheFilesThatReallyEnded)
     EXPECT_EQ(progress.timesText(twoMinutesIn), QStringLiteral("2:00 elapsed"));
 }
 
+TEST(RunDriver, PlanningTheOrderTakesTheRunsStop)
+{
+    // A deck of many charts gives more work than a larger one without: it goes first, unless
+    // the run was stopped before its plan, which then looks into no deck.
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pptx"));
+    const QString charts = dir.filePath(QStringLiteral("charts.pptx"));
+    test::writeFile(plain, test::fakeDeck(QByteArray(20000, 'p')));
+    QList<std::pair<QByteArray, QByteArray>> parts = {{"ppt/presentation.xml", "<p/>"}};
+    for (int chart = 1; chart <= 3; ++chart)
+        parts.append({"ppt/charts/chart" + QByteArray::number(chart) + ".xml", "<c/>"});
+    test::writeFile(charts, test::zipArchive(parts));
+    const std::vector<RunDriver::Source> sources = {{plain, QFileInfo(plain).size()},
+                                                    {charts, QFileInfo(charts).size()}};
+    test::FakeOffice office;
+    OfficePool pool(
+        [&] {
+            return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(office));
+        },
+        2);
+    for (const bool stoppedFirst : {false, true}) {
+        std::vector<std::size_t> order; // a stop ends the files in the planned order
+        RunDriver::Handlers handlers;
+        handlers.output = [](std::size_t) { return QString(); };
+        handlers.ended = [&](std::size_t index, const FileOutcome&) { order.push_back(index); };
+        std::stop_source stop;
+        if (stoppedFirst)
+            stop.request_stop();
+        RunDriver run(pool, sources, handlers, {}, RunDriver::Order::MostWorkFirst,
+                      stop.get_token());
+        run.stop();
+        EXPECT_EQ(order, stoppedFirst ? std::vector<std::size_t>({0, 1})
+                                      : std::vector<std::size_t>({1, 0}));
+    }
+}
+
 TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
 {
     QTemporaryDir dir;

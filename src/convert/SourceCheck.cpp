@@ -64,19 +64,23 @@ QString loadFailureText(const QString& source, const QString& officeDetail, Read
 
 std::optional<LookEnd> checkSource(const QString& path, ReadBudget& budget)
 {
+    // One descriptor for the checks and the look: what is looked at is what was checked, even
+    // if the name is given to something else meanwhile. Opened without waiting, so that a pipe
+    // put under the name holds nothing up; then refused as no file.
     const QByteArray native = QFile::encodeName(path);
+    const OpenFile file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.descriptor() < 0)
+        throw Failure(errno == ENOENT || errno == ENOTDIR ? failure_text::notFound()
+                                                          : failure_text::notReadable());
     struct stat info
     {
     };
-    if (::stat(native.constData(), &info) != 0)
-        throw Failure(errno == EACCES ? failure_text::notReadable() : failure_text::notFound());
+    if (::fstat(file.descriptor(), &info) != 0)
+        throw Failure(failure_text::notReadable());
     if (!S_ISREG(info.st_mode))
         throw Failure(failure_text::notAFile());
     if (isOpenDocumentPresentationName(path))
         throw Failure(failure_text::alreadyOpenDocument());
-    const OpenFile file(::open(native.constData(), O_RDONLY | O_CLOEXEC));
-    if (file.descriptor() < 0)
-        throw Failure(errno == ENOENT ? failure_text::notFound() : failure_text::notReadable());
     if (info.st_size == 0)
         throw Failure(failure_text::empty());
     SourceContent content;

@@ -244,8 +244,11 @@ void MainWindow::saveWebPage()
         QStringLiteral("Web pages (*.html)"));
     if (path.isEmpty())
         return;
+    // A place that is not ours is refused at once; the page (which reads each deck's picture)
+    // is written off the window's thread, and a failure told when it comes.
     try {
-        writeMigrationPage(reportLinesOf(m_run.reportLines()), path);
+        checkPagePlace(path);
+        m_run.trail().writePage(path, m_run.reportLines());
     } catch (const Failure& failure) {
         showPlainMessage(m_services.dialogs, QStringLiteral("The web page could not be saved: ") +
                                                  failure.description());

@@ -7,6 +7,7 @@
 #include "UserDialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,13 +157,12 @@ void MainWindow::connectControls()
             m_reportView->refresh(m_run.isConverting());
     });
     connect(&m_run, &ConversionRun::ending, this, &MainWindow::tellRunEnded);
-    connect(
-        &m_run.trail(), &RunTrail::pageFailed, this,
-        [this](const QString& page, const QString& why) {
-            showPlainMessage(
-                m_services.dialogs,
-                QStringLiteral("The run's web page could not be saved as %1: %2").arg(page, why));
-        });
+    connect(&m_run.trail(), &RunTrail::pageFailed, this,
+            [this](const QString& page, const QString& why) {
+                showPlainMessage(m_services.dialogs,
+                                 QStringLiteral("The web page could not be saved as %1: %2")
+                                     .arg(QDir::toNativeSeparators(page), why));
+            });
     connect(&m_run, &ConversionRun::finished, this, [this] {
         m_reportButton->setEnabled(true); // every file's outcome, to save
         if (m_reportView->isVisible())

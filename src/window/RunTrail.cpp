@@ -55,7 +55,14 @@ RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, co
         out.write(text.toUtf8()) != text.toUtf8().size() || !out.flush())
         throw Failure(files.text + QStringLiteral(": ") + out.errorString());
     out.close();
-    m_pageWriter = std::thread([this, page = files.page, lines] {
+    writePage(files.page, lines);
+    return files;
+}
+
+void RunTrail::writePage(const QString& page, const QList<QJsonObject>& lines)
+{
+    wait();
+    m_pageWriter = std::thread([this, page, lines] {
         try {
             writeMigrationPage(reportLinesOf(lines), page);
         } catch (const Failure& failure) {
@@ -64,7 +71,6 @@ RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, co
                 Qt::QueuedConnection);
         }
     });
-    return files;
 }
 
 } // namespace tallowmere

@@ -30,7 +30,10 @@ public:
     // Writes the text now and starts the page. Throws Failure when the text cannot be written.
     Files keep(const QString& folder, const QDateTime& ended, const QString& text,
                const QList<QJsonObject>& lines);
-    // Waits until the page of the last keep() is written.
+    // Writes the page of these lines there on the same thread (once the page before it is
+    // written): a page the user asked for, too.
+    void writePage(const QString& page, const QList<QJsonObject>& lines);
+    // Waits until the last page is written.
     void wait();
 
 signals:

@@ -117,6 +117,7 @@ TEST(RunReport, ListsTheFailuresWithTheirCausesAndCopiesAndSavesThem)
     QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("RunReportSaveWebPage")),
                       Qt::LeftButton);
     EXPECT_TRUE(f.dialogs.saveStarts.last().endsWith(QStringLiteral("/Migration report.html")));
+    f.window->conversionRun().trail().wait(); // written off the window's thread
     const QByteArray html = test::readFile(page);
     EXPECT_EQ(html.count("<tr data-status=\"failed\""), 2);
     EXPECT_EQ(html.count("<tr data-status=\"converted\""), 3);

@@ -6,6 +6,7 @@
 #include "FileBytes.h"
 #include "PowerPointRecords.h"
 #include "PresentationPackage.h"
+#include "ScriptFonts.h"
 #include "XmlParts.h"
 
 #include <QRegularExpression>
@@ -197,6 +198,7 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
     QList<MigrationWarning>& found = look.warnings;
     qsizetype links = 0;
     FontFamilies fonts;
+    ScriptFonts scriptFonts;
     DeckReceiptReader receipt;
     OutsideFiles outside;
     // One part at a time: none is kept after its look.
@@ -212,6 +214,10 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
                 addOutsideFiles(content, budget, outside);
             else if (setsText(name))
                 addTypefaces(content, budget, fonts);
+            if (name.startsWith("ppt/theme/"))
+                scriptFonts.readTheme(content, budget);
+            else if (setsText(name))
+                scriptFonts.readText(content, budget);
             if (DeckReceiptReader::wants(name))
                 receipt.read(name, content, budget);
         },
@@ -241,6 +247,8 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
                               "longer be edited as a diagram.",
                               "%1 SmartArt diagrams are flattened into plain shapes: they can no "
                               "longer be edited as diagrams.")});
+    for (const QString& family : scriptFonts.used())
+        fonts.add(family);
     look.fonts = fonts.names();
     look.receipt = receipt.receipt(budget);
     // The slides the diagrams are on, where the receipt knows them.

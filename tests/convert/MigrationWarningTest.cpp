@@ -229,6 +229,26 @@ TEST(MigrationWarnings, EachKindFromTheDeckWhereItBelongsAndNoneElsewhere)
                        "</a:rPr></dsp:drawing>"}}),
          {QStringLiteral("fonts")},
          "Tallowmere Missing Face 4b1e9 (shown as "},
+        // The theme's font for Japanese text, where there is some (kana, or ideographs in
+        // Japanese), not for ideographs in Chinese.
+        {"the theme's font of Japanese text",
+         openXmlDeck({{"ppt/slides/slide2.xml",
+                       "<p:sld><a:p><a:r><a:t>\xE3\x81\x93\xE3\x82\x8C&#x306F;</a:t></a:r>"
+                       "</a:p></p:sld>"}}),
+         {QStringLiteral("fonts")},
+         "Tallowmere Missing Face 4b1e9 (shown as "},
+        {"the theme's font of ideographs in Japanese",
+         openXmlDeck({{"ppt/slides/slide2.xml",
+                       "<p:sld><a:p><a:r><a:rPr lang=\"ja-JP\"/><a:t>\xE6\x9D\xB1</a:t></a:r>"
+                       "</a:p></p:sld>"}}),
+         {QStringLiteral("fonts")},
+         "Tallowmere Missing Face 4b1e9 (shown as "},
+        {"no theme's font of ideographs in Chinese",
+         openXmlDeck({{"ppt/slides/slide2.xml",
+                       "<p:sld><a:p><a:r><a:rPr lang=\"zh-CN\"/><a:t>\xE6\x9D\xB1</a:t></a:r>"
+                       "</a:p></p:sld>"}}),
+         {},
+         ""},
         {"missing font in .ppt",
          missingFont.file(),
          {QStringLiteral("fonts")},

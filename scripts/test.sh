@@ -27,10 +27,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTALLOWMERE_FUZZ=ON -DTALLOWMERE_
 cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure
 
-# The engine's unit tests once more, built with the address and undefined-behaviour sanitizers.
+# The readers' and the engine's unit tests once more, built with the address and
+# undefined-behaviour sanitizers.
 # Optimised a little and without debug information, it builds in half the time; the
 # sanitizers' reports still name the functions.
 cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_WERROR=ON \
     -DTALLOWMERE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
-cmake --build build-sanitize -j"$(nproc)" --target convert_tests
-ctest --test-dir build-sanitize -R '^convert_tests$' --output-on-failure
+cmake --build build-sanitize -j"$(nproc)" --target readers_tests convert_tests
+ctest --test-dir build-sanitize -R '^(readers|convert)_tests$' --output-on-failure

@@ -155,7 +155,9 @@ public:
         else if (name == "graphicData")
             countGraphic(element.attribute("uri").value_or(QString()));
         else if (name == "relIds" && m_diagramPart >= 0)
-            diagrams.append({element.attribute("r:dm").value_or(QString()), m_diagramPart});
+            diagrams.append(
+                {element.attribute(RelationshipsNamespace, "dm", "r").value_or(QString()),
+                 m_diagramPart});
         else if (m_pictureDepth >= 0 && isMedia(name))
             m_pictureIsMedia = true;
         else if (name == "link" && m_open.parent() == "oleObj")
@@ -341,7 +343,8 @@ void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, 
         forEachStartElement(content, budget, [&](const XmlElement& element) {
             if (element.localName() != "sldId")
                 return;
-            const QString id = element.attribute("r:id").value_or(QString());
+            const QString id =
+                element.attribute(RelationshipsNamespace, "id", "r").value_or(QString());
             if (named.contains(id))
                 return;
             budget.keep(2 * (qint64(sizeof(QString)) + 2 * id.size()));

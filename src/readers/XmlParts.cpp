@@ -96,6 +96,28 @@ std::optional<QByteArrayView> XmlElement::writtenAttribute(QByteArrayView name) 
     return std::nullopt;
 }
 
+std::optional<QString> XmlElement::attribute(QByteArrayView namespaceName, QByteArrayView localName,
+                                             QByteArrayView usualPrefix) const
+{
+    for (const Attribute& attribute : m_attributes) {
+        const qsizetype colon = attribute.name.indexOf(':');
+        if (colon < 0 || attribute.name.sliced(colon + 1) != localName)
+            continue;
+        const QByteArrayView prefix = attribute.name.first(colon);
+        if (prefix == "xmlns")
+            continue;
+        // The nearest declaration of the prefix says its namespace.
+        std::optional<QByteArrayView> declared;
+        if (m_declared != nullptr)
+            for (auto d = m_declared->crbegin(); d != m_declared->crend() && !declared; ++d)
+                if (d->prefix == prefix)
+                    declared = d->namespaceName;
+        if (declared ? *declared == namespaceName : prefix == usualPrefix)
+            return xmlUnescaped(attribute.value);
+    }
+    return std::nullopt;
+}
+
 QString XmlElement::text() const
 {
     const qsizetype end = m_following.indexOf('<');
@@ -106,7 +128,10 @@ QString XmlElement::text() const
 class XmlWalk
 {
 public:
-    XmlWalk(QByteArrayView xml, ReadBudget& budget) : m_xml(xml), m_budget(budget) {}
+    XmlWalk(QByteArrayView xml, ReadBudget& budget) : m_xml(xml), m_budget(budget)
+    {
+        m_element.m_declared = &m_declared;
+    }
 
     void run(const XmlEvents& events)
     {
@@ -136,6 +161,7 @@ public:
                         name.chop(1);
                     events.end(name);
                 }
+                endScope();
                 at = close < 0 ? -1 : close + 1;
             } else if (next == '?') {
                 at = past(at + 2, "?>");
@@ -231,16 +257,34 @@ private:
         if (at >= m_xml.size() || m_xml[at] != '>')
             return -1;
         m_element.m_following = m_xml.sliced(at + 1);
+        // The prefixes it declares are in scope from here to its end.
+        ++m_depth;
+        for (const XmlElement::Attribute& attribute : m_element.m_attributes)
+            if (attribute.name.startsWith("xmlns:"))
+                m_declared.push_back({attribute.name.sliced(6), attribute.value, m_depth});
         if (events.start)
             events.start(m_element);
-        if (m_element.m_empty && events.end)
-            events.end(m_element.m_name);
+        if (m_element.m_empty) {
+            if (events.end)
+                events.end(m_element.m_name);
+            endScope();
+        }
         return at + 1;
+    }
+
+    // An element ends: what it declared goes out of scope.
+    void endScope()
+    {
+        while (!m_declared.empty() && m_declared.back().depth >= m_depth)
+            m_declared.pop_back();
+        m_depth = std::max(0, m_depth - 1);
     }
 
     QByteArrayView m_xml;
     ReadBudget& m_budget;
     XmlElement m_element;
+    std::vector<XmlElement::Declaration> m_declared;
+    int m_depth = 0;
 };
 
 void forEachStartElement(const QByteArray& xml, ReadBudget& budget,

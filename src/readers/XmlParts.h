@@ -12,8 +12,10 @@
 namespace tallowmere {
 
 // One start element of an XML part, as the walk below stands on it. Names are taken as written,
-// prefix and all: the parts we read use their formats' usual prefixes, and a part whose prefixes
-// are not declared is read all the same.
+// prefix and all (elements are told apart by their local names); an attribute of a namespace is
+// found by the namespace its prefix is declared for, whatever the prefix, and by its format's
+// usual prefix where that is not declared (a part whose prefixes are not declared is read all
+// the same).
 class XmlElement
 {
 public:
@@ -22,6 +24,10 @@ public:
     QByteArrayView localName() const;
     // The attribute's value with its entities undone; nothing when the element has none such.
     std::optional<QString> attribute(QByteArrayView name) const;
+    // The value of the attribute of that local name in that namespace ("id" in the
+    // relationships' namespace, written r:id or rel:id as the part declares).
+    std::optional<QString> attribute(QByteArrayView namespaceName, QByteArrayView localName,
+                                     QByteArrayView usualPrefix) const;
     // The attribute's value as written, a view into the walked XML (so that its place there is
     // known); nothing when the element has none such.
     std::optional<QByteArrayView> writtenAttribute(QByteArrayView name) const;
@@ -38,6 +44,14 @@ private:
         QByteArrayView name;
         QByteArrayView value;
     };
+    // A prefix declared for a namespace, by an element this deep.
+    struct Declaration
+    {
+        QByteArrayView prefix;
+        QByteArrayView namespaceName;
+        int depth = 0;
+    };
+    const std::vector<Declaration>* m_declared = nullptr; // those in scope, the walk's
     QByteArrayView m_name;
     std::vector<Attribute> m_attributes;
     QByteArrayView m_following;
@@ -69,6 +83,10 @@ void walkXml(const QByteArray& xml, ReadBudget& budget, const XmlEvents& events)
 
 // A name without its prefix ("latin" for "a:latin"), as the walk's ends give names as written.
 QByteArrayView xmlLocalName(QByteArrayView name);
+
+// The namespace of Office Open XML's relationships (r:id, r:embed and the like).
+inline constexpr QByteArrayView RelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // Text of an XML document with its entities undone (the five named ones and character
 // references; anything else is left as written).

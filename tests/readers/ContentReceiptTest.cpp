@@ -8,6 +8,7 @@
 #include "FileBytes.h"
 #include "PackageFiles.h"
 #include "ResultContent.h"
+#include "XmlParts.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -447,6 +448,28 @@ TEST(ContentReceipt, ADeckIsCountedSlideBySlide)
     EXPECT_EQ(third.charts, 1);
     EXPECT_EQ(third.tables, 1);
     EXPECT_EQ(third.lines, linesOf({"Cell"}));
+}
+
+TEST(ContentReceipt, SlidesAreFoundWhateverPrefixesThePartsDeclare)
+{
+    // The presentation's list names its slides with a prefix of its own for relationships, and
+    // "r" stands for another namespace there.
+    const QByteArray presentation =
+        "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\""
+        " xmlns:rel=\"" +
+        RelationshipsNamespace.toByteArray() +
+        "\" xmlns:r=\"urn:not-relationships\"><p:sldIdLst><p:sldId id=\"256\" rel:id=\"rId1\"/>"
+        "<p:sldId id=\"257\" rel:id=\"rId2\"/><p:sldId id=\"258\" r:id=\"rId1\"/>"
+        "</p:sldIdLst></p:presentation>";
+    const ContentReceipt receipt = deckReceipt(test::zipArchive(
+        {{"ppt/slides/slide1.xml", slide(textShape({"One"}))},
+         {"ppt/slides/slide2.xml", slide(textShape({"Two"}))},
+         {"ppt/presentation.xml", presentation},
+         {"ppt/_rels/presentation.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Target=\"slides/slide1.xml\"/>"
+          "<Relationship Id=\"rId2\" Target=\"slides/slide2.xml\"/></Relationships>"}}));
+    ASSERT_EQ(receipt.slides.size(), 2);
+    EXPECT_EQ(receipt.slides[1].lines, linesOf({"Two"}));
 }
 
 TEST(ContentReceipt, WhatIsWrittenTwiceForOldReadersIsCountedOnceAndMediaIsNoPicture)

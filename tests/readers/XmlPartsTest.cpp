@@ -74,3 +74,41 @@ TEST(XmlParts, TheTextOfASimpleElement)
                         });
     EXPECT_EQ(texts, QStringList({QStringLiteral("x < y"), QString(), QStringLiteral("z")}));
 }
+
+TEST(XmlParts, AnAttributeIsFoundByTheNamespaceItsPrefixIsDeclaredFor)
+{
+    const QByteArray declared =
+        "xmlns:rel=\"" + RelationshipsNamespace.toByteArray() + "\" xmlns:r=\"urn:other\"";
+    const struct
+    {
+        const char* what;
+        QByteArray xml;
+        QStringList ids; // each sldId's id in the relationships' namespace, "-" for none
+    } cases[] = {
+        {"the usual prefix, declared",
+         "<p:sldIdLst xmlns:r=\"" + RelationshipsNamespace.toByteArray() +
+             "\"><p:sldId r:id=\"rId2\"/></p:sldIdLst>",
+         {QStringLiteral("rId2")}},
+        {"the usual prefix, undeclared",
+         "<sldIdLst><sldId r:id=\"rId2\"/></sldIdLst>",
+         {QStringLiteral("rId2")}},
+        {"another prefix, and the usual one for another namespace",
+         "<sldIdLst " + declared + "><sldId rel:id=\"rId3\"/><sldId r:id=\"rId4\"/></sldIdLst>",
+         {QStringLiteral("rId3"), QStringLiteral("-")}},
+        {"a declaration in scope only inside its element",
+         "<list><a xmlns:q=\"" + RelationshipsNamespace.toByteArray() +
+             "\"><sldId q:id=\"in\"/></a><sldId q:id=\"out\"/><b xmlns:q=\"urn:x\"/>"
+             "<sldId q:id=\"after\"/></list>",
+         {QStringLiteral("in"), QStringLiteral("-"), QStringLiteral("-")}},
+    };
+    for (const auto& c : cases) {
+        QStringList ids;
+        ReadBudget budget;
+        forEachStartElement(c.xml, budget, [&](const XmlElement& element) {
+            if (element.localName() == "sldId")
+                ids.append(element.attribute(RelationshipsNamespace, "id", "r")
+                               .value_or(QStringLiteral("-")));
+        });
+        EXPECT_EQ(ids, c.ids) << c.what;
+    }
+}

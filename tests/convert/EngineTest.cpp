@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -142,9 +141,10 @@ TEST(Engine, PicturesEmptyFilesAndOtherDocumentsAreNotPresentations)
 {
     EngineFixture f;
     const QString picture = f.at(QStringLiteral("decks/photo.png"));
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(picture));
+    // A one-pixel PNG picture.
+    test::writeFile(picture,
+                    QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAA"
+                                           "DUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="));
     const QString empty = f.at(QStringLiteral("decks/empty.pptx"));
     test::writeFile(empty, QByteArray());
 

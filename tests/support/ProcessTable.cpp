@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 
 namespace tallowmere::test {
 
@@ -57,6 +58,21 @@ quint64 signalSet(pid_t pid, const char* field)
 QByteArray commandLine(pid_t pid)
 {
     return procFile(pid, "cmdline");
+}
+
+bool processExists(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && end + 2 < line.size() && line[end + 2] != 'Z';
 }
 
 } // namespace tallowmere::test

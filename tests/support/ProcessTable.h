@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 #include <sys/types.h>
 
 namespace tallowmere::test {
@@ -25,5 +26,9 @@ inline quint64 signalBit(int signal)
 }
 // The program and its arguments, separated by NUL bytes; empty when the process is gone.
 QByteArray commandLine(pid_t pid);
+// The process is there (running, or ended and not reaped yet).
+bool processExists(qint64 pid);
+// The process is there and has not ended (an ended child not reaped yet is a zombie, state Z).
+bool processRuns(qint64 pid);
 
 } // namespace tallowmere::test

@@ -35,3 +35,10 @@ cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_WERROR=ON \
     -DTALLOWMERE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
 cmake --build build-sanitize -j"$(nproc)" --target readers_tests convert_tests
 ctest --test-dir build-sanitize -R '^(readers|convert)_tests$' --output-on-failure
+
+# The engine's run and the window's once more, built with the thread sanitizer (a program of
+# threads: the run's driver, the offices' pool, their teardown, the pages written aside).
+cmake -S . -B build-tsan -DTALLOWMERE_THREAD_SANITIZE=ON -DTALLOWMERE_WERROR=ON \
+    -DTALLOWMERE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
+cmake --build build-tsan -j"$(nproc)" --target convert_tests window_tests
+ctest --test-dir build-tsan -R '^(convert|window)_tests$' --output-on-failure

@@ -4,6 +4,7 @@
 #include "FileList.h"
 #include "FolderScan.h"
 #include "LegacyReport.h"
+#include "OfficeCheck.h"
 #include "RunHost.h"
 #include "RunReportView.h"
 #include "Services.h"
@@ -16,6 +17,8 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -162,6 +165,8 @@ private:
     // The start-up check of the office, stopped when the window goes.
     std::stop_source m_officeCheckStop;
     std::thread m_officeCheck;
+    std::mutex m_officeFoundMutex;
+    std::optional<OfficeCheckResult> m_officeFound; // what the check found, for the window
     FolderScan m_scan;
 
     FileListView* m_listView = nullptr;

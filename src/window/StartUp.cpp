@@ -83,12 +83,23 @@ void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)
             afterwards();
         if (m_officeCheckStop.stop_requested())
             return; // the window is going: nothing to tell
+        {
+            // Handed over under a lock of its own (what the posted call carries is the
+            // toolkit's to synchronise, which a thread checker cannot see).
+            const std::lock_guard lock(m_officeFoundMutex);
+            m_officeFound = found;
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, found] {
+            [this] {
+                OfficeCheckResult told;
+                {
+                    const std::lock_guard lock(m_officeFoundMutex);
+                    told = m_officeFound.value_or(OfficeCheckResult{});
+                }
                 ErrorTrap trap(reportLocation(ReportedHandler::StartUp), m_services.dialogs);
                 trap.at(start_up_line::OfficeCheck, [&] {
-                    m_endRequested = !tellOfficeCheck(found, m_services.dialogs, m_services.opener);
+                    m_endRequested = !tellOfficeCheck(told, m_services.dialogs, m_services.opener);
                 });
                 m_officeChecked = true;
                 if (m_endRequested)

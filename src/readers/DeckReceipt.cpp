@@ -156,7 +156,7 @@ public:
             countGraphic(element.attribute("uri").value_or(QString()));
         else if (name == "relIds" && m_diagramPart >= 0)
             diagrams.append(
-                {element.attribute(RelationshipsNamespace, "dm", "r").value_or(QString()),
+                {element.attribute(isRelationshipsNamespace, "dm", "r").value_or(QString()),
                  m_diagramPart});
         else if (m_pictureDepth >= 0 && isMedia(name))
             m_pictureIsMedia = true;
@@ -344,7 +344,7 @@ void DeckReceiptReader::read(const QByteArray& name, const QByteArray& content, 
             if (element.localName() != "sldId")
                 return;
             const QString id =
-                element.attribute(RelationshipsNamespace, "id", "r").value_or(QString());
+                element.attribute(isRelationshipsNamespace, "id", "r").value_or(QString());
             if (named.contains(id))
                 return;
             budget.keep(2 * (qint64(sizeof(QString)) + 2 * id.size()));

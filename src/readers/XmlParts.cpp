@@ -96,7 +96,14 @@ std::optional<QByteArrayView> XmlElement::writtenAttribute(QByteArrayView name) 
     return std::nullopt;
 }
 
-std::optional<QString> XmlElement::attribute(QByteArrayView namespaceName, QByteArrayView localName,
+bool isRelationshipsNamespace(QByteArrayView name)
+{
+    return name == RelationshipsNamespace ||
+           name == "http://purl.oclc.org/ooxml/officeDocument/relationships";
+}
+
+std::optional<QString> XmlElement::attribute(bool (*isNamespace)(QByteArrayView name),
+                                             QByteArrayView localName,
                                              QByteArrayView usualPrefix) const
 {
     for (const Attribute& attribute : m_attributes) {
@@ -112,7 +119,7 @@ std::optional<QString> XmlElement::attribute(QByteArrayView namespaceName, QByte
             for (auto d = m_declared->crbegin(); d != m_declared->crend() && !declared; ++d)
                 if (d->prefix == prefix)
                     declared = d->namespaceName;
-        if (declared ? *declared == namespaceName : prefix == usualPrefix)
+        if (declared ? isNamespace(*declared) : prefix == usualPrefix)
             return xmlUnescaped(attribute.value);
     }
     return std::nullopt;

@@ -24,10 +24,10 @@ public:
     QByteArrayView localName() const;
     // The attribute's value with its entities undone; nothing when the element has none such.
     std::optional<QString> attribute(QByteArrayView name) const;
-    // The value of the attribute of that local name in that namespace ("id" in the
+    // The value of the attribute of that local name in a namespace the test takes ("id" in the
     // relationships' namespace, written r:id or rel:id as the part declares).
-    std::optional<QString> attribute(QByteArrayView namespaceName, QByteArrayView localName,
-                                     QByteArrayView usualPrefix) const;
+    std::optional<QString> attribute(bool (*isNamespace)(QByteArrayView name),
+                                     QByteArrayView localName, QByteArrayView usualPrefix) const;
     // The attribute's value as written, a view into the walked XML (so that its place there is
     // known); nothing when the element has none such.
     std::optional<QByteArrayView> writtenAttribute(QByteArrayView name) const;
@@ -84,9 +84,11 @@ void walkXml(const QByteArray& xml, ReadBudget& budget, const XmlEvents& events)
 // A name without its prefix ("latin" for "a:latin"), as the walk's ends give names as written.
 QByteArrayView xmlLocalName(QByteArrayView name);
 
-// The namespace of Office Open XML's relationships (r:id, r:embed and the like).
+// The namespace of Office Open XML's relationships (r:id, r:embed and the like), as transitional
+// packages name it; strict ones name it otherwise.
 inline constexpr QByteArrayView RelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+bool isRelationshipsNamespace(QByteArrayView name);
 
 // Text of an XML document with its entities undone (the five named ones and character
 // references; anything else is left as written).

@@ -95,6 +95,14 @@ TEST(XmlParts, AnAttributeIsFoundByTheNamespaceItsPrefixIsDeclaredFor)
         {"another prefix, and the usual one for another namespace",
          "<sldIdLst " + declared + "><sldId rel:id=\"rId3\"/><sldId r:id=\"rId4\"/></sldIdLst>",
          {QStringLiteral("rId3"), QStringLiteral("-")}},
+        {"the strict format's namespace",
+         "<sldIdLst xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\">"
+         "<sldId r:id=\"rId5\"/></sldIdLst>",
+         {QStringLiteral("rId5")}},
+        {"the strict format's namespace",
+         "<sldIdLst xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\">"
+         "<sldId r:id=\"rId5\"/></sldIdLst>",
+         {QStringLiteral("rId5")}},
         {"a declaration in scope only inside its element",
          "<list><a xmlns:q=\"" + RelationshipsNamespace.toByteArray() +
              "\"><sldId q:id=\"in\"/></a><sldId q:id=\"out\"/><b xmlns:q=\"urn:x\"/>"
@@ -106,7 +114,7 @@ TEST(XmlParts, AnAttributeIsFoundByTheNamespaceItsPrefixIsDeclaredFor)
         ReadBudget budget;
         forEachStartElement(c.xml, budget, [&](const XmlElement& element) {
             if (element.localName() == "sldId")
-                ids.append(element.attribute(RelationshipsNamespace, "id", "r")
+                ids.append(element.attribute(isRelationshipsNamespace, "id", "r")
                                .value_or(QStringLiteral("-")));
         });
         EXPECT_EQ(ids, c.ids) << c.what;

@@ -263,14 +263,17 @@ QByteArray deckWithSlide(const QByteArray& slideIds, const QByteArray& shapes,
 {
     QList<std::pair<QByteArray, QByteArray>> entries = {
         {"[Content_Types].xml", "<Types/>"},
-        {"ppt/presentation.xml", "<p:presentation xmlns:p=\"p\" xmlns:r=\"r\"><p:sldIdLst>" +
+        {"ppt/presentation.xml", "<p:presentation xmlns:p=\"p\" "
+                                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                 "relationships\"><p:sldIdLst>" +
                                      slideIds + "</p:sldIdLst></p:presentation>"},
         {"ppt/_rels/presentation.xml.rels",
          "<Relationships><Relationship Id=\"rId1\" Target=\"slides/slide1.xml\"/>"
          "</Relationships>"},
-        {"ppt/slides/slide1.xml",
-         "<p:sld xmlns:p=\"p\" xmlns:a=\"a\" xmlns:r=\"r\"><p:cSld><p:spTree>" + shapes +
-             "</p:spTree></p:cSld></p:sld>"},
+        {"ppt/slides/slide1.xml", "<p:sld xmlns:p=\"p\" xmlns:a=\"a\" "
+                                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships\"><p:cSld><p:spTree>" +
+                                      shapes + "</p:spTree></p:cSld></p:sld>"},
         {"ppt/slides/_rels/slide1.xml.rels", slideRelationships},
     };
     return deflatedArchive(entries + more);

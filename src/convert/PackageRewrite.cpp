@@ -4,6 +4,7 @@
 #include "PresentationPackage.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <zlib.h>
@@ -72,6 +73,9 @@ std::optional<QByteArray> deflated(const QByteArray& content)
     return packed;
 }
 
+// General purpose flag 11: the member's name is UTF-8.
+constexpr quint16 Utf8NameFlag = 0x0800;
+
 // The header of a member, local (before its data) or central (in the directory).
 QByteArray header(const PackageEntry& entry, bool central, qint64 localOffset)
 {
@@ -111,7 +115,10 @@ bool copyPackageReplacing(int in, qint64 size, const QMap<QByteArray, QByteArray
     for (auto member = added.cbegin(); member != added.cend(); ++member) {
         PackageEntry entry = entries->first();
         entry.name = member.key();
-        entry.flags = 0;
+        // A name beyond ASCII is marked as UTF-8, as the office marks its own.
+        const bool ascii = std::all_of(entry.name.cbegin(), entry.name.cend(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        entry.flags = ascii ? 0 : Utf8NameFlag;
         entries->append(entry);
     }
     QByteArray directory;

@@ -73,8 +73,9 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedAndOneAddedIsCompleteAndKeeps
     const bool copied = withRegularFile(original, [&](int descriptor, qint64 size) {
         const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT, 0644);
         ReadBudget budget;
-        const bool done = copyPackageReplacing(descriptor, size, {{"content.xml", replacement}},
-                                               {{"Media/ring.wav", "RIFF"}}, out, budget);
+        const bool done = copyPackageReplacing(
+            descriptor, size, {{"content.xml", replacement}},
+            {{"Media/ring.wav", "RIFF"}, {"Media/Glocke \xC3\xA4.wav", "RIFF"}}, out, budget);
         ::close(out);
         return done;
     });
@@ -85,8 +86,17 @@ TEST(ResultLinks, APackageCopiedWithAMemberReplacedAndOneAddedIsCompleteAndKeeps
     EXPECT_EQ(inspected.meta, meta);
     const QList<std::pair<QByteArray, QByteArray>> before = test::unzip(test::readFile(original));
     const QList<std::pair<QByteArray, QByteArray>> after = test::unzip(test::readFile(copy));
-    ASSERT_EQ(after.size(), before.size() + 1);
+    ASSERT_EQ(after.size(), before.size() + 2);
     EXPECT_EQ(after.last(), (std::pair<QByteArray, QByteArray>("Media/ring.wav", "RIFF")));
+    // A name beyond ASCII is said to be UTF-8, in its local header and in the directory.
+    const QByteArray bytes = test::readFile(copy);
+    const QByteArray name = "Media/Glocke \xC3\xA4.wav";
+    const auto flags = [&](qsizetype at) {
+        return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+    };
+    EXPECT_TRUE(flags(bytes.indexOf(name) - 30 + 6) & 0x0800);
+    EXPECT_TRUE(flags(bytes.lastIndexOf(name) - 46 + 8) & 0x0800);
+    EXPECT_FALSE(flags(bytes.lastIndexOf("Media/ring.wav") - 46 + 8) & 0x0800);
     for (qsizetype i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].first, before[i].first);
         EXPECT_EQ(after[i].second,

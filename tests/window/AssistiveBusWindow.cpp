@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +29,18 @@ int main(int argc, char** argv)
     f.store(QStringLiteral("Option1"), QStringLiteral("0"));
     f.store(QStringLiteral("Option2"), QStringLiteral("1"));
     MainWindow& window = f.start();
+    // A byte on standard input is told to the scenario; its end (or two minutes) ends the program.
+    std::function<void()> byteHeard = [] {};
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            QCoreApplication::quit();
+        else
+            byteHeard();
+    });
+    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
+
     if (argc > 1 && QByteArray(argv[1]) == "rest") {
         QStringList decks;
         for (const char* name : {"january.ppt", "february.ppt", "march.ppt"}) {
@@ -46,13 +59,6 @@ int main(int argc, char** argv)
         f.office.blockLoadsOf.clear();
         window.show();
         window.showRunReport();
-        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-            char byte = 0;
-            if (::read(STDIN_FILENO, &byte, 1) <= 0)
-                QCoreApplication::quit();
-        });
-        QTimer::singleShot(120000, &app, &QCoreApplication::quit);
         return app.exec();
     }
     const QString converts = f.path(QStringLiteral("quarterly.ppt"));
@@ -69,17 +75,8 @@ int main(int argc, char** argv)
             for (int waited = 0; !heardHalf && waited < 60000; ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
+    byteHeard = [&] { heardHalf = true; };
     window.fileList().addRows({converts, fails});
     window.show();
-
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char byte = 0;
-        if (::read(STDIN_FILENO, &byte, 1) <= 0)
-            QCoreApplication::quit();
-        else
-            heardHalf = true;
-    });
-    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -58,6 +58,15 @@ struct ReportFixture : test::WindowFixture
         return rows;
     }
     qsizetype loads() const { return office.recorded().filter(QStringLiteral("load ")).size(); }
+    // A run whose first failure's box (b's) is answered with Stop while c's load is held: b
+    // failed, c, d and e are left.
+    bool convertUntilStoppedAtB()
+    {
+        store(QStringLiteral("ReportEachFailure"), QStringLiteral("True"));
+        dialogs.messageAnswers.push_back(MessageAnswer::Stop);
+        office.blockLoadsOf = {fileUrl(decks[2])};
+        return convert();
+    }
     QStringList decks;
 };
 
@@ -174,11 +183,7 @@ TEST(RunReport, TheFailedRowsAloneAreConvertedAgainThenTheConvertedRowsGo)
 TEST(RunReport, AfterAStopTheRestIsListedCountedAndConvertedOnAsk)
 {
     ReportFixture f;
-    // The first failure's box is answered with Stop while c's load is held: c, d and e are left.
-    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("True"));
-    f.dialogs.messageAnswers.push_back(MessageAnswer::Stop);
-    f.office.blockLoadsOf = {fileUrl(f.decks[2])};
-    ASSERT_TRUE(f.convert());
+    ASSERT_TRUE(f.convertUntilStoppedAtB());
     f.click("RunReportButton");
     EXPECT_EQ(f.reportRows(), QStringList({QStringLiteral("b.pptx | Failed"),
                                            QStringLiteral("c.pptx | Not converted"),
@@ -306,11 +311,7 @@ TEST(RunReport, ReadsFailuresFirstWithWholeNamesSortsByColumnAndSavesInTheOutput
 TEST(RunReport, TheRestTakesTheFailedFilesTooWhenAsked)
 {
     ReportFixture f;
-    // Stopped at b's failure box while c is held: b failed, c, d and e are left.
-    f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("True"));
-    f.dialogs.messageAnswers.push_back(MessageAnswer::Stop);
-    f.office.blockLoadsOf = {fileUrl(f.decks[2])};
-    ASSERT_TRUE(f.convert());
+    ASSERT_TRUE(f.convertUntilStoppedAtB());
     f.office.blockLoadsOf.clear();
     f.office.loadThrows.clear(); // b and d read now
     f.store(QStringLiteral("ReportEachFailure"), QStringLiteral("False"));

@@ -9,6 +9,8 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
+from assistive_bus_tree import actions, application, find
+
 WINDOW = sys.argv[1]
 OUTCOME = "1 converted, 1 failed"
 problems = []
@@ -39,26 +41,6 @@ def on_value(event):
         values.append(repr(error))
 
 
-def find(node, test, depth=0):
-    if node is None or depth > 12:
-        return None
-    if test(node):
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), test, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-def actions(node):
-    try:
-        action = node.queryAction()
-    except NotImplementedError:
-        return []
-    return [action.getName(i) for i in range(action.nActions)]
-
-
 pyatspi.Registry.registerEventListener(on_description,
                                        "object:property-change:accessible-description")
 pyatspi.Registry.registerEventListener(on_value, "object:value-changed",
@@ -78,15 +60,6 @@ menus = []
 pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
 window = subprocess.Popen([WINDOW], stdin=subprocess.PIPE)
 state = {"app": None, "pressed": False, "ticks": 0, "released": False, "menu": False}
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "Tallowmere":
-            return app
-    return None
 
 
 def step():

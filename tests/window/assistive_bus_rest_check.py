@@ -8,6 +8,8 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
+from assistive_bus_tree import actions, application, find
+
 WINDOW = sys.argv[1]
 OUTCOME = "2 converted, 0 failed"
 problems = []
@@ -31,40 +33,11 @@ def on_description(event):
         heard.append(repr(error))
 
 
-def find(node, test, depth=0):
-    if node is None or depth > 12:
-        return None
-    if test(node):
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), test, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-def actions(node):
-    try:
-        action = node.queryAction()
-    except NotImplementedError:
-        return []
-    return [action.getName(i) for i in range(action.nActions)]
-
-
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
 pyatspi.Registry.registerEventListener(on_description,
                                        "object:property-change:accessible-description")
 window = subprocess.Popen([WINDOW, "rest"], stdin=subprocess.PIPE)
 state = {"app": None, "focused": False, "pressed": False, "ticks": 0}
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "Tallowmere":
-            return app
-    return None
 
 
 def step():

@@ -453,7 +453,10 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         // The page of reports written before: nothing is converted.
         try {
             checkPagePlace(request.pageFile);
-            writeMigrationPage(readReportLines(request.fromReports), request.pageFile);
+            const ReportLines lines = readReportLines(request.fromReports);
+            for (const QString& leftOut : lines.leftOut)
+                say(terminalText(QStringLiteral("tallowmere: left out: ") + leftOut));
+            writeMigrationPage(lines, request.pageFile);
             return ExitConverted;
         } catch (const Failure& failure) {
             say(QStringLiteral("tallowmere: ") + failure.description());

@@ -190,6 +190,18 @@ void checkPagePath(const QString& pagePath)
                       pagePath);
 }
 
+// The report lines that were left out, named, where there are any.
+QString leftOutList(const ReportLines& lines)
+{
+    if (lines.leftOut.isEmpty())
+        return {};
+    QString items;
+    for (const QString& line : lines.leftOut)
+        items += QStringLiteral("<li>") + escaped(line) + QStringLiteral("</li>");
+    return QStringLiteral("<div class=\"left-out\"><p>Report lines left out:</p><ul>") + items +
+           QStringLiteral("</ul></div>");
+}
+
 QString factsList(const ReportLines& lines)
 {
     QStringList commands;
@@ -390,18 +402,27 @@ ReportLines reportLinesOf(const QList<QJsonObject>& objects)
 ReportLines readReportLines(const QStringList& reports)
 {
     QList<QJsonObject> objects;
+    QStringList leftOut;
     for (const QString& report : reports) {
         QFile file(report);
         if (!file.open(QIODevice::ReadOnly))
             throw Failure(QStringLiteral("the report cannot be read: ") + report +
                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
-        while (!file.atEnd()) {
-            const QJsonDocument document = QJsonDocument::fromJson(file.readLine());
+        for (qint64 number = 1; !file.atEnd(); ++number) {
+            const QByteArray line = file.readLine();
+            if (line.trimmed().isEmpty())
+                continue;
+            const QJsonDocument document = QJsonDocument::fromJson(line);
             if (document.isObject())
                 objects.append(document.object());
+            else
+                leftOut.append(
+                    QStringLiteral("%1, line %2: no JSON object").arg(report).arg(number));
         }
     }
-    return reportLinesOf(objects);
+    ReportLines lines = reportLinesOf(objects);
+    lines.leftOut = leftOut;
+    return lines;
 }
 
 void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
@@ -425,7 +446,7 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
         QString::fromLatin1(page_assets::Style) +
         QStringLiteral("</style></head><body><h1>Migration report</h1><p class=\"totals\">") +
         QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
-        escaped(counts.totals()) + QStringLiteral("</p>") + factsList(lines) +
+        escaped(counts.totals()) + QStringLiteral("</p>") + leftOutList(lines) + factsList(lines) +
         filterLinks(counts, int(lines.files.size())) +
         QStringLiteral("<table class=\"migration\"><thead><tr><th data-sort=\"name\"><button "
                        "type=\"button\">Deck"

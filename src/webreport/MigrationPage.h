@@ -14,13 +14,16 @@ struct ReportLines
 {
     QList<QJsonObject> files;
     QList<QJsonObject> summaries;
+    // The lines that were left out, each named: "REPORT, line N: no JSON object".
+    QStringList leftOut;
 };
 
 // The lines of a report as objects: a summary, or a source's line.
 ReportLines reportLinesOf(const QList<QJsonObject>& objects);
 
-// Reads the reports in order. Lines that are no JSON object are left out (a killed run's last
-// line may be cut). Throws Failure when a report cannot be read.
+// Reads the reports in order. Lines that are no JSON object are left out and named (a killed
+// run's last line may be cut); empty lines are passed over. Throws Failure when a report cannot
+// be read.
 ReportLines readReportLines(const QStringList& reports);
 
 // Writes the migration page of the lines to the path (".html"), and beside it the folder of its

@@ -10,6 +10,9 @@ h1 { font-size: 1.5em; margin: 0 0 .3em; }
 dl.facts { display: grid; grid-template-columns: max-content auto; gap: .1em 1em; margin: 0 0 1em; }
 dl.facts dt { font-weight: bold; }
 dl.facts dd { margin: 0; word-break: break-all; }
+div.left-out { color: #8a4b00; }
+div.left-out p { margin: 0; }
+div.left-out ul { margin: .2em 0 1em; word-break: break-all; }
 nav.filters a { display: inline-block; margin: 0 .4em .4em 0; padding: .15em .6em; border: 1px solid #888;
   border-radius: 1em; color: inherit; text-decoration: none; }
 nav.filters a[aria-current="true"] { background: #1a1a1a; color: #fff; }

@@ -254,3 +254,23 @@ TEST(MigrationPage, AReportsTextsMakeNoElementAndTakeNoOtherTextsPlace)
           "data-kinds=\"fonts&quot;&gt;&lt;svg onload=window.injected=1&gt;\""})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
 }
+
+TEST(MigrationPage, AReportLineThatIsNoJsonIsNamedAndTheRestIsDrawn)
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("share 1.jsonl"));
+    test::writeFile(report, "{\"source\":\"/a/one.pptx\",\"status\":\"converted\"}\n"
+                            "{\"source\":\"/a/two.pptx\",\"sta\n"
+                            "\n"
+                            "{\"source\":\"/a/three.pptx\",\"status\":\"failed\"}\n"
+                            "[1, 2]\n");
+    const ReportLines lines = readReportLines({report});
+    EXPECT_EQ(lines.files.size(), 2);
+    EXPECT_EQ(lines.leftOut, QStringList({report + QStringLiteral(", line 2: no JSON object"),
+                                          report + QStringLiteral(", line 5: no JSON object")}));
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    writeMigrationPage(lines, page);
+    const QString html = readText(page);
+    EXPECT_TRUE(html.contains(QStringLiteral("three.pptx")));
+    EXPECT_TRUE(html.contains(QStringLiteral("share 1.jsonl, line 2: no JSON object")));
+}

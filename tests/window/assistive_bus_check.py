@@ -9,7 +9,7 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
-from assistive_bus_tree import actions, application, find
+from assistive_bus_tree import actions, application, find, tolerant
 
 WINDOW = sys.argv[1]
 OUTCOME = "1 converted, 1 failed"
@@ -144,7 +144,7 @@ def step():
     return True
 
 
-GLib.timeout_add(100, step)
+GLib.timeout_add(100, tolerant(step))
 pyatspi.Registry.start()
 window.stdin.close()
 try:

@@ -8,7 +8,7 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
-from assistive_bus_tree import actions, application, find
+from assistive_bus_tree import actions, application, find, tolerant
 
 WINDOW = sys.argv[1]
 OUTCOME = "2 converted, 0 failed"
@@ -88,7 +88,7 @@ def step():
     return False
 
 
-GLib.timeout_add(100, step)
+GLib.timeout_add(100, tolerant(step))
 pyatspi.Registry.start()
 window.stdin.close()
 try:

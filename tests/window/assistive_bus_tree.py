@@ -1,6 +1,7 @@
 """What the accessibility bus checks look up in the tree of accessible objects, as a screen
 reader walks it."""
 import pyatspi
+from gi.repository import GLib
 
 
 def find(node, test, depth=0):
@@ -33,3 +34,15 @@ def application(name="Tallowmere"):
         if app is not None and app.name == name:
             return app
     return None
+
+
+def tolerant(step):
+    """The step as a timer calls it: an object that went away while it was read (the window
+    changes its tree as it goes) is looked for again at the next tick, as a screen reader
+    would, instead of ending the timer."""
+    def run():
+        try:
+            return step()
+        except GLib.GError:
+            return True
+    return run

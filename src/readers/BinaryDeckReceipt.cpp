@@ -2,6 +2,8 @@
 
 #include "FileBytes.h"
 #include "PowerPointRecords.h"
+#include "StyleRuns.h"
+#include "SymbolFonts.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,6 +17,10 @@ namespace type {
 constexpr quint16 Document = 0x03E8;
 constexpr quint16 Slide = 0x03EE;
 constexpr quint16 SlidePersist = 0x03F3;
+constexpr quint16 Environment = 0x03F2;
+constexpr quint16 FontCollection = 0x07D5;
+constexpr quint16 FontEntity = 0x0FB7;
+constexpr quint16 StyleText = 0x0FA1;
 constexpr quint16 MainMaster = 0x03F8;
 constexpr quint16 OutsideObjects = 0x0409;
 constexpr quint16 Drawing = 0x040C;
@@ -102,8 +108,30 @@ struct Text
     }
 };
 
+// The deck's symbol fonts by their index in its font table.
+using SymbolFonts = QHash<quint16, SymbolFont>;
+
+// The characters of a text's runs set in a symbol font, as the symbols they show.
+void showSymbols(const QByteArray& stream, const Record& styleAtom, const SymbolFonts& fonts,
+                 Text& text)
+{
+    qint64 from = 0;
+    for (const CharacterRun& run : characterRuns(stream, styleAtom, text.characters.size())) {
+        const qint64 length = std::min(run.length, text.characters.size() - from);
+        const SymbolFont font = run.font ? fonts.value(*run.font) : SymbolFont::None;
+        const SymbolFont symbols = run.symbolFont ? fonts.value(*run.symbolFont) : SymbolFont::None;
+        const QStringView characters = QStringView(text.characters).sliced(from, length);
+        if (font != SymbolFont::None)
+            text.characters.replace(from, length, shownInSymbolFont(font, characters));
+        else if (symbols != SymbolFont::None)
+            text.characters.replace(from, length, symbolsShownInSymbolFont(symbols, characters));
+        from += length;
+    }
+}
+
 // The texts a run of sibling records holds, each begun by its header atom.
-void addText(const QByteArray& stream, const Record& record, QList<Text>& texts)
+void addText(const QByteArray& stream, const Record& record, const SymbolFonts& fonts,
+             QList<Text>& texts)
 {
     if (record.type == type::TextHeader) {
         texts.append(Text{});
@@ -116,6 +144,8 @@ void addText(const QByteArray& stream, const Record& record, QList<Text>& texts)
             QString::fromLatin1(stream.constData() + record.body, record.length);
     } else if (isFieldMark(record.type) && record.length >= 4) {
         texts.last().fieldMarks.append(longWord(stream, record.body));
+    } else if (record.type == type::StyleText && !fonts.isEmpty()) {
+        showSymbols(stream, record, fonts, texts.last());
     }
 }
 
@@ -142,6 +172,11 @@ public:
         const std::optional<Record> document = placed(m_edits.document, type::Document);
         if (!document || !document->container)
             return std::nullopt;
+        // The fonts first: the texts that follow are read in them.
+        forEachChild(m_stream, *document, [&](const Record& record) {
+            if (record.type == type::Environment && record.container)
+                readSymbolFonts(record);
+        });
         forEachChild(m_stream, *document, [&](const Record& record) {
             if (record.type == type::SlideList && record.instance == 0 && record.container)
                 readSlideList(record);
@@ -249,6 +284,23 @@ private:
         return record;
     }
 
+    // Which entries of the deck's font table are symbol fonts.
+    void readSymbolFonts(const Record& environment)
+    {
+        forEachChild(m_stream, environment, [&](const Record& collection) {
+            if (collection.type != type::FontCollection || !collection.container)
+                return;
+            forEachChild(m_stream, collection, [&](const Record& entity) {
+                count();
+                if (entity.type != type::FontEntity || entity.length < FontEntityNameSize)
+                    return;
+                if (const SymbolFont font = symbolFont(fontEntityName(m_stream, entity.body));
+                    font != SymbolFont::None)
+                    m_symbolFonts.insert(entity.instance, font);
+            });
+        });
+    }
+
     // The slides in order, each with the outline texts its placeholders refer to.
     void readSlideList(const Record& list)
     {
@@ -257,7 +309,7 @@ private:
             if (record.type == type::SlidePersist && record.length >= 4)
                 m_slides.append(SlideEntry{longWord(m_stream, record.body), {}});
             else if (!m_slides.isEmpty())
-                addText(m_stream, record, m_slides.last().texts);
+                addText(m_stream, record, m_symbolFonts, m_slides.last().texts);
         });
     }
 
@@ -419,7 +471,7 @@ private:
                     if (text.type == type::OutlineTextReference && text.length >= 4)
                         found.outlineText = longWord(m_stream, text.body);
                     else
-                        addText(m_stream, text, found.texts);
+                        addText(m_stream, text, m_symbolFonts, found.texts);
                 });
             } else if (record.type == type::ShapeData && record.container) {
                 forEachChild(m_stream, record, [&](const Record& data) {
@@ -489,6 +541,7 @@ private:
     QList<SlideEntry> m_slides;
     QList<quint32> m_masters; // the ids of the masters, in the list's order
     QHash<quint32, OutsideKind> m_outside;
+    SymbolFonts m_symbolFonts;
     SlideReceipt m_receipt;
     const QList<Text>* m_outline = nullptr;
     QSet<quint32> m_outlineShown;

@@ -1,5 +1,6 @@
 #include "ContentReceipt.h"
 
+#include "SymbolFonts.h"
 #include "TextCut.h"
 
 #include <QHash>
@@ -92,15 +93,15 @@ QString lineCount(qsizetype count)
 }
 
 // The lines of the deck's slide that its result's slide does not have, each as often as it is
-// missing.
+// missing (as the deck's lines read).
 QStringList missingLines(const SlideReceipt& source, const SlideReceipt& result)
 {
     QHash<QString, int> arrived;
     for (const QString& line : result.lines)
-        ++arrived[line];
+        ++arrived[comparedLine(line)];
     QStringList missing;
     for (const QString& line : source.lines) {
-        int& left = arrived[line];
+        int& left = arrived[comparedLine(line)];
         if (left > 0)
             --left;
         else

@@ -1,5 +1,6 @@
 #include "DeckReceipt.h"
 
+#include "SymbolFonts.h"
 #include "XmlParts.h"
 
 #include <QDir>
@@ -62,12 +63,14 @@ constexpr const char* PresentationPart = "ppt/presentation.xml";
 constexpr const char* PresentationRelationships = "ppt/_rels/presentation.xml.rels";
 
 // One paragraph's text as its runs give it: a:t inside a:r (a field's a:t is its value, left
-// out), a:br as a space, and an equation's m:t inside m:r as the text of a formula.
+// out), a:br as a space, and an equation's m:t inside m:r as the text of a formula. A run set in
+// a symbol font (its a:latin), or whose symbols are (its a:sym), reads as the symbols it shows.
 class Paragraphs
 {
 public:
-    void start(QByteArrayView name, QByteArrayView parent)
+    void start(const XmlElement& element, QByteArrayView parent)
     {
+        const QByteArrayView name = element.localName();
         if (name == "p") {
             m_open = true;
             m_text.clear();
@@ -75,13 +78,24 @@ public:
             m_text += QLatin1Char(' ');
         } else if (name == "oMath") {
             ++m_mathDepth;
+        } else if (name == "r") {
+            m_font = m_symbolsFont = SymbolFont::None;
+        } else if (m_open && parent == "rPr" && (name == "latin" || name == "sym")) {
+            const SymbolFont font = symbolFont(element.attribute("typeface").value_or(QString()));
+            (name == "latin" ? m_font : m_symbolsFont) = font;
         }
         m_inText = m_open && name == "t" && parent == "r";
     }
     void text(QByteArrayView raw)
     {
-        if (m_inText)
-            m_text += m_mathDepth > 0 ? formulaText(xmlUnescaped(raw)) : xmlUnescaped(raw);
+        if (!m_inText)
+            return;
+        QString text = xmlUnescaped(raw);
+        if (m_font != SymbolFont::None)
+            text = shownInSymbolFont(m_font, text);
+        else if (m_symbolsFont != SymbolFont::None)
+            text = symbolsShownInSymbolFont(m_symbolsFont, text);
+        m_text += m_mathDepth > 0 ? formulaText(text) : text;
     }
     // The folded line when a paragraph with text ends.
     std::optional<QString> end(QByteArrayView name)
@@ -100,6 +114,8 @@ private:
     bool m_open = false;
     bool m_inText = false;
     int m_mathDepth = 0;
+    SymbolFont m_font = SymbolFont::None;
+    SymbolFont m_symbolsFont = SymbolFont::None;
     QString m_text;
 };
 
@@ -145,7 +161,7 @@ public:
         m_open.push(name);
         if (m_fallbackDepth >= 0)
             return;
-        m_paragraphs.start(name, m_open.parent());
+        m_paragraphs.start(element, m_open.parent());
         if (name == "sp" || name == "cxnSp" || name == "pic" || name == "graphicFrame")
             beginShape(name);
         else if (name == "grpSp" && m_groupDepth < 0)
@@ -295,7 +311,7 @@ QStringList diagramLines(const QByteArray& xml, ReadBudget& budget)
                                   type == QLatin1String("asst");
                  }
                  if (shownPoint)
-                     paragraphs.start(name, open.parent());
+                     paragraphs.start(element, open.parent());
              },
              [&](QByteArrayView written) {
                  open.pop();

@@ -57,16 +57,8 @@ private:
             found.macros = found.macros || longWord(m_stream, body + 4) == 1;
         } else if (type == SoundDataAtom) {
             found.sounds = true;
-        } else if (type == FontEntityAtom && length >= 64) {
-            // The face's name: up to 32 UTF-16 characters, ended by a zero when shorter.
-            QString name;
-            for (qint64 i = 0; i < 32; ++i) {
-                const quint16 unit = word(m_stream, body + 2 * i);
-                if (unit == 0)
-                    break;
-                name.append(QChar(unit));
-            }
-            found.fonts.add(name);
+        } else if (type == FontEntityAtom && length >= FontEntityNameSize) {
+            found.fonts.add(fontEntityName(m_stream, body));
         } else if (type == ExternalObjectAtom && length >= 16) {
             const quint32 kind = longWord(m_stream, body + 4);
             const quint32 id = longWord(m_stream, body + 8);
@@ -84,6 +76,19 @@ private:
 };
 
 } // namespace
+
+QString fontEntityName(const QByteArray& stream, qint64 body)
+{
+    // Up to 32 UTF-16 characters, ended by a zero when shorter.
+    QString name;
+    for (qint64 i = 0; i < FontEntityNameSize / 2; ++i) {
+        const quint16 unit = word(stream, body + 2 * i);
+        if (unit == 0)
+            break;
+        name.append(QChar(unit));
+    }
+    return name;
+}
 
 std::optional<Record> recordAt(const QByteArray& stream, qint64 at, qint64 limit)
 {

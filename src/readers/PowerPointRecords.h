@@ -51,6 +51,11 @@ void forEachChild(const QByteArray& stream, const Record& container, Visit visit
     }
 }
 
+// The face's name a font entity atom holds at its body's start (which holds FontEntityNameSize
+// bytes at least).
+constexpr qint64 FontEntityNameSize = 64;
+QString fontEntityName(const QByteArray& stream, qint64 body);
+
 // The record's body read as UTF-16 text (strings, text atoms, hyperlink targets).
 QString recordText(const QByteArray& stream, const Record& record);
 

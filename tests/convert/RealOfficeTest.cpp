@@ -86,8 +86,9 @@ TEST(RealOffice, AnEquationAndSymbolTextArriveAsTheyAreRead)
     ASSERT_TRUE(outcome.resultReceipt && outcome.sourceReceipt);
     const SlideReceipt& from = outcome.sourceReceipt->slides.value(0);
     const SlideReceipt& to = outcome.resultReceipt->slides.value(0);
-    EXPECT_EQ(from.lines, QStringList({QStringLiteral("IFN-g"), QStringLiteral("Emc2")}));
-    EXPECT_EQ(to.lines, from.lines);
+    // The deck's line reads as it shows; the office keeps the symbol at its private-use place.
+    EXPECT_EQ(from.lines, QStringList({QStringLiteral(u"IFN-γ"), QStringLiteral("Emc2")}));
+    EXPECT_EQ(to.lines, QStringList({QStringLiteral("IFN-g"), QStringLiteral("Emc2")}));
     // The equation is an editable formula: no object more than the deck had.
     EXPECT_EQ(std::tuple(to.objects, to.charts), std::tuple(0, 0));
     bool formula = false;
@@ -96,6 +97,22 @@ TEST(RealOffice, AnEquationAndSymbolTextArriveAsTheyAreRead)
         formula = formula || (name == "META-INF/manifest.xml" &&
                               content.contains("application/vnd.oasis.opendocument.formula"));
     EXPECT_TRUE(formula) << "the office made no formula of the equation";
+}
+
+TEST(RealOffice, APowerPoint97LineWithASymbolArrivesAsItIsRead)
+{
+    QTemporaryDir dir;
+    ConversionSettings settings;
+    settings.preview = false;
+    const FileOutcome outcome = convertFile(
+        sharedOffice(), QStringLiteral(TALLOWMERE_TEST_DECKS "/symbols/49541_symbol_map.ppt"),
+        dir.filePath(QStringLiteral("symbols.odp")), settings);
+    ASSERT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+    for (const MigrationWarning& warning : outcome.warnings)
+        EXPECT_EQ(warning.kind, QStringLiteral("fonts")) << warning.text.toStdString();
+    ASSERT_TRUE(outcome.sourceReceipt && outcome.resultReceipt);
+    EXPECT_TRUE(outcome.sourceReceipt->slides.value(0).lines.contains(QStringLiteral(u"≥75 years")))
+        << outcome.sourceReceipt->slides.value(0).lines.join(u'|').toStdString();
 }
 
 TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)

@@ -610,32 +610,92 @@ TEST(ContentReceipt, ObjectsOnMastersAndLayoutsThatArrivedAsPicturesAreWarnedWit
     }
 }
 
-TEST(ContentReceipt, SymbolFontTextArrivesAsTheCharactersItStandsFor)
+// A paragraph's runs as PowerPoint writes them: each an a:r with its properties, if any.
+QByteArray runs(const QList<std::pair<QByteArray, QByteArray>>& properties_text)
 {
-    // "IFN-g" in Symbol and a Wingdings check mark, as PowerPoint keeps them and as the office
-    // stores them in the private-use range; a line really lost is still warned.
-    const ContentReceipt source =
-        deckReceipt(deck({slide(textShape({"IFN-g", "\xC3\xBC Done", "Gone"}))}));
+    QByteArray paragraph;
+    for (const auto& [properties, text] : properties_text)
+        paragraph += "<a:r>" + (properties.isEmpty() ? "" : "<a:rPr>" + properties + "</a:rPr>") +
+                     "<a:t>" + text + "</a:t></a:r>";
+    return paragraph;
+}
+
+TEST(ContentReceipt, SymbolFontTextReadsAsTheSymbolsItShowsAndArrivesAsTheOfficeStoresIt)
+{
+    // "IFN-g" with its "g" in Symbol (γ), a Wingdings check mark kept at its private-use place,
+    // "a-helix" with its "a" in Symbol (α), and plain text.
+    QByteArray paragraphs;
+    for (const QByteArray& paragraph :
+         {runs({{{}, "IFN-"}, {"<a:latin typeface=\"Symbol\"/>", "g"}}),
+          runs({{"<a:sym typeface=\"Wingdings\"/>", "\xEF\x83\xBC"}, {{}, " Done"}}),
+          runs({{"<a:latin typeface=\"symbol\"/>", "a"}, {{}, "-helix"}}), runs({{{}, "Gone"}})})
+        paragraphs += "<a:p>" + paragraph + "</a:p>";
+    const ContentReceipt source = deckReceipt(
+        deck({slide("<p:sp><p:txBody><a:bodyPr/>" + paragraphs + "</p:txBody></p:sp>")}));
+    ASSERT_EQ(source.slides.size(), 1);
+    EXPECT_EQ(source.slides[0].lines,
+              linesOf({"IFN-\xCE\xB3", "\xE2\x9C\x94 Done", "\xCE\xB1-helix", "Gone"}));
+
     struct Case
     {
         const char* what;
         QList<QByteArray> lines;
-        qsizetype losses;
+        const char* lost; // the lines quoted as lost, or nothing
     };
     const Case cases[] = {
-        {"as the office stores them", {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done", "Gone"}, 0},
-        {"as written", {"IFN-g", "\xC3\xBC Done", "Gone"}, 0},
-        {"a line lost", {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done"}, 1},
+        {"as the office stores them",
+         {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done", "\xEF\x81\xA1-helix", "Gone"},
+         nullptr},
+        {"as written", {"IFN-g", "\xC3\xBC Done", "a-helix", "Gone"}, nullptr},
+        {"as shown", {"IFN-\xCE\xB3", "\xE2\x9C\x94 Done", "\xCE\xB1-helix", "Gone"}, nullptr},
+        {"a plain line lost",
+         {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done", "\xEF\x81\xA1-helix"},
+         "\xE2\x80\x9CGone\xE2\x80\x9D"},
+        {"a symbol line lost",
+         {"IFN-\xEF\x81\xA7", "\xEF\x83\xBC Done", "Gone"},
+         "\xE2\x80\x9C\xCE\xB1-helix\xE2\x80\x9D"},
+        {"another symbol",
+         {"IFN-\xEF\x81\xA4", "\xEF\x83\xBC Done", "\xEF\x81\xA1-helix", "Gone"},
+         "\xE2\x80\x9CIFN-\xCE\xB3\xE2\x80\x9D"},
     };
     for (const Case& c : cases) {
         const QList<MigrationWarning> losses =
             receiptLosses(source, resultReceiptOf({textFrame(c.lines)}));
-        ASSERT_EQ(losses.size(), c.losses) << c.what;
-        if (c.losses > 0) {
-            EXPECT_TRUE(losses[0].text.contains(QStringLiteral("“Gone”")))
-                << losses[0].text.toStdString();
+        if (c.lost == nullptr) {
+            EXPECT_TRUE(losses.isEmpty()) << c.what;
+            continue;
         }
+        ASSERT_EQ(losses.size(), 1) << c.what;
+        EXPECT_TRUE(losses[0].text.contains(QString::fromUtf8(c.lost)))
+            << c.what << ": " << losses[0].text.toStdString();
     }
+}
+
+TEST(ContentReceipt, PowerPoint97SymbolFontRunsReadAsTheSymbolsTheyShow)
+{
+    // The font table names Symbol second; "IFN-g" has its "g" in it, "≥75" keeps its symbol at
+    // the private-use place with Symbol as the font of its symbols, and a text without a style
+    // reads as written.
+    namespace shape = test::binary_shape;
+    test::BinaryDeck deck;
+    deck.fonts = {QStringLiteral("Arial"), QStringLiteral("Symbol")};
+    deck.slides = {
+        {{shape::text(QStringLiteral("IFN-g"), {}, test::textStyle({{4, 0, {}}, {1, 1, {}}})),
+          shape::text(QStringLiteral(u"\uF0B375 years"), {},
+                      test::textStyle({{1, {}, 1}, {8, 0, {}}})),
+          shape::text(QStringLiteral("plain g"))},
+         {}}};
+    const ContentReceipt source = deckReceipt(deck.file());
+    ASSERT_EQ(source.slides.size(), 1);
+    EXPECT_EQ(source.slides[0].lines, linesOf({"IFN-\xCE\xB3",
+                                               "\xE2\x89\xA5"
+                                               "75 years",
+                                               "plain g"}));
+    const ContentReceipt result = resultReceiptOf({textFrame({"IFN-\xEF\x81\xA7"}) +
+                                                   textFrame({"\xEF\x82\xB3"
+                                                              "75 years"}) +
+                                                   textFrame({"plain g"})});
+    EXPECT_TRUE(receiptLosses(source, result).isEmpty());
 }
 
 TEST(ContentReceipt, ADeckWithoutSlidesIsSaid)

@@ -75,7 +75,21 @@ QByteArray slideContainer(const BinarySlide& slide)
 
 constexpr quint32 DocumentId = 1;
 
-QByteArray documentContainer(const QList<BinarySlide>& slides, const QByteArray& outsideObjects)
+// The font table in the document's environment: each face's name in 32 UTF-16 characters (and
+// its character set, type and family, zero here), its index the record's instance.
+QByteArray environment(const QStringList& fonts)
+{
+    QByteArray entities;
+    for (qsizetype index = 0; index < fonts.size(); ++index) {
+        QByteArray entity = utf16(fonts[index].left(31));
+        entity.resize(68, '\0');
+        entities += pptRecord(0x0FB7, entity, quint16(index));
+    }
+    return pptContainer(0x03F2, pptContainer(0x07D5, entities));
+}
+
+QByteArray documentContainer(const QList<BinarySlide>& slides, const QByteArray& outsideObjects,
+                             const QStringList& fonts)
 {
     QByteArray list;
     for (qsizetype index = 0; index < slides.size(); ++index) {
@@ -88,6 +102,8 @@ QByteArray documentContainer(const QList<BinarySlide>& slides, const QByteArray&
             list += text(outline);
     }
     QByteArray document = pptRecord(0x03E9, QByteArray(40, '\0'));
+    if (!fonts.isEmpty())
+        document += environment(fonts);
     if (!outsideObjects.isEmpty())
         document += pptContainer(0x0409, pptRecord(0x040A, littleEndian32(1)) + outsideObjects);
     return pptContainer(0x03E8, document + pptContainer(0x0FF0, list));
@@ -95,13 +111,13 @@ QByteArray documentContainer(const QList<BinarySlide>& slides, const QByteArray&
 
 // Writes the document and its slides, their places and the edit that names them; says where
 // the edit is.
-quint32 save(const QList<BinarySlide>& slides, const QByteArray& outsideObjects, quint32 editBefore,
-             QByteArray& stream)
+quint32 save(const QList<BinarySlide>& slides, const QByteArray& outsideObjects,
+             const QStringList& fonts, quint32 editBefore, QByteArray& stream)
 {
     QByteArray places;
     appendLongWord(places, DocumentId | (1u << 20));
     appendLongWord(places, quint32(stream.size()));
-    stream += documentContainer(slides, outsideObjects);
+    stream += documentContainer(slides, outsideObjects, fonts);
     appendLongWord(places, (DocumentId + 1) | (quint32(slides.size()) << 20));
     for (const BinarySlide& slide : slides) {
         appendLongWord(places, quint32(stream.size()));
@@ -142,15 +158,43 @@ QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds)
                                  littleEndian32(holds) + littleEndian32(5) + littleEndian32(0));
 }
 
+QByteArray textStyle(const QList<TextRun>& runs)
+{
+    quint32 length = 0;
+    for (const TextRun& run : runs)
+        length += run.length;
+    // One paragraph and its mark: alignment, then one tab stop (its place and kind).
+    QByteArray body = littleEndian32(length + 1);
+    appendWord(body, 0);
+    appendLongWord(body, 0x0800 | 0x100000);
+    appendWord(body, 1);
+    appendWord(body, 1);
+    appendLongWord(body, 0);
+    for (const TextRun& run : runs) {
+        const quint32 masks =
+            0x1 | 0x20000 | (run.font ? 0x10000 : 0) | (run.symbolFont ? 0x800000 : 0);
+        appendLongWord(body, run.length);
+        appendLongWord(body, masks);
+        appendWord(body, 0x1);
+        if (run.font)
+            appendWord(body, *run.font);
+        if (run.symbolFont)
+            appendWord(body, *run.symbolFont);
+        appendWord(body, 24);
+    }
+    return pptRecord(0x0FA1, body);
+}
+
 namespace binary_shape {
 
-QByteArray text(const QString& characters, const QList<quint32>& fieldMarks)
+QByteArray text(const QString& characters, const QList<quint32>& fieldMarks,
+                const QByteArray& style)
 {
     QByteArray marks;
     for (const quint32 mark : fieldMarks)
         marks += pptRecord(0x0FD8, littleEndian32(mark));
     return shape(shapeAtom(202, ShapePlaced) +
-                 pptContainer(0xF00D, test::text(characters) + marks));
+                 pptContainer(0xF00D, test::text(characters) + style + marks));
 }
 
 QByteArray picture(bool showsOne)
@@ -191,8 +235,8 @@ QByteArray BinaryDeck::documentStream() const
     QByteArray stream;
     quint32 edit = 0;
     if (savedBefore)
-        edit = save(*savedBefore, outsideObjects, 0, stream);
-    save(slides, outsideObjects, edit, stream);
+        edit = save(*savedBefore, outsideObjects, fonts, 0, stream);
+    save(slides, outsideObjects, fonts, edit, stream);
     return stream;
 }
 

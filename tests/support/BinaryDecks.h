@@ -19,10 +19,25 @@ QByteArray pptString(const QString& text, quint16 instance);
 // it holds (4 a Microsoft Graph chart), where its storage is, unused.
 QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds = 0);
 
+// A run of a text's characters and the fonts it names by their index in the deck's font table:
+// its own and that of its symbols (private-use characters).
+struct TextRun
+{
+    quint32 length = 0;
+    std::optional<quint16> font;
+    std::optional<quint16> symbolFont;
+};
+// The style atom of a text of one paragraph in these runs (which cover the text), as PowerPoint
+// writes it after the text's characters: the paragraph aligned and given a tab stop, each run
+// bold and sized.
+QByteArray textStyle(const QList<TextRun>& runs);
+
 // Shapes of a slide's drawing, as PowerPoint writes them.
 namespace binary_shape {
-// A text box; each mark is the place of a slide-number field's character.
-QByteArray text(const QString& text, const QList<quint32>& fieldMarks = {});
+// A text box; each mark is the place of a slide-number field's character; the style (see
+// textStyle), when given, follows the characters.
+QByteArray text(const QString& text, const QList<quint32>& fieldMarks = {},
+                const QByteArray& style = {});
 // A picture frame, showing a picture or (as PowerPoint leaves some) empty.
 QByteArray picture(bool showsOne = true);
 // An object frame referring to the outside object with this id.
@@ -47,6 +62,8 @@ struct BinaryDeck
 {
     QList<BinarySlide> slides;
     QByteArray outsideObjects;
+    // The font table, in order.
+    QStringList fonts;
     // When given, the deck was first saved with these slides, then saved quickly with the
     // others: the stream holds both, and the newer edit places the newer slides.
     std::optional<QList<BinarySlide>> savedBefore;

@@ -54,12 +54,17 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
     return arguments;
 }
 
-ResultContent readStagedResult(const QString& path, const QStringList& ownFolders,
+// What the staged result holds, read once: the commit takes the same read's word on whether it
+// is complete.
+ResultContent readStagedResult(StagedOutput& staged, const QStringList& ownFolders,
                                const DeckSurvey& deck, ReadBudget budget)
 {
-    return withRegularFile(path, [&](int descriptor, qint64 size) {
-        return readResultContent(descriptor, size, ownFolders, deck.codePage, budget);
+    ResultContent result;
+    staged.read([&](int descriptor, qint64 size) {
+        result = readResultContent(descriptor, size, ownFolders, deck.codePage, budget);
+        return result.complete;
     });
+    return result;
 }
 
 void refuseResultOfAnotherSource(const QString& source, const QString& output, ReadBudget& budget)
@@ -204,10 +209,10 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
     if (deck.soundsInside)
         document.embedMediaFrom(galleries);
     document.storeToURL(url, storeArguments(settings));
-    ResultContent result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
+    ResultContent result = readStagedResult(staged, ownFolders, deck, budget());
     if (!result.linksIntoOwnFolders.isEmpty() && document.embedMediaFrom(galleries) > 0) {
         document.storeToURL(url, storeArguments(settings));
-        result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
+        result = readStagedResult(staged, ownFolders, deck, budget());
     }
     if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
         // Only the office's gallery is taken in; any other file of ours a link reaches stays
@@ -220,7 +225,7 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
         const QHash<QString, QString> relative = relativeLinksFrom(
             source, staged.finalPath(), deck.relativeLinks, deck.absoluteLinks, budget());
         if (rewriteResultLinks(staged, relative, ownFiles, budget()))
-            result = readStagedResult(staged.stagingPath(), ownFolders, deck, budget());
+            result = readStagedResult(staged, ownFolders, deck, budget());
     }
     return result;
 }

@@ -104,6 +104,36 @@ void emptyFolder(int folder)
     ::closedir(listing);
 }
 
+// What tells one state of a file from another: which file it is, its size and the times of its
+// last change of content and of anything else.
+QByteArray fileState(const struct stat& info)
+{
+    QByteArray state;
+    for (const qint64 part : {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                              qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec),
+                              qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)})
+        state.append(reinterpret_cast<const char*>(&part), sizeof part);
+    return state;
+}
+
+// Closes a descriptor when it goes, whatever is thrown meanwhile.
+class HeldDescriptor
+{
+public:
+    explicit HeldDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~HeldDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
 // True when NAME in the open folder PARENT is, right now, the folder held open as HELD.
 bool namesHeldFolder(int parent, const char* name, int held)
 {
@@ -258,6 +288,7 @@ StagedOutput::~StagedOutput()
 
 bool StagedOutput::rewrite(const std::function<bool(int staged, qint64 size, int copy)>& copy)
 {
+    m_read.reset();
     const QByteArray copyName = m_resultName + ".rewritten";
     const int staged =
         ::openat(m_stagingDescriptor, m_resultName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -285,27 +316,42 @@ bool StagedOutput::rewrite(const std::function<bool(int staged, qint64 size, int
     return done;
 }
 
+void StagedOutput::read(const std::function<bool(int descriptor, qint64 size)>& look)
+{
+    m_read.reset();
+    const HeldDescriptor staged(::openat(m_stagingDescriptor, m_resultName.constData(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    if (staged.get() < 0 || ::fstat(staged.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    const bool complete = look(staged.get(), info.st_size);
+    m_read = Read{fileState(info), complete};
+}
+
 void StagedOutput::commit(const QString& keepOthersThan, ReadBudget budget)
 {
     // The office stored by name: that name must still lead to the folder we made.
     if (!namesHeldFolder(m_folderDescriptor, m_stagingName.constData(), m_stagingDescriptor))
         throw Failure(failure_text::invalidResult());
-    // The result, read through the folder we hold.
-    const int result =
-        ::openat(m_stagingDescriptor, m_resultName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // The result, through the folder we hold: as the last read found it, unless it has changed
+    // since.
+    const HeldDescriptor result(::openat(m_stagingDescriptor, m_resultName.constData(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {
     };
     ReadBudget resultBudget = budget; // its own count, with the same stop and clock
     bool complete = false;
     try {
-        complete = result >= 0 && ::fstat(result, &info) == 0 && S_ISREG(info.st_mode) &&
-                   inspectPackage(result, info.st_size, resultBudget).complete;
+        if (result.get() >= 0 && ::fstat(result.get(), &info) == 0 && S_ISREG(info.st_mode))
+            complete = m_read && m_read->file == fileState(info)
+                           ? m_read->complete
+                           : inspectPackage(result.get(), info.st_size, resultBudget).complete;
     } catch (const LookEnded&) {
         // Past what a result of ours can hold: not complete.
     }
-    if (result >= 0)
-        ::close(result);
     if (!complete)
         throw Failure(failure_text::invalidResult());
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tallowmere {
 
@@ -37,6 +38,11 @@ public:
     const QString& stagingPath() const { return m_stagingPath; }
     // Where the result goes when committed.
     const QString& finalPath() const { return m_finalPath; }
+    // Reads the staged file through the private folder's descriptor, when it is a regular file
+    // there: the look says whether it is a complete presentation (and may throw). While the file
+    // stays as it was then (the same file, size and times), the commit takes that answer instead
+    // of reading it again.
+    void read(const std::function<bool(int descriptor, qint64 size)>& look);
     // Moves a complete presentation to the final name; throws Failure when the staged file is
     // not one (nothing is changed then). With a source given, a result of another source that
     // stands under the final name by now is kept, and Failure says so.
@@ -56,6 +62,13 @@ public:
     static void setRivalForTests(std::function<void(Moment, const QString& stagingFolder)> rival);
 
 private:
+    // The staged file as the last read found it.
+    struct Read
+    {
+        QByteArray file; // its device, inode, size and times
+        bool complete = false;
+    };
+    std::optional<Read> m_read;
     QString m_finalPath;
     QString m_stagingFolder;
     QString m_stagingPath;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtEndian>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,14 +51,15 @@ template <class Look> auto withRegularFile(const QString& path, Look look) -> de
         ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return {};
+    // Closed whatever the look throws (a budget that ran out).
+    const std::unique_ptr<const int, void (*)(const int*)> closing(
+        &descriptor, [](const int* open) { ::close(*open); });
     struct stat info
     {
     };
-    decltype(look(0, 0)) found{};
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
-        found = look(descriptor, static_cast<qint64>(info.st_size));
-    ::close(descriptor);
-    return found;
+        return look(descriptor, static_cast<qint64>(info.st_size));
+    return {};
 }
 
 } // namespace tallowmere

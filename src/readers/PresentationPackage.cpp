@@ -199,45 +199,7 @@ bool unpack(int descriptor, const Member& member, qint64 start, qint64 fileSize,
     return sound && produced == member.size && crc == member.crc;
 }
 
-PackageInspection inspect(int descriptor, qint64 size, ReadBudget& budget)
-{
-    PackageInspection found;
-    QList<Member> members;
-    if (storedMimeType(descriptor, budget) != PresentationMimeType ||
-        !readDirectory(descriptor, size, members, budget))
-        return found;
-    bool hasContent = false;
-    for (const Member& member : std::as_const(members)) {
-        const qint64 start = dataOffset(descriptor, member, budget);
-        if (start < 0 || start + member.packedSize > size)
-            return found;
-        if (member.name == "content.xml") {
-            if (!unpack(descriptor, member, start, size, budget))
-                return found;
-            hasContent = true;
-        } else if (member.name == "meta.xml") {
-            if (!unpack(descriptor, member, start, size, budget, &found.meta))
-                found.meta.clear();
-        }
-    }
-    found.complete = hasContent;
-    if (!found.complete)
-        found.meta.clear();
-    return found;
-}
-
 } // namespace
-
-PackageInspection inspectPackage(int descriptor, qint64 size, ReadBudget& budget)
-{
-    return inspect(descriptor, size, budget);
-}
-
-PackageInspection inspectPackage(const QString& path, ReadBudget& budget)
-{
-    return withRegularFile(
-        path, [&](int descriptor, qint64 size) { return inspect(descriptor, size, budget); });
-}
 
 QByteArray readPackageMeta(int descriptor, qint64 size, ReadBudget& budget)
 {
@@ -246,26 +208,85 @@ QByteArray readPackageMeta(int descriptor, qint64 size, ReadBudget& budget)
         .value("meta.xml");
 }
 
-QList<QByteArray> visitPackageMembers(int descriptor, qint64 size,
-                                      const std::function<bool(const QByteArray& name)>& wanted,
-                                      const MemberVisit& visit, ReadBudget& budget)
+PackageDirectory::PackageDirectory(int descriptor, qint64 size, ReadBudget& budget)
+    : m_descriptor(descriptor), m_size(size), m_budget(budget)
 {
-    QList<Member> members;
+    m_listed = readDirectory(descriptor, size, m_members, budget);
+    if (!m_listed)
+        m_members.clear();
+}
+
+QList<QByteArray> PackageDirectory::names() const
+{
     QList<QByteArray> names;
-    if (!readDirectory(descriptor, size, members, budget))
-        return names;
-    QSet<QByteArray> looked; // the first of a name counts, as a reader takes it
-    for (const Member& member : std::as_const(members)) {
+    names.reserve(m_members.size());
+    for (const Member& member : m_members)
         names.append(member.name);
+    return names;
+}
+
+void PackageDirectory::visit(
+    const std::function<bool(const QByteArray& name)>& wanted,
+    const std::function<void(const QByteArray& name, const QByteArray& content)>& visit)
+{
+    QSet<QByteArray> looked; // the first of a name counts, as a reader takes it
+    for (const Member& member : std::as_const(m_members)) {
         if (!wanted(member.name) || looked.contains(member.name))
             continue;
         looked.insert(member.name);
         QByteArray content;
-        if (unpack(descriptor, member, dataOffset(descriptor, member, budget), size, budget,
-                   &content))
-            visit(member.name, content);
+        if (!unpack(m_descriptor, member, dataOffset(m_descriptor, member, m_budget), m_size,
+                    m_budget, &content))
+            continue;
+        if (member.name == "content.xml")
+            m_contentSound = true;
+        visit(member.name, content);
     }
-    return names;
+}
+
+bool PackageDirectory::complete()
+{
+    if (!m_listed || storedMimeType(m_descriptor, m_budget) != PresentationMimeType)
+        return false;
+    bool hasContent = false;
+    for (const Member& member : std::as_const(m_members)) {
+        const qint64 start = dataOffset(m_descriptor, member, m_budget);
+        if (start < 0 || start + member.packedSize > m_size)
+            return false;
+        if (member.name == "content.xml") {
+            if (!m_contentSound && !unpack(m_descriptor, member, start, m_size, m_budget))
+                return false;
+            hasContent = true;
+        }
+    }
+    return hasContent;
+}
+
+PackageInspection inspectPackage(int descriptor, qint64 size, ReadBudget& budget)
+{
+    PackageInspection found;
+    PackageDirectory directory(descriptor, size, budget);
+    found.complete = directory.complete();
+    if (found.complete)
+        directory.visit([](const QByteArray& name) { return name == "meta.xml"; },
+                        [&](const QByteArray&, const QByteArray& meta) { found.meta = meta; });
+    return found;
+}
+
+PackageInspection inspectPackage(const QString& path, ReadBudget& budget)
+{
+    return withRegularFile(path, [&](int descriptor, qint64 size) {
+        return inspectPackage(descriptor, size, budget);
+    });
+}
+
+QList<QByteArray> visitPackageMembers(int descriptor, qint64 size,
+                                      const std::function<bool(const QByteArray& name)>& wanted,
+                                      const MemberVisit& visit, ReadBudget& budget)
+{
+    PackageDirectory directory(descriptor, size, budget);
+    directory.visit(wanted, visit);
+    return directory.names();
 }
 
 QMap<QByteArray, QByteArray>

@@ -69,6 +69,35 @@ QList<QByteArray> packageMemberNames(int descriptor, qint64 size, ReadBudget& bu
 // directory is missing, cut or malformed, or a member's data is not where it says.
 std::optional<QList<PackageEntry>> packageEntries(int descriptor, qint64 size, ReadBudget& budget);
 
+// A package's central directory, read once, and its members read by it: a reader that takes
+// several looks into one package (a result's content, then its formulas and objects) reads the
+// directory once. An archive whose directory is missing, cut or malformed lists no member.
+class PackageDirectory
+{
+public:
+    PackageDirectory(int descriptor, qint64 size, ReadBudget& budget);
+
+    // Every member's name, in the directory's order.
+    QList<QByteArray> names() const;
+    // Unpacks the members the test wants (the first of each name, as a reader takes it), one at
+    // a time, and hands each to the visit; a member that is damaged or larger than 64 MiB
+    // unpacked is left out.
+    void visit(const std::function<bool(const QByteArray& name)>& wanted,
+               const std::function<void(const QByteArray& name, const QByteArray& content)>& visit);
+    // Whether the package is complete as PackageInspection says, from this read of the directory
+    // (and content.xml's, unless a visit has unpacked it whole already).
+    bool complete();
+
+private:
+    int m_descriptor;
+    qint64 m_size;
+    ReadBudget& m_budget;
+    QList<PackageEntry> m_members;
+    bool m_listed = false;
+    // content.xml unpacked and its checksum matched, by a visit.
+    bool m_contentSound = false;
+};
+
 // Unpacks the members the test wants, one at a time, and hands each to the visit (so that no
 // more than one is held at once); a member that is damaged or larger than 64 MiB unpacked is
 // left out. Returns every member's name (as packageMemberNames gives them), from the same read

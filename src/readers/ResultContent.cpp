@@ -76,7 +76,7 @@ void readReferences(const QByteArray& xml, bool onMasters, const QSet<QByteArray
     });
 }
 
-void addObjectWarnings(int descriptor, qint64 size, const References& found,
+void addObjectWarnings(PackageDirectory& package, const References& found,
                        std::optional<int> deckCodePage, ReadBudget& budget,
                        QList<MigrationWarning>& warnings)
 {
@@ -84,9 +84,10 @@ void addObjectWarnings(int descriptor, qint64 size, const References& found,
     if (objects.isEmpty())
         return;
     const QSet<QString> wanted(objects.cbegin(), objects.cend());
-    const QMap<QByteArray, QByteArray> contents = packageMembers(
-        descriptor, size,
-        [&](const QByteArray& name) { return wanted.contains(QString::fromUtf8(name)); }, budget);
+    QMap<QByteArray, QByteArray> contents;
+    package.visit(
+        [&](const QByteArray& name) { return wanted.contains(QString::fromUtf8(name)); },
+        [&](const QByteArray& name, const QByteArray& content) { contents.insert(name, content); });
     QMap<QString, int> kinds;
     int charts = 0;
     // The office gives each master page that shows an object a copy of its own: those copies
@@ -133,7 +134,7 @@ void addObjectWarnings(int descriptor, qint64 size, const References& found,
 }
 
 // The text of each formula the manifest lists, by its member ("Object 1/").
-QHash<QString, QString> formulaTexts(int descriptor, qint64 size,
+QHash<QString, QString> formulaTexts(PackageDirectory& package,
                                      const QHash<QString, QString>& mediaTypes, ReadBudget& budget)
 {
     QSet<QByteArray> wanted;
@@ -143,14 +144,12 @@ QHash<QString, QString> formulaTexts(int descriptor, qint64 size,
     QHash<QString, QString> texts;
     if (wanted.isEmpty())
         return texts;
-    visitPackageMembers(
-        descriptor, size, [&](const QByteArray& name) { return wanted.contains(name); },
-        [&](const QByteArray& name, const QByteArray& formula) {
-            const QString text = formulaContentText(formula, budget);
-            keepLines(budget, {text});
-            texts.insert(QString::fromUtf8(name.chopped(11)), text);
-        },
-        budget);
+    package.visit([&](const QByteArray& name) { return wanted.contains(name); },
+                  [&](const QByteArray& name, const QByteArray& formula) {
+                      const QString text = formulaContentText(formula, budget);
+                      keepLines(budget, {text});
+                      texts.insert(QString::fromUtf8(name.chopped(11)), text);
+                  });
     return texts;
 }
 
@@ -160,13 +159,14 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
                                 std::optional<int> deckCodePage, ReadBudget& budget)
 {
     ResultContent content;
-    QList<QByteArray> names;
-    QMap<QByteArray, QByteArray> parts = packageMembers(
-        descriptor, size,
+    PackageDirectory package(descriptor, size, budget);
+    QMap<QByteArray, QByteArray> parts;
+    package.visit(
         [](const QByteArray& name) {
             return name == "content.xml" || name == "styles.xml" || name == "META-INF/manifest.xml";
         },
-        budget, &names);
+        [&](const QByteArray& name, const QByteArray& part) { parts.insert(name, part); });
+    const QList<QByteArray> names = package.names();
     const QSet<QByteArray> members(names.cbegin(), names.cend());
     const QByteArray manifest = parts.take("META-INF/manifest.xml");
     References found;
@@ -174,17 +174,17 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
         readReferences(part.value(), part.key() == "styles.xml", members, ownFolders, budget,
                        found);
     const QHash<QString, QString> mediaTypes = manifestMediaTypes(manifest, budget);
-    content.receipt =
-        resultReceipt(parts.value("content.xml"), parts.value("styles.xml"), mediaTypes,
-                      formulaTexts(descriptor, size, mediaTypes, budget), budget);
+    content.receipt = resultReceipt(parts.value("content.xml"), parts.value("styles.xml"),
+                                    mediaTypes, formulaTexts(package, mediaTypes, budget), budget);
     content.linksIntoOwnFolders = found.ownLinks;
-    addObjectWarnings(descriptor, size, found, deckCodePage, budget, content.warnings);
+    addObjectWarnings(package, found, deckCodePage, budget, content.warnings);
     if (!found.linkedMedia.isEmpty())
         content.warnings.append(
             {QString::fromLatin1(warning_kind::LinkedMedia),
              QStringLiteral("Media is linked from outside the deck and plays only where that "
                             "file is: ") +
                  found.linkedMedia.join(QStringLiteral(", ")) + QLatin1Char('.')});
+    content.complete = package.complete();
     return content;
 }
 

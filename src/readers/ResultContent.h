@@ -19,14 +19,17 @@ struct ResultContent
     QList<MigrationWarning> warnings;
     // What its slides hold, counted as a deck's are.
     ContentReceipt receipt;
+    // A complete presentation package, by the same rules as PackageInspection's, from the same
+    // read.
+    bool complete = false;
 };
 
 // True for a path inside one of the folders (or one of them itself), compared as written.
 bool isInsideFolders(const QString& path, const QStringList& folders);
 
-// Reads the package's content and styles through the streaming reader and the members they
-// name; names that embedded objects write without a code page are read in the deck's. Throws
-// LookEnded when the budget runs out.
+// Reads the package's directory once, its content and styles through the streaming reader and
+// the members they name, and whether it is complete; names that embedded objects write without a
+// code page are read in the deck's. Throws LookEnded when the budget runs out.
 ResultContent readResultContent(int descriptor, qint64 size, const QStringList& ownFolders,
                                 std::optional<int> deckCodePage, ReadBudget& budget);
 

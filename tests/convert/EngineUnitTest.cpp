@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -162,6 +163,58 @@ TEST(StagedOutput, OnlyOurOwnAbandonedFoldersAreRemovedAndNothingIsFollowed)
         QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left.size(), root ? 3 : 2) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(StagedOutput, TheCommitTakesTheLastReadsWordWhileTheStagedFileIsAsItWasRead)
+{
+    const QByteArray good = test::presentationPackage();
+    QByteArray torn = good;
+    torn.replace(torn.indexOf("content.xml"), 40, QByteArray(40, '\0'));
+    const struct
+    {
+        const char* what;
+        std::optional<bool> readSaysComplete; // nothing: not read before the commit
+        bool replacedAfterRead;
+        bool committed;
+    } cases[] = {
+        // The commit has no budget to read the file again: the read's word is taken.
+        {"read complete", true, false, true},
+        {"read incomplete", false, false, false},
+        // Another file under its name since: looked at again, and found torn.
+        {"replaced after the read", true, true, false},
+        {"never read", std::nullopt, false, true},
+    };
+    for (const auto& test : cases) {
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("deck.odp"));
+        {
+            StagedOutput staged(output);
+            test::writeFile(staged.stagingPath(), good);
+            ReadBudget budget;
+            if (test.readSaysComplete) {
+                qint64 readSize = -1;
+                staged.read([&](int, qint64 size) {
+                    readSize = size;
+                    return *test.readSaysComplete;
+                });
+                EXPECT_EQ(readSize, good.size()) << test.what;
+                budget.setLimits(0, 0);
+            }
+            if (test.replacedAfterRead) {
+                const QString other = staged.stagingPath() + QStringLiteral(".other");
+                test::writeFile(other, torn);
+                ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                                   QFile::encodeName(staged.stagingPath()).constData()),
+                          0);
+                budget = ReadBudget();
+            }
+            if (test.committed)
+                EXPECT_NO_THROW(staged.commit(QString(), budget)) << test.what;
+            else
+                EXPECT_THROW(staged.commit(QString(), budget), Failure) << test.what;
+        }
+        EXPECT_EQ(QFile::exists(output), test.committed) << test.what;
+    }
 }
 
 TEST(StagedOutput, AFolderReplacedByALinkDuringTheStoreIsNotFollowed)

@@ -288,24 +288,18 @@ int BatchRun::dryRun()
     for (const BatchJob& job : m_jobs) {
         if (m_stop.stop_requested())
             break;
-        // The run's own checks, which need no office: a file they refuse fails there.
-        try {
-            ReadBudget budget = lookBudget(m_settings, m_stop.get_token());
-            checkSource(job.source, budget);
-        } catch (const Failure& failure) {
-            if (m_stop.stop_requested())
-                break;
+        // The engine's own decision before it would ask an office.
+        const FilePlan planned = planFile(job.source, job.output, m_settings, m_stop.get_token());
+        if (m_stop.stop_requested())
+            break;
+        if (planned.decision == FilePlan::Decision::Fail) {
             m_say(QStringLiteral("would fail: ") + printable(job.source) + QStringLiteral(": ") +
-                  failure.description());
-            m_report->addPlannedFailure(job.source, job.output, failure.description());
+                  planned.reason);
+            m_report->addPlannedFailure(job.source, job.output, planned.reason);
             ++plan.failing;
             continue;
         }
-        const bool upToDate =
-            !m_request.force &&
-            isUpToDate(job.source, job.output, lookBudget(m_settings, m_stop.get_token()));
-        if (m_stop.stop_requested())
-            break;
+        const bool upToDate = planned.decision == FilePlan::Decision::UpToDate;
         m_say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
                        : QStringLiteral("convert: ") + printable(job.source) +
                              QStringLiteral(" -> ") + printable(job.output));

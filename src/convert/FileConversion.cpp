@@ -126,16 +126,43 @@ bool isUpToDate(const QString& source, const QString& output, ReadBudget budget)
 
 namespace {
 
-// What is settled before the office is asked: the source is a deck to convert, what it holds
-// (whether it holds sounds decides a step of the store, and what no result keeps is said with
-// the result), its record, and the staged output where its result may go. Throws Failure; the
-// step says whether the source or the output was the question.
+// The first decision for a file: a result that is up to date is left as it is.
+bool skipsAsUpToDate(const QString& source, const QString& output,
+                     const ConversionSettings& settings, const std::stop_token& stop)
+{
+    return settings.skipUpToDate && isUpToDate(source, output, lookBudget(settings, stop));
+}
+
+// What is checked before the office is asked, and what a dry run checks too: the source is a
+// deck to convert, it has a record, and its result may go where it is to go. Throws Failure; the
+// step says whether the source or the output was the question. What the deck's look found
+// wrong (an unchecked deck goes to the office all the same) is given back.
+std::optional<LookEnd> checkBeforeOffice(const QString& source, const QString& output,
+                                         const ConversionSettings& settings, ReadBudget& budget,
+                                         ConversionStep& step, std::optional<SourceRecord>& record)
+{
+    const std::optional<LookEnd> endedEarly = checkSource(source, budget);
+    record = recordOfSource(source);
+    if (!record)
+        throw Failure(failure_text::notFound());
+    step = ConversionStep::Store;
+    refuseOverwritingSource(source, output);
+    checkOutputName(output);
+    if (settings.keepResultsOfOtherSources)
+        refuseResultOfAnotherSource(source, output, budget);
+    return endedEarly;
+}
+
+// What is settled before the office is asked: the checks above, what the deck holds (whether it
+// holds sounds decides a step of the store, and what no result keeps is said with the result)
+// and the staged output where its result may go. Throws Failure.
 DeckSurvey prepareConversion(const QString& source, const QString& output,
                              const ConversionSettings& settings, ReadBudget& budget,
                              ConversionStep& step, std::optional<SourceRecord>& record,
                              std::optional<StagedOutput>& staged)
 {
-    std::optional<LookEnd> endedEarly = checkSource(source, budget);
+    std::optional<LookEnd> endedEarly =
+        checkBeforeOffice(source, output, settings, budget, step, record);
     DeckSurvey deck;
     // Our look is for what the deck holds and to bound our own work, not to judge what the
     // office can read: a look that ends early leaves the deck unchecked, and the office decides.
@@ -147,14 +174,6 @@ DeckSurvey prepareConversion(const QString& source, const QString& output,
         });
     if (endedEarly)
         deck.warnings.append(uncheckedWarning(*endedEarly));
-    record = recordOfSource(source);
-    if (!record)
-        throw Failure(failure_text::notFound());
-    step = ConversionStep::Store;
-    refuseOverwritingSource(source, output);
-    checkOutputName(output);
-    if (settings.keepResultsOfOtherSources)
-        refuseResultOfAnotherSource(source, output, budget);
     staged.emplace(output);
     return deck;
 }
@@ -244,7 +263,7 @@ public:
 
     FileOutcome run()
     {
-        if (m_settings.skipUpToDate && isUpToDate(m_source, m_output, budget()))
+        if (skipsAsUpToDate(m_source, m_output, m_settings, m_stop))
             return finish(FileOutcome::Status::UpToDate);
         try {
             ReadBudget sourceBudget = budget();
@@ -413,6 +432,23 @@ FileOutcome convertFile(OfficeSuite& office, const QString& source, const QStrin
     if (retried(outcome) && outcome.officeCause == first.officeCause)
         outcome.error = failure_text::twice(outcome.error);
     return outcome;
+}
+
+FilePlan planFile(const QString& source, const QString& output, const ConversionSettings& settings,
+                  std::stop_token stop)
+{
+    if (skipsAsUpToDate(source, output, settings, stop))
+        return {FilePlan::Decision::UpToDate, {}};
+    try {
+        ReadBudget budget = lookBudget(settings, stop);
+        ConversionStep step = ConversionStep::Load;
+        std::optional<SourceRecord> record;
+        checkBeforeOffice(source, output, settings, budget, step, record);
+    } catch (const Failure& failure) {
+        if (!stop.stop_requested())
+            return {FilePlan::Decision::Fail, failure.description()};
+    }
+    return {};
 }
 
 } // namespace tallowmere

@@ -89,6 +89,21 @@ ReadBudget lookBudget(const ConversionSettings& settings, std::stop_token stop =
 // (its path, size and modification time). False too when the look ran out of its budget.
 bool isUpToDate(const QString& source, const QString& output, ReadBudget budget = {}) noexcept;
 
+// What a run does with a file before any office is asked, and why.
+struct FilePlan
+{
+    enum class Decision { Convert, UpToDate, Fail };
+    Decision decision = Decision::Convert;
+    // Why it fails, in the user's words (when Fail).
+    QString reason;
+};
+
+// The decision convertFile makes before it asks an office, by the same checks in the same order
+// (an up-to-date result, then the source and where its result goes), without writing anything:
+// what a dry run says. A file the stop interrupts is planned for conversion.
+FilePlan planFile(const QString& source, const QString& output,
+                  const ConversionSettings& settings = {}, std::stop_token stop = {});
+
 // Converts one file: checks the source, opens it hidden, makes sure it is a presentation,
 // records which source it is made from, stores it in the OpenDocument presentation format
 // through a StagedOutput, and closes it. A file whose office crashed or did not answer is tried

@@ -570,6 +570,59 @@ TEST(FileConversion, WhatIsNotAPowerPointFileIsToldByItsContentWithoutAnOffice)
     }
 }
 
+TEST(FileConversion, APlanIsTheDecisionTheConversionMakesBeforeItAsksTheOffice)
+{
+    QTemporaryDir dir;
+    const QString deck = dir.filePath(QStringLiteral("deck.pptx"));
+    const QString other = dir.filePath(QStringLiteral("other.pptx"));
+    const QString text = dir.filePath(QStringLiteral("text.pptx"));
+    test::writeFile(deck, test::fakeDeck());
+    test::writeFile(other, test::fakeDeck("other"));
+    test::writeFile(text, "not a deck");
+    ConversionSettings settings;
+    settings.skipUpToDate = true;
+    settings.keepResultsOfOtherSources = true;
+    // Results made before: the deck's, up to date, and one of another deck.
+    test::FakeOffice first;
+    ASSERT_EQ(convertFile(first, deck, dir.filePath(QStringLiteral("done.odp")), settings).status,
+              FileOutcome::Status::Converted);
+    ASSERT_EQ(convertFile(first, other, dir.filePath(QStringLiteral("taken.odp")), settings).status,
+              FileOutcome::Status::Converted);
+    const struct
+    {
+        const char* what;
+        QString source;
+        QString output;
+        FilePlan::Decision decision;
+    } cases[] = {
+        {"a deck", deck, dir.filePath(QStringLiteral("new.odp")), FilePlan::Decision::Convert},
+        {"up to date", deck, dir.filePath(QStringLiteral("done.odp")),
+         FilePlan::Decision::UpToDate},
+        {"no deck", text, dir.filePath(QStringLiteral("text.odp")), FilePlan::Decision::Fail},
+        {"over its source", deck, deck, FilePlan::Decision::Fail},
+        {"another deck's result", deck, dir.filePath(QStringLiteral("taken.odp")),
+         FilePlan::Decision::Fail},
+        {"a name too long", deck,
+         dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".odp")),
+         FilePlan::Decision::Fail},
+    };
+    for (const auto& c : cases) {
+        const FilePlan plan = planFile(c.source, c.output, settings);
+        EXPECT_EQ(plan.decision, c.decision) << c.what << ": " << plan.reason.toStdString();
+        // Nothing is written by the plan.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5) << c.what;
+        test::FakeOffice office;
+        const FileOutcome outcome = convertFile(office, c.source, c.output, settings);
+        const FileOutcome::Status expected[] = {FileOutcome::Status::Converted,
+                                                FileOutcome::Status::UpToDate,
+                                                FileOutcome::Status::Failed};
+        EXPECT_EQ(outcome.status, expected[static_cast<int>(plan.decision)]) << c.what;
+        EXPECT_EQ(outcome.error, plan.reason) << c.what;
+        if (c.decision == FilePlan::Decision::Convert)
+            QFile::remove(c.output);
+    }
+}
+
 TEST(FileConversion, AFileWhoseOfficeCrashedIsTriedOnceMoreInAFreshOffice)
 {
     QTemporaryDir dir;

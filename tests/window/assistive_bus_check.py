@@ -7,9 +7,8 @@ import subprocess
 import sys
 
 import pyatspi
-from gi.repository import GLib
 
-from assistive_bus_tree import actions, application, find, tolerant
+from assistive_bus_tree import actions, application, find, listen_and_end
 
 WINDOW = sys.argv[1]
 OUTCOME = "1 converted, 1 failed"
@@ -144,15 +143,4 @@ def step():
     return True
 
 
-GLib.timeout_add(100, tolerant(step))
-pyatspi.Registry.start()
-window.stdin.close()
-try:
-    window.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    window.kill()
-    problems.append("the window did not end")
-print("heard:", [text for role, text in heard if role == "progress bar"], "values:", values)
-for problem in problems:
-    print("FAIL:", problem)
-sys.exit(1 if problems else 0)
+listen_and_end(step, window, problems, "heard:", [text for role, text in heard if role == "progress bar"], "values:", values)

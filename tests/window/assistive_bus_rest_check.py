@@ -6,9 +6,8 @@ import subprocess
 import sys
 
 import pyatspi
-from gi.repository import GLib
 
-from assistive_bus_tree import actions, application, find, tolerant
+from assistive_bus_tree import actions, application, find, listen_and_end
 
 WINDOW = sys.argv[1]
 OUTCOME = "2 converted, 0 failed"
@@ -88,15 +87,4 @@ def step():
     return False
 
 
-GLib.timeout_add(100, tolerant(step))
-pyatspi.Registry.start()
-window.stdin.close()
-try:
-    window.wait(timeout=20)
-except subprocess.TimeoutExpired:
-    window.kill()
-    problems.append("the window did not end")
-print("focus:", focused, "heard:", heard)
-for problem in problems:
-    print("FAIL:", problem)
-sys.exit(1 if problems else 0)
+listen_and_end(step, window, problems, "focus:", focused, "heard:", heard)

@@ -1,5 +1,8 @@
 """What the accessibility bus checks look up in the tree of accessible objects, as a screen
 reader walks it."""
+import subprocess
+import sys
+
 import pyatspi
 from gi.repository import GLib
 
@@ -46,3 +49,21 @@ def tolerant(step):
         except GLib.GError:
             return True
     return run
+
+
+def listen_and_end(step, window, problems, *heard):
+    """Runs the step every tenth of a second while listening on the bus, then lets the window
+    end (it ends when its input closes), prints what was heard and each problem, and exits with
+    the verdict."""
+    GLib.timeout_add(100, tolerant(step))
+    pyatspi.Registry.start()
+    window.stdin.close()
+    try:
+        window.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        window.kill()
+        problems.append("the window did not end")
+    print(*heard)
+    for problem in problems:
+        print("FAIL:", problem)
+    sys.exit(1 if problems else 0)

@@ -21,5 +21,6 @@ exec dbus-run-session -- bash -c '
     for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$display_file")"
     export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    /usr/bin/python3 "$0" "$1"
+    # No compiled modules left in the sources.
+    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$0" "$1"
 ' "$check" "$window"

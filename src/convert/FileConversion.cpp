@@ -137,11 +137,12 @@ bool skipsAsUpToDate(const QString& source, const QString& output,
 // deck to convert, it has a record, and its result may go where it is to go. Throws Failure; the
 // step says whether the source or the output was the question. What the deck's look found
 // wrong (an unchecked deck goes to the office all the same) is given back.
-std::optional<LookEnd> checkBeforeOffice(const QString& source, const QString& output,
-                                         const ConversionSettings& settings, ReadBudget& budget,
-                                         ConversionStep& step, std::optional<SourceRecord>& record)
+std::optional<LookEnd>
+checkBeforeOffice(const QString& source, const QString& output, const ConversionSettings& settings,
+                  ReadBudget& budget, ConversionStep& step, std::optional<SourceRecord>& record,
+                  const std::function<void(int descriptor, qint64 size)>& deckLook = {})
 {
-    const std::optional<LookEnd> endedEarly = checkSource(source, budget);
+    const std::optional<LookEnd> endedEarly = checkSource(source, budget, deckLook);
     record = recordOfSource(source);
     if (!record)
         throw Failure(failure_text::notFound());
@@ -153,25 +154,21 @@ std::optional<LookEnd> checkBeforeOffice(const QString& source, const QString& o
     return endedEarly;
 }
 
-// What is settled before the office is asked: the checks above, what the deck holds (whether it
-// holds sounds decides a step of the store, and what no result keeps is said with the result)
-// and the staged output where its result may go. Throws Failure.
+// What is settled before the office is asked: the checks above, what the deck holds (read in
+// the same open as the check; whether it holds sounds decides a step of the store, and what no
+// result keeps is said with the result) and the staged output where its result may go. Throws
+// Failure.
 DeckSurvey prepareConversion(const QString& source, const QString& output,
                              const ConversionSettings& settings, ReadBudget& budget,
                              ConversionStep& step, std::optional<SourceRecord>& record,
                              std::optional<StagedOutput>& staged)
 {
-    std::optional<LookEnd> endedEarly =
-        checkBeforeOffice(source, output, settings, budget, step, record);
     DeckSurvey deck;
     // Our look is for what the deck holds and to bound our own work, not to judge what the
     // office can read: a look that ends early leaves the deck unchecked, and the office decides.
-    if (!endedEarly)
-        endedEarly = lookEndedEarly([&] {
-            deck = withRegularFile(source, [&](int descriptor, qint64 size) {
-                return surveyDeck(descriptor, size, budget);
-            });
-        });
+    const std::optional<LookEnd> endedEarly = checkBeforeOffice(
+        source, output, settings, budget, step, record,
+        [&](int descriptor, qint64 size) { deck = surveyDeck(descriptor, size, budget); });
     if (endedEarly)
         deck.warnings.append(uncheckedWarning(*endedEarly));
     staged.emplace(output);

@@ -3,6 +3,7 @@
 #include "CompoundFile.h"
 #include "FailureText.h"
 #include "FileBytes.h"
+#include "OpenDescriptor.h"
 #include "PathHelpers.h"
 #include "SourceContent.h"
 
@@ -31,24 +32,6 @@ bool isEncryptedPowerPoint97(const QString& path, ReadBudget& budget)
     });
 }
 
-// Closes the descriptor however the look ends.
-class OpenFile
-{
-public:
-    explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
-    ~OpenFile()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int descriptor() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
 } // namespace
 
 QString loadFailureText(const QString& source, const QString& officeDetail, ReadBudget& budget)
@@ -62,20 +45,22 @@ QString loadFailureText(const QString& source, const QString& officeDetail, Read
     return failure_text::damaged(officeDetail);
 }
 
-std::optional<LookEnd> checkSource(const QString& path, ReadBudget& budget)
+std::optional<LookEnd>
+checkSource(const QString& path, ReadBudget& budget,
+            const std::function<void(int descriptor, qint64 size)>& furtherLook)
 {
     // One descriptor for the checks and the look: what is looked at is what was checked, even
     // if the name is given to something else meanwhile. Opened without waiting, so that a pipe
     // put under the name holds nothing up; then refused as no file.
     const QByteArray native = QFile::encodeName(path);
-    const OpenFile file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.descriptor() < 0)
+    const OpenDescriptor file(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
         throw Failure(errno == ENOENT || errno == ENOTDIR ? failure_text::notFound()
                                                           : failure_text::notReadable());
     struct stat info
     {
     };
-    if (::fstat(file.descriptor(), &info) != 0)
+    if (::fstat(file.get(), &info) != 0)
         throw Failure(failure_text::notReadable());
     if (!S_ISREG(info.st_mode))
         throw Failure(failure_text::notAFile());
@@ -85,11 +70,13 @@ std::optional<LookEnd> checkSource(const QString& path, ReadBudget& budget)
         throw Failure(failure_text::empty());
     SourceContent content;
     if (const std::optional<LookEnd> ended = lookEndedEarly(
-            [&] { content = identifySourceContent(file.descriptor(), info.st_size, budget); }))
+            [&] { content = identifySourceContent(file.get(), info.st_size, budget); }))
         return ended;
     switch (content.kind) {
     case SourceContent::Kind::PowerPoint:
-        return std::nullopt;
+        if (!furtherLook)
+            return std::nullopt;
+        return lookEndedEarly([&] { furtherLook(file.get(), info.st_size); });
     case SourceContent::Kind::Encrypted:
         throw Failure(failure_text::encrypted());
     case SourceContent::Kind::OpenDocumentPresentation:

@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "FailureText.h"
+#include "OpenDescriptor.h"
 #include "PathHelpers.h"
 #include "PresentationPackage.h"
 #include "SourceRecord.h"
@@ -115,24 +116,6 @@ QByteArray fileState(const struct stat& info)
         state.append(reinterpret_cast<const char*>(&part), sizeof part);
     return state;
 }
-
-// Closes a descriptor when it goes, whatever is thrown meanwhile.
-class HeldDescriptor
-{
-public:
-    explicit HeldDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~HeldDescriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    HeldDescriptor(const HeldDescriptor&) = delete;
-    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 // True when NAME in the open folder PARENT is, right now, the folder held open as HELD.
 bool namesHeldFolder(int parent, const char* name, int held)
@@ -319,7 +302,7 @@ bool StagedOutput::rewrite(const std::function<bool(int staged, qint64 size, int
 void StagedOutput::read(const std::function<bool(int descriptor, qint64 size)>& look)
 {
     m_read.reset();
-    const HeldDescriptor staged(::openat(m_stagingDescriptor, m_resultName.constData(),
+    const OpenDescriptor staged(::openat(m_stagingDescriptor, m_resultName.constData(),
                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {
@@ -337,7 +320,7 @@ void StagedOutput::commit(const QString& keepOthersThan, ReadBudget budget)
         throw Failure(failure_text::invalidResult());
     // The result, through the folder we hold: as the last read found it, unless it has changed
     // since.
-    const HeldDescriptor result(::openat(m_stagingDescriptor, m_resultName.constData(),
+    const OpenDescriptor result(::openat(m_stagingDescriptor, m_resultName.constData(),
                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenDescriptor.h"
 #include "ReadBudget.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QtEndian>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,18 +47,13 @@ inline void appendLongWord(QByteArray& bytes, quint32 value)
 template <class Look> auto withRegularFile(const QString& path, Look look) -> decltype(look(0, 0))
 {
     const QByteArray native = QFile::encodeName(path);
-    const int descriptor =
-        ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return {};
-    // Closed whatever the look throws (a budget that ran out).
-    const std::unique_ptr<const int, void (*)(const int*)> closing(
-        &descriptor, [](const int* open) { ::close(*open); });
+    const OpenDescriptor file(
+        ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {
     };
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
-        return look(descriptor, static_cast<qint64>(info.st_size));
+    if (file.get() >= 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))
+        return look(file.get(), static_cast<qint64>(info.st_size));
     return {};
 }
 

@@ -31,6 +31,11 @@ QString freeStem(const QString& folder, const QDateTime& ended)
 
 } // namespace
 
+RunTrail::RunTrail()
+{
+    m_pageWriter.setMaxThreadCount(1);
+}
+
 RunTrail::~RunTrail()
 {
     wait();
@@ -38,8 +43,7 @@ RunTrail::~RunTrail()
 
 void RunTrail::wait()
 {
-    if (m_pageWriter.joinable())
-        m_pageWriter.join();
+    m_pageWriter.waitForDone();
 }
 
 RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, const QString& text,
@@ -61,8 +65,7 @@ RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, co
 
 void RunTrail::writePage(const QString& page, const QList<QJsonObject>& lines)
 {
-    wait();
-    m_pageWriter = std::thread([this, page, lines] {
+    m_pageWriter.start([this, page, lines] {
         try {
             writeMigrationPage(reportLinesOf(lines), page);
         } catch (const Failure& failure) {

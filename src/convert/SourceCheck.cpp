@@ -1,6 +1,5 @@
 #include "SourceCheck.h"
 
-#include "CompoundFile.h"
 #include "FailureText.h"
 #include "FileBytes.h"
 #include "OpenDescriptor.h"
@@ -15,29 +14,12 @@
 
 namespace tallowmere {
 
-namespace {
-
-// A PowerPoint 97 file keeps a "Current User" record whose header token says whether the
-// document is encrypted (0xF3D1C4DF) or not (0xE391C05F). Only that small stream is read, and
-// only after a failed load.
-bool isEncryptedPowerPoint97(const QString& path, ReadBudget& budget)
-{
-    return withRegularFile(path, [&](int descriptor, qint64 size) {
-        constexpr qint64 Largest = 4096;
-        const std::optional<QByteArray> user =
-            compoundStream(descriptor, size, QStringLiteral("Current User"), Largest, budget);
-        // recType 0x0FF6, then the record length, the atom's size (20) and the token.
-        return user && user->size() >= 16 && word(*user, 2) == 0x0FF6 &&
-               longWord(*user, 8) == 0x14 && longWord(*user, 12) == 0xF3D1C4DF;
-    });
-}
-
-} // namespace
-
 QString loadFailureText(const QString& source, const QString& officeDetail, ReadBudget& budget)
 {
     try {
-        if (isEncryptedPowerPoint97(source, budget))
+        if (withRegularFile(source, [&](int descriptor, qint64 size) {
+                return isEncryptedPowerPoint97(descriptor, size, budget);
+            }))
             return failure_text::encrypted();
     } catch (const LookEnded&) {
         // The office's own word stands.

@@ -145,4 +145,14 @@ SourceContent identifySourceContent(int descriptor, qint64 size, ReadBudget& bud
     return other("binary data of a kind no office knows");
 }
 
+bool isEncryptedPowerPoint97(int descriptor, qint64 size, ReadBudget& budget)
+{
+    constexpr qint64 Largest = 4096;
+    const std::optional<QByteArray> user =
+        compoundStream(descriptor, size, QStringLiteral("Current User"), Largest, budget);
+    // recType 0x0FF6, then the record length, the atom's size (20) and the token.
+    return user && user->size() >= 16 && word(*user, 2) == 0x0FF6 && longWord(*user, 8) == 0x14 &&
+           longWord(*user, 12) == 0xF3D1C4DF;
+}
+
 } // namespace tallowmere

@@ -30,4 +30,8 @@ struct SourceContent
 // Throws LookEnded when the budget runs out or a table loops.
 SourceContent identifySourceContent(int descriptor, qint64 size, ReadBudget& budget);
 
+// Whether the open file is a PowerPoint 97 deck that is encrypted: its "Current User" record's
+// header token says so (0xF3D1C4DF; 0xE391C05F when it is not). Only that small stream is read.
+bool isEncryptedPowerPoint97(int descriptor, qint64 size, ReadBudget& budget);
+
 } // namespace tallowmere

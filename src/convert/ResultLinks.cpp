@@ -15,21 +15,6 @@ namespace tallowmere {
 
 namespace {
 
-QByteArray escapedAttribute(const QString& value)
-{
-    return value.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&apos;")).toUtf8();
-}
-
-} // namespace
-
-QString linkKey(const QUrl& url)
-{
-    const QString path = QDir::cleanPath(url.toLocalFile());
-    return url.hasFragment() ? path + QLatin1Char('#') + url.fragment(QUrl::FullyEncoded) : path;
-}
-
-namespace {
-
 // Written with the deck's own separators (Windows writes "..\a.pptx" as well).
 QString forwardSlashed(const QString& link)
 {
@@ -106,31 +91,6 @@ QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& 
     return links;
 }
 
-QByteArray relinked(const QByteArray& xml, const QHash<QString, QString>& links, ReadBudget& budget)
-{
-    QByteArray out;
-    qsizetype copied = 0;
-    forEachStartElement(xml, budget, [&](const XmlElement& element) {
-        const std::optional<QByteArrayView> written = element.writtenAttribute("xlink:href");
-        if (!written)
-            return;
-        const QUrl url(xmlUnescaped(*written));
-        if (!url.isLocalFile())
-            return;
-        const auto link = links.constFind(linkKey(url));
-        if (link == links.cend())
-            return;
-        const qsizetype at = written->data() - xml.constData();
-        out += QByteArrayView(xml).sliced(copied, at - copied);
-        out += escapedAttribute(*link);
-        copied = at + written->size();
-    });
-    if (copied == 0)
-        return xml;
-    out += QByteArrayView(xml).sliced(copied);
-    return out;
-}
-
 namespace {
 
 // Files of our own taken in are small (sounds the office keeps in its gallery).
@@ -151,7 +111,7 @@ bool rewriteResultLinks(StagedOutput& staged, QHash<QString, QString> links,
             },
             budget, &names);
         QMap<QByteArray, QByteArray> added;
-        QByteArray manifestEntries;
+        QList<ManifestEntry> manifestEntries;
         QStringList files;
         for (const QString& path : filesTakenIn)
             files.append(QDir::cleanPath(path));
@@ -166,17 +126,21 @@ bool rewriteResultLinks(StagedOutput& staged, QHash<QString, QString> links,
                 member = "Media/" + QByteArray::number(n) + '-' + fileName.toUtf8();
             added.insert(member, file.readAll());
             links.insert(path, QString::fromUtf8(member));
-            manifestEntries += "<manifest:file-entry manifest:full-path=\"" +
-                               escapedAttribute(QString::fromUtf8(member)) +
-                               "\" manifest:media-type=\"" +
-                               QMimeDatabase().mimeTypeForFile(path).name().toUtf8() + "\"/>";
+            manifestEntries.append(
+                {QString::fromUtf8(member), QMimeDatabase().mimeTypeForFile(path).name()});
         }
         QMap<QByteArray, QByteArray> changed;
         for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
-            QByteArray rewritten =
-                part.key() == ManifestPart ? part.value() : relinked(part.value(), links, budget);
-            if (part.key() == ManifestPart && !manifestEntries.isEmpty())
-                rewritten.replace("</manifest:manifest>", manifestEntries + "</manifest:manifest>");
+            QByteArray rewritten = part.value();
+            if (part.key() != ManifestPart) {
+                rewritten = relinked(part.value(), links, budget);
+            } else if (!manifestEntries.isEmpty()) {
+                const std::optional<QByteArray> named =
+                    manifestWith(part.value(), manifestEntries, budget);
+                if (!named)
+                    return false; // members the manifest could not name: not taken in
+                rewritten = *named;
+            }
             if (rewritten != part.value())
                 changed.insert(part.key(), rewritten);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkRewrite.h"
 #include "ReadBudget.h"
 #include "StagedOutput.h"
 
@@ -9,10 +10,6 @@
 #include <QUrl>
 
 namespace tallowmere {
-
-// The key a link is known by: the file it reaches (its absolute path, as the office writes the
-// link into the result), with its fragment ("#slide=3") where it has one.
-QString linkKey(const QUrl& url);
 
 // The links a deck's author wrote relative to the deck ("../Budget.xlsx"), by their keys as the
 // source reaches them, each with the link a result at "output" is to hold instead: the same,
@@ -25,11 +22,6 @@ QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& 
                                           const QStringList& written,
                                           const QStringList& writtenAbsolute = {},
                                           ReadBudget budget = {});
-
-// The part with each xlink:href that names one of those links (absolute, by its key) made the
-// relative link again; the same bytes when none does.
-QByteArray relinked(const QByteArray& xml, const QHash<QString, QString>& links,
-                    ReadBudget& budget);
 
 // Rewrites the staged result: its content and styles with those links changed, and each file
 // of the program's own folders that the result would link to taken into the package (under

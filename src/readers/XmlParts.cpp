@@ -106,6 +106,15 @@ std::optional<QString> XmlElement::attribute(bool (*isNamespace)(QByteArrayView 
                                              QByteArrayView localName,
                                              QByteArrayView usualPrefix) const
 {
+    const std::optional<QByteArrayView> written =
+        writtenAttribute(isNamespace, localName, usualPrefix);
+    return written ? std::optional<QString>(xmlUnescaped(*written)) : std::nullopt;
+}
+
+std::optional<QByteArrayView> XmlElement::writtenAttribute(bool (*isNamespace)(QByteArrayView name),
+                                                           QByteArrayView localName,
+                                                           QByteArrayView usualPrefix) const
+{
     for (const Attribute& attribute : m_attributes) {
         const qsizetype colon = attribute.name.indexOf(':');
         if (colon < 0 || attribute.name.sliced(colon + 1) != localName)
@@ -120,9 +129,14 @@ std::optional<QString> XmlElement::attribute(bool (*isNamespace)(QByteArrayView 
                 if (d->prefix == prefix)
                     declared = d->namespaceName;
         if (declared ? isNamespace(*declared) : prefix == usualPrefix)
-            return xmlUnescaped(attribute.value);
+            return attribute.value;
     }
     return std::nullopt;
+}
+
+bool isXlinkNamespace(QByteArrayView name)
+{
+    return name == "http://www.w3.org/1999/xlink";
 }
 
 QString XmlElement::text() const

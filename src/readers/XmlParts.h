@@ -28,6 +28,10 @@ public:
     // relationships' namespace, written r:id or rel:id as the part declares).
     std::optional<QString> attribute(bool (*isNamespace)(QByteArrayView name),
                                      QByteArrayView localName, QByteArrayView usualPrefix) const;
+    // The same, as written (a view into the walked XML).
+    std::optional<QByteArrayView> writtenAttribute(bool (*isNamespace)(QByteArrayView name),
+                                                   QByteArrayView localName,
+                                                   QByteArrayView usualPrefix) const;
     // The attribute's value as written, a view into the walked XML (so that its place there is
     // known); nothing when the element has none such.
     std::optional<QByteArrayView> writtenAttribute(QByteArrayView name) const;
@@ -89,6 +93,8 @@ QByteArrayView xmlLocalName(QByteArrayView name);
 inline constexpr QByteArrayView RelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 bool isRelationshipsNamespace(QByteArrayView name);
+// XLink's, which OpenDocument's links are written in (xlink:href).
+bool isXlinkNamespace(QByteArrayView name);
 
 // Text of an XML document with its entities undone (the five named ones and character
 // references; anything else is left as written).

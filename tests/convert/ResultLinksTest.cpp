@@ -58,6 +58,49 @@ TEST(ResultLinks, LinksWrittenRelativeGoBackAsWrittenAndOthersStay)
     EXPECT_EQ(relinked(none, links, budget), none);
 }
 
+TEST(ResultLinks, LinksAndTheManifestAreFoundWhateverPrefixesTheyAreWrittenWith)
+{
+    const QHash<QString, QString> links = {
+        {QStringLiteral("/talks/clip.mp4"), QStringLiteral("../clip.mp4")}};
+    ReadBudget budget;
+    // XLink bound to "x"; then "xlink" bound to another namespace, which is no link.
+    EXPECT_EQ(relinked("<c xmlns:x=\"http://www.w3.org/1999/xlink\"><p x:href=\"file:///talks/"
+                       "clip.mp4\"/><q xmlns:xlink=\"urn:other\" xlink:href=\"file:///talks/"
+                       "clip.mp4\"/></c>",
+                       links, budget),
+              "<c xmlns:x=\"http://www.w3.org/1999/xlink\"><p x:href=\"../clip.mp4\"/><q "
+              "xmlns:xlink=\"urn:other\" xlink:href=\"file:///talks/clip.mp4\"/></c>");
+
+    const QList<ManifestEntry> entries = {
+        {QStringLiteral("Media/a&b.wav"), QStringLiteral("audio/x-wav")}};
+    const struct
+    {
+        const char* what;
+        QByteArray manifest;
+        const char* written; // nothing: no root element to add to
+    } cases[] = {
+        {"the usual prefix",
+         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+         "</manifest:manifest>",
+         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+         "<manifest:file-entry manifest:full-path=\"Media/a&amp;b.wav\" "
+         "manifest:media-type=\"audio/x-wav\"/></manifest:manifest>"},
+        {"another prefix",
+         "<m:manifest xmlns:m=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"></m:manifest>",
+         "<m:manifest xmlns:m=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"><m:file-entry "
+         "m:full-path=\"Media/a&amp;b.wav\" m:media-type=\"audio/x-wav\"/></m:manifest>"},
+        {"no root", "", nullptr},
+        {"cut short", "<manifest:manifest>", nullptr},
+    };
+    for (const auto& test : cases) {
+        const std::optional<QByteArray> written = manifestWith(test.manifest, entries, budget);
+        if (test.written == nullptr)
+            EXPECT_FALSE(written) << test.what;
+        else
+            EXPECT_EQ(written.value_or("(none)"), test.written) << test.what;
+    }
+}
+
 TEST(ResultLinks, APackageCopiedWithAMemberReplacedAndOneAddedIsCompleteAndKeepsTheRest)
 {
     QTemporaryDir dir;

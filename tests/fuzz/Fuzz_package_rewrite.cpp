@@ -1,7 +1,9 @@
 // The rewrite of a stored result (links put back, media taken in): a crafted package is copied
 // with content.xml replaced and a member added, or refused; what it writes must then open as a
-// package whose replaced and added members read back as they were given.
+// package whose replaced and added members read back as they were given. The input is also a
+// part whose links are rewritten, and a manifest that entries are added to.
 #include "FuzzInput.h"
+#include "LinkRewrite.h"
 #include "PackageRewrite.h"
 #include "PresentationPackage.h"
 
@@ -42,5 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort(); // a member reads back other than it was written
     }
     ::close(out);
+
+    // Parts of that size are what a result holds; walking larger inputs twice more would slow
+    // the copy's fuzzing to a fifth.
+    constexpr size_t LargestPart = 64 * 1024;
+    if (size > LargestPart)
+        return 0;
+    const QByteArray xml(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ReadBudget xmlBudget = input.budget();
+    fuzz::runLook([&] {
+        relinked(xml, {{QStringLiteral("/talks/clip.mp4"), QStringLiteral("../clip.mp4")}},
+                 xmlBudget);
+        manifestWith(xml, {{QStringLiteral("Media/clip.mp4"), QStringLiteral("video/mp4")}},
+                     xmlBudget);
+    });
     return 0;
 }

@@ -31,11 +31,6 @@ QString freeStem(const QString& folder, const QDateTime& ended)
 
 } // namespace
 
-RunTrail::RunTrail()
-{
-    m_pageWriter.setMaxThreadCount(1);
-}
-
 RunTrail::~RunTrail()
 {
     wait();
@@ -43,7 +38,8 @@ RunTrail::~RunTrail()
 
 void RunTrail::wait()
 {
-    m_pageWriter.waitForDone();
+    if (m_pageWriter.joinable())
+        m_pageWriter.join();
 }
 
 RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, const QString& text,
@@ -65,7 +61,8 @@ RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, co
 
 void RunTrail::writePage(const QString& page, const QList<QJsonObject>& lines)
 {
-    m_pageWriter.start([this, page, lines] {
+    wait();
+    m_pageWriter = std::thread([this, page, lines] {
         try {
             writeMigrationPage(reportLinesOf(lines), page);
         } catch (const Failure& failure) {

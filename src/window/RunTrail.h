@@ -5,7 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
+#include <thread>
 
 namespace tallowmere {
 
@@ -24,15 +24,14 @@ public:
         QString page; // ".html", its pictures beside it
     };
 
-    RunTrail();
     // Waits for a page still being written.
     ~RunTrail() override;
 
     // Writes the text now and starts the page. Throws Failure when the text cannot be written.
     Files keep(const QString& folder, const QDateTime& ended, const QString& text,
                const QList<QJsonObject>& lines);
-    // Writes the page of these lines there on the same thread, once the pages asked for before
-    // it are written, and returns at once: a page the user asked for, too.
+    // Writes the page of these lines there on the same thread (once the page before it is
+    // written): a page the user asked for, too.
     void writePage(const QString& page, const QList<QJsonObject>& lines);
     // Waits until the last page is written.
     void wait();
@@ -42,8 +41,7 @@ signals:
     void pageFailed(const QString& page, const QString& why);
 
 private:
-    // One thread, taking the pages in the order they were asked for.
-    QThreadPool m_pageWriter;
+    std::thread m_pageWriter;
 };
 
 } // namespace tallowmere

@@ -2,7 +2,6 @@
 
 #include "PackageRewrite.h"
 #include "PresentationPackage.h"
-#include "XmlParts.h"
 
 #include <QDir>
 #include <QFile>

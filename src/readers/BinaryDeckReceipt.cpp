@@ -1,6 +1,7 @@
 #include "BinaryDeckReceipt.h"
 
 #include "FileBytes.h"
+#include "ObjectLink.h"
 #include "PowerPointRecords.h"
 #include "StyleRuns.h"
 #include "SymbolFonts.h"
@@ -35,6 +36,7 @@ constexpr quint16 TextBytes = 0x0FA8;
 constexpr quint16 SlideList = 0x0FF0;
 constexpr quint16 UserEdit = 0x0FF5;
 constexpr quint16 OutsideMedia = 0x1004;
+constexpr quint16 ObjectStorage = 0x1011;
 constexpr quint16 PersistDirectory = 0x1772;
 // The drawing's records.
 constexpr quint16 DrawingShapes = 0xF002;
@@ -161,7 +163,9 @@ struct Edits
 class Receipt
 {
 public:
-    Receipt(const QByteArray& stream, ReadBudget& budget) : m_stream(stream), m_budget(budget) {}
+    Receipt(const QByteArray& stream, std::optional<int> codePage, ReadBudget& budget)
+        : m_stream(stream), m_codePage(codePage), m_budget(budget)
+    {}
 
     std::optional<ContentReceipt> read(quint32 newestEdit)
     {
@@ -213,6 +217,7 @@ public:
             receipt.masters.append(
                 {QStringLiteral("master %1").arg(receipt.masters.size() + 1), content});
         }
+        receipt.linkedFiles = linkedFiles();
         return receipt;
     }
 
@@ -322,6 +327,25 @@ private:
         });
     }
 
+    // The files the linked objects were made from, each once, in the list's order.
+    QStringList linkedFiles()
+    {
+        constexpr qint64 LargestLinkStorage = 16 << 20;
+        QStringList files;
+        for (const quint32 id : std::as_const(m_linkStorages)) {
+            const std::optional<Record> record = placed(id, type::ObjectStorage);
+            if (!record)
+                continue;
+            const std::optional<QByteArray> storage =
+                objectStorage(m_stream, *record, LargestLinkStorage, m_budget);
+            const QString file =
+                storage ? linkSourceFile(*storage, m_codePage, m_budget) : QString();
+            if (!file.isEmpty() && !files.contains(file))
+                files.append(file);
+        }
+        return files;
+    }
+
     // What each outside object is, by its id: an embedded or linked object (a chart when made
     // with Microsoft Graph or as an Excel chart), a control, or a sound or video.
     void readOutsideObjects(const Record& list)
@@ -333,11 +357,14 @@ private:
             QString program;
             forEachChild(m_stream, object, [&](const Record& part) {
                 count();
-                if (part.type == type::OutsideObject && part.length >= 16)
+                if (part.type == type::OutsideObject && part.length >= 16) {
                     found = {longWord(m_stream, part.body + 8),
                              outsideObjectKind(longWord(m_stream, part.body + 4),
                                                longWord(m_stream, part.body + 12))};
-                else if (part.type == type::String && part.instance == 2)
+                    if (found->second == OutsideKind::LinkedObject && part.length >= 20 &&
+                        !m_linkStorages.contains(longWord(m_stream, part.body + 16)))
+                        m_linkStorages.append(longWord(m_stream, part.body + 16));
+                } else if (part.type == type::String && part.instance == 2)
                     program = recordText(m_stream, part);
                 else if (part.type == type::OutsideMedia && part.length >= 4)
                     found = {longWord(m_stream, part.body), OutsideKind::Media};
@@ -535,12 +562,14 @@ private:
     }
 
     const QByteArray& m_stream;
+    std::optional<int> m_codePage;
     ReadBudget& m_budget;
     qint64 m_records = 0;
     Edits m_edits;
     QList<SlideEntry> m_slides;
     QList<quint32> m_masters; // the ids of the masters, in the list's order
     QHash<quint32, OutsideKind> m_outside;
+    QList<quint32> m_linkStorages; // the linked objects' storages, by their ids
     SymbolFonts m_symbolFonts;
     SlideReceipt m_receipt;
     const QList<Text>* m_outline = nullptr;
@@ -550,13 +579,14 @@ private:
 } // namespace
 
 std::optional<ContentReceipt> binaryDeckReceipt(const QByteArray& document,
-                                                const QByteArray& currentUser, ReadBudget& budget)
+                                                const QByteArray& currentUser, ReadBudget& budget,
+                                                std::optional<int> codePage)
 {
     // The current user's atom: its header, its size, a token that says whether the document is
     // encrypted, and where the newest edit lies.
     if (currentUser.size() < 20 || longWord(currentUser, 12) != UnencryptedToken)
         return std::nullopt;
-    return Receipt(document, budget).read(longWord(currentUser, 16));
+    return Receipt(document, codePage, budget).read(longWord(currentUser, 16));
 }
 
 } // namespace tallowmere

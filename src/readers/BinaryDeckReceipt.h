@@ -23,8 +23,12 @@ namespace tallowmere {
 // shapes that refer to the document's list of outside objects (charts are the objects made with
 // Microsoft Graph or as Excel charts).
 //
+// The files its linked objects were made from are read from their storages (names written
+// without Unicode in the deck's code page).
+//
 // Nothing when the stream is encrypted or its edits cannot be followed (the deck is damaged).
 std::optional<ContentReceipt> binaryDeckReceipt(const QByteArray& document,
-                                                const QByteArray& currentUser, ReadBudget& budget);
+                                                const QByteArray& currentUser, ReadBudget& budget,
+                                                std::optional<int> codePage = std::nullopt);
 
 } // namespace tallowmere

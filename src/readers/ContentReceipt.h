@@ -57,6 +57,9 @@ struct ContentReceipt
         SlideReceipt content;
     };
     QList<Master> masters;
+    // The files a deck's linked objects were made from, as their links name them (a PowerPoint
+    // 97 deck's; an Office Open XML deck names them among its relationships).
+    QStringList linkedFiles;
 };
 
 // The paragraph's text with every run of white space made one space, trimmed, and a symbol

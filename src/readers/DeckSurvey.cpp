@@ -320,23 +320,27 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(activeXReplaced(records.controls.size()));
     if (!records.linked.isEmpty())
         found.append(linkedObjectsFrozen(records.linked.size()));
-    OutsideFiles outside;
-    for (const QString& target : records.hyperlinkTargets)
-        outside.add(target);
-    if (!outside.shown().isEmpty())
-        found.append(outsideFilesNamed(outside.shown()));
-    outside.writtenInto(look);
     look.fonts = records.fonts.names();
     look.soundsInside = records.sounds;
     constexpr qint64 LargestCurrentUser = 4096;
     // Edits that cannot be followed leave the deck without a receipt, and the rest of what was
     // found stands; the office reads the newest edit its own way.
-    if (const std::optional<LookEnd> ended = lookEndedEarly([&] {
-            if (const std::optional<QByteArray> user =
-                    file->stream(newer + QStringLiteral("Current User"), LargestCurrentUser))
-                look.receipt = binaryDeckReceipt(*stream, *user, budget);
-        }))
-        look.warnings.append(uncheckedWarning(*ended));
+    const std::optional<LookEnd> ended = lookEndedEarly([&] {
+        if (const std::optional<QByteArray> user =
+                file->stream(newer + QStringLiteral("Current User"), LargestCurrentUser))
+            look.receipt = binaryDeckReceipt(*stream, *user, budget, look.codePage);
+    });
+    OutsideFiles outside;
+    for (const QString& target : records.hyperlinkTargets)
+        outside.add(target);
+    if (look.receipt)
+        for (const QString& linked : look.receipt->linkedFiles)
+            outside.add(linked);
+    if (!outside.shown().isEmpty())
+        found.append(outsideFilesNamed(outside.shown()));
+    outside.writtenInto(look);
+    if (ended)
+        found.append(uncheckedWarning(*ended));
     return look;
 }
 

@@ -1,57 +1,18 @@
 #include "EmbeddedObject.h"
 
+#include "CodePageText.h"
 #include "CompoundFile.h"
 #include "FileBytes.h"
 #include "PresentationPackage.h"
 
 #include <QtEndian>
 #include <algorithm>
-#include <iconv.h>
-#include <sys/mman.h>
 
 namespace tallowmere {
 
 namespace {
 
-// The bytes as an open file, for the readers that work on one.
-template <class Look> auto lookIntoBytes(const QByteArray& bytes, Look look)
-{
-    decltype(look(0, 0)) found{};
-    const int descriptor = ::memfd_create("embedded-object", MFD_CLOEXEC);
-    if (descriptor < 0)
-        return found;
-    if (::write(descriptor, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size())
-        found = look(descriptor, bytes.size());
-    ::close(descriptor);
-    return found;
-}
-
 const QString UnknownKind = QStringLiteral("object from another program");
-
-// A name written in the code page (Windows code pages, as Office writes them), through iconv;
-// as Latin-1 when the code page is not known or the bytes do not fit it.
-QString fromCodePage(const QByteArray& bytes, std::optional<int> codePage)
-{
-    constexpr int Utf8CodePage = 65001;
-    if (codePage == Utf8CodePage)
-        return QString::fromUtf8(bytes);
-    if (!codePage || *codePage == 1252 || *codePage <= 0)
-        return QString::fromLatin1(bytes);
-    const QByteArray name = "CP" + QByteArray::number(*codePage);
-    iconv_t converter = iconv_open("UTF-8", name.constData());
-    if (converter == iconv_t(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char* inAt = in.data();
-    char* outAt = out.data();
-    size_t inLeft = size_t(in.size());
-    size_t outLeft = size_t(out.size());
-    const bool done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != size_t(-1);
-    iconv_close(converter);
-    return done ? QString::fromUtf8(out.constData(), out.size() - qsizetype(outLeft))
-                : QString::fromLatin1(bytes);
-}
 
 // The user's words for the kinds of object whose programs name them in their own.
 QString userWords(const QString& name)
@@ -82,26 +43,6 @@ std::optional<QByteArray> lengthPrefixed(const QByteArray& stream, qint64& at, q
     return text;
 }
 
-// The Unicode text of UTF-16LE bytes up to its first end mark.
-QString fromUtf16(const QByteArray& bytes)
-{
-    QString text;
-    for (qsizetype at = 0; at + 1 < bytes.size(); at += 2) {
-        const char16_t unit = qFromLittleEndian<char16_t>(bytes.constData() + at);
-        if (unit == 0)
-            break;
-        text.append(QChar(unit));
-    }
-    return text;
-}
-
-// The text of single-byte characters up to its first end mark.
-QByteArray untilEnd(const QByteArray& bytes)
-{
-    const qsizetype end = bytes.indexOf('\0');
-    return end < 0 ? bytes : bytes.first(end);
-}
-
 } // namespace
 
 QString compObjUserType(const QByteArray& compObj, std::optional<int> codePage)
@@ -116,7 +57,7 @@ QString compObjUserType(const QByteArray& compObj, std::optional<int> codePage)
     const std::optional<QByteArray> ansi = lengthPrefixed(compObj, at, 1);
     if (!ansi)
         return {};
-    const QString inCodePage = fromCodePage(untilEnd(*ansi), codePage).trimmed();
+    const QString inCodePage = textInCodePage(untilEndMark(*ansi), codePage).trimmed();
     if (at + 4 > compObj.size())
         return inCodePage;
     const quint32 format = longWord(compObj, at);
@@ -131,7 +72,7 @@ QString compObjUserType(const QByteArray& compObj, std::optional<int> codePage)
         return inCodePage;
     at += 4;
     const std::optional<QByteArray> unicode = lengthPrefixed(compObj, at, 2);
-    const QString name = unicode ? fromUtf16(*unicode).trimmed() : QString();
+    const QString name = unicode ? textFromUtf16(*unicode).trimmed() : QString();
     return name.isEmpty() ? inCodePage : name;
 }
 
@@ -139,7 +80,7 @@ ObjectKind embeddedObjectKind(const QByteArray& bytes, std::optional<int> deckCo
                               ReadBudget& budget)
 {
     if (bytes.startsWith("PK\x03\x04")) {
-        const QList<QByteArray> names = lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+        const QList<QByteArray> names = inMemoryFile(bytes, [&](int descriptor, qint64 size) {
             return packageMemberNames(descriptor, size, budget);
         });
         const auto has = [&](const char* prefix) {
@@ -157,7 +98,7 @@ ObjectKind embeddedObjectKind(const QByteArray& bytes, std::optional<int> deckCo
     // Its two streams (at most 64 KiB each), from one open of its compound file.
     std::optional<QByteArray> description;
     std::optional<QByteArray> summary;
-    lookIntoBytes(bytes, [&](int descriptor, qint64 size) {
+    inMemoryFile(bytes, [&](int descriptor, qint64 size) {
         std::optional<CompoundFile> file = CompoundFile::open(descriptor, size, budget);
         if (file) {
             description = file->stream(QStringLiteral("\x01"

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtEndian>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,17 @@ template <class Look> auto withRegularFile(const QString& path, Look look) -> de
     if (file.get() >= 0 && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode))
         return look(file.get(), static_cast<qint64>(info.st_size));
     return {};
+}
+
+// Runs the look on the bytes as an open file (for the readers that work on one); a default
+// result when no such file can be made.
+template <class Look> auto inMemoryFile(const QByteArray& bytes, Look look) -> decltype(look(0, 0))
+{
+    const OpenDescriptor file(::memfd_create("tallowmere-bytes", MFD_CLOEXEC));
+    if (file.get() < 0 ||
+        ::write(file.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())
+        return {};
+    return look(file.get(), bytes.size());
 }
 
 } // namespace tallowmere

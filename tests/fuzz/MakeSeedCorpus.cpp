@@ -71,6 +71,17 @@ int main(int argc, char** argv)
                       {QStringLiteral("Title")}}};
     slides.outsideObjects = test::pptContainer(0x0FCC, test::outsideObjectAtom(0, 7, 4));
     write(QStringLiteral("slides.ppt"), slides.file());
+    // Linked objects and the files they name, in a storage written as it is and in a compressed
+    // one.
+    test::BinaryDeck links;
+    links.slides = {{{shape::object(8), shape::object(9)}, {}}};
+    links.outsideObjects = test::pptContainer(0x0FCE, test::outsideObjectAtom(1, 8, 0, 40)) +
+                           test::pptContainer(0x0FCE, test::outsideObjectAtom(1, 9, 0, 41));
+    const QByteArray linkStorage = test::objectStorageHolding(test::oleStream(
+        test::fileMoniker("a.xls"), test::fileMoniker("C:\\a.xls", QStringLiteral("C:\\a.xls"))));
+    links.storages = {{40, test::objectStorageRecord(linkStorage, false)},
+                      {41, test::objectStorageRecord(linkStorage)}};
+    write(QStringLiteral("links.ppt"), links.file());
     // Files that repeat what a look acts on, small; the PowerPoint 97 ones as their document
     // streams (the compound file target walks an input that is no compound file as records).
     namespace growing = test::growing;

@@ -112,7 +112,8 @@ QByteArray documentContainer(const QList<BinarySlide>& slides, const QByteArray&
 // Writes the document and its slides, their places and the edit that names them; says where
 // the edit is.
 quint32 save(const QList<BinarySlide>& slides, const QByteArray& outsideObjects,
-             const QStringList& fonts, quint32 editBefore, QByteArray& stream)
+             const QStringList& fonts, quint32 editBefore, QByteArray& stream,
+             const QList<std::pair<quint32, QByteArray>>& storages = {})
 {
     QByteArray places;
     appendLongWord(places, DocumentId | (1u << 20));
@@ -122,6 +123,11 @@ quint32 save(const QList<BinarySlide>& slides, const QByteArray& outsideObjects,
     for (const BinarySlide& slide : slides) {
         appendLongWord(places, quint32(stream.size()));
         stream += slideContainer(slide);
+    }
+    for (const auto& [id, record] : storages) {
+        appendLongWord(places, id | (1u << 20));
+        appendLongWord(places, quint32(stream.size()));
+        stream += record;
     }
     const quint32 directory = quint32(stream.size());
     stream += pptRecord(0x1772, places);
@@ -152,10 +158,20 @@ QByteArray pptString(const QString& text, quint16 instance)
     return pptRecord(0x0FBA, utf16(text), instance);
 }
 
-QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds)
+QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds, quint32 storage)
 {
     return pptRecord(0x0FC3, littleEndian32(1) + littleEndian32(kind) + littleEndian32(id) +
-                                 littleEndian32(holds) + littleEndian32(5) + littleEndian32(0));
+                                 littleEndian32(holds) + littleEndian32(storage) +
+                                 littleEndian32(0));
+}
+
+QByteArray objectStorageRecord(const QByteArray& compoundFile, bool compressed)
+{
+    if (!compressed)
+        return pptRecord(0x1011, compoundFile);
+    // qCompress writes the size big-endian before the zlib stream; PowerPoint little-endian.
+    return pptRecord(
+        0x1011, littleEndian32(quint32(compoundFile.size())) + qCompress(compoundFile).mid(4), 1);
 }
 
 QByteArray textStyle(const QList<TextRun>& runs)
@@ -183,6 +199,62 @@ QByteArray textStyle(const QList<TextRun>& runs)
         appendWord(body, 24);
     }
     return pptRecord(0x0FA1, body);
+}
+
+QByteArray monikerClass(quint8 kind)
+{
+    return QByteArray(1, char(kind)) +
+           QByteArray("\x03\x00\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 15);
+}
+
+QByteArray fileMoniker(const QByteArray& ansi, const QString& unicode)
+{
+    // How many parent folders it starts with, the path and its end mark, the server part's
+    // length (none), the version, reserved fields, and the Unicode path's size.
+    QByteArray moniker = monikerClass(0x03);
+    appendWord(moniker, 0);
+    appendLongWord(moniker, quint32(ansi.size() + 1));
+    moniker += ansi + '\0';
+    appendWord(moniker, 0xFFFF);
+    appendWord(moniker, 0xDEAD);
+    moniker += QByteArray(20, '\0');
+    if (unicode.isEmpty()) {
+        appendLongWord(moniker, 0);
+        return moniker;
+    }
+    const QByteArray path = utf16(unicode);
+    appendLongWord(moniker, quint32(path.size() + 6));
+    appendLongWord(moniker, quint32(path.size()));
+    appendWord(moniker, 3);
+    return moniker + path;
+}
+
+QByteArray oleStream(const QByteArray& relative, const QByteArray& absolute, bool link)
+{
+    // Version, flags, how it is updated, reserved, no reserved moniker; the monikers; the
+    // source's class; its display name (none); reserved; three times.
+    QByteArray ole;
+    for (const quint32 field : {0x02000001u, link ? 1u : 0u, 1u, 0u, 0u})
+        appendLongWord(ole, field);
+    for (const QByteArray& moniker : {relative, absolute}) {
+        appendLongWord(ole, quint32(moniker.size()));
+        ole += moniker;
+    }
+    appendLongWord(ole, 0xFFFFFFFF);
+    ole += QByteArray(16, '\0');
+    appendLongWord(ole, 0);
+    ole += QByteArray(28, '\0');
+    return ole;
+}
+
+QByteArray objectStorageHolding(const QByteArray& ole)
+{
+    return compoundFile(QList<std::pair<QString, QByteArray>>{{QStringLiteral("\x01"
+                                                                              "CompObj"),
+                                                               QByteArray(28, '\0')},
+                                                              {QStringLiteral("\x01"
+                                                                              "Ole"),
+                                                               ole}});
 }
 
 namespace binary_shape {
@@ -236,7 +308,7 @@ QByteArray BinaryDeck::documentStream() const
     quint32 edit = 0;
     if (savedBefore)
         edit = save(*savedBefore, outsideObjects, fonts, 0, stream);
-    save(slides, outsideObjects, fonts, edit, stream);
+    save(slides, outsideObjects, fonts, edit, stream, storages);
     return stream;
 }
 

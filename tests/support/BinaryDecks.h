@@ -16,8 +16,11 @@ QByteArray pptContainer(quint16 type, const QByteArray& children, quint16 instan
 // A string record (its instance says which of a record's strings it is).
 QByteArray pptString(const QString& text, quint16 instance);
 // An outside object's atom: aspect, kind (0 embedded, 1 linked, 2 ActiveX control), id, what
-// it holds (4 a Microsoft Graph chart), where its storage is, unused.
-QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds = 0);
+// it holds (4 a Microsoft Graph chart), the id of its storage's record, unused.
+QByteArray outsideObjectAtom(quint32 kind, quint32 id, quint32 holds = 0, quint32 storage = 5);
+// An object's storage record holding the compound file, compressed as PowerPoint writes it
+// (its size, then the file deflated) or as it is.
+QByteArray objectStorageRecord(const QByteArray& compoundFile, bool compressed = true);
 
 // A run of a text's characters and the fonts it names by their index in the deck's font table:
 // its own and that of its symbols (private-use characters).
@@ -31,6 +34,17 @@ struct TextRun
 // writes it after the text's characters: the paragraph aligned and given a tab stop, each run
 // bold and sized.
 QByteArray textStyle(const QList<TextRun>& runs);
+
+// A moniker's class id as it is written ({000003xx-0000-0000-C000-000000000046}: 03 a file's,
+// 04 an item's, 09 a composite's).
+QByteArray monikerClass(quint8 kind);
+// A file moniker: its path in ANSI, and in Unicode where that says more.
+QByteArray fileMoniker(const QByteArray& ansi, const QString& unicode = {});
+// The "\1Ole" stream of a linked object with these monikers (relative to the deck, absolute;
+// either may be left empty), or of an embedded object.
+QByteArray oleStream(const QByteArray& relative, const QByteArray& absolute, bool link = true);
+// An object's storage: a compound file holding its "\1Ole" stream.
+QByteArray objectStorageHolding(const QByteArray& ole);
 
 // Shapes of a slide's drawing, as PowerPoint writes them.
 namespace binary_shape {
@@ -62,6 +76,8 @@ struct BinaryDeck
 {
     QList<BinarySlide> slides;
     QByteArray outsideObjects;
+    // Objects' storage records (objectStorageRecord) by their ids.
+    QList<std::pair<quint32, QByteArray>> storages;
     // The font table, in order.
     QStringList fonts;
     // When given, the deck was first saved with these slides, then saved quickly with the

@@ -52,7 +52,7 @@ TEST(TextCut, AWarningQuotingALostLineCutsItAtACharacter)
     source.lines = {QString(38, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") +
                     QString(20, QLatin1Char('y'))};
     const QList<MigrationWarning> losses =
-        receiptLosses(ContentReceipt{{source}, {}}, ContentReceipt{{SlideReceipt{}}, {}});
+        receiptLosses(ContentReceipt{{source}, {}, {}}, ContentReceipt{{SlideReceipt{}}, {}, {}});
     ASSERT_EQ(losses.size(), 1);
     EXPECT_TRUE(isWholeUnicode(losses[0].text)) << losses[0].text.toStdString();
     EXPECT_TRUE(losses[0].text.contains(QString(38, QLatin1Char('x')) + QStringLiteral("…")));

@@ -13,7 +13,7 @@ packages=(
     xvfb xauth fonts-dejavu-core fonts-liberation2
     fonts-crosextra-carlito fonts-crosextra-caladea
     zlib1g-dev libfontconfig-dev dpkg-dev appstream clang-format
-    libgsf-1-dev libzip-dev
+    libgsf-1-dev libzip-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
     slurm-wlm munge parallel jq
     dbus-daemon at-spi2-core python3-pyatspi
     "$@"

@@ -184,6 +184,7 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
         });
     m_facts = RunFacts::ofThisProgram(request.commandLine);
     m_settings.preview = request.preview;
+    m_settings.checkLook = request.checkLook;
     m_settings.skipUpToDate = !request.force;
     m_settings.keepResultsOfOtherSources = true;
     m_settings.lookSeconds = request.timeoutSeconds;

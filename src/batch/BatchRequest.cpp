@@ -84,6 +84,11 @@ struct Options
     QCommandLineOption noPreview{QStringLiteral("no-preview"),
                                  QStringLiteral("Leave out the preview image that file managers "
                                                 "show (faster, smaller results).")};
+    QCommandLineOption checkLook{
+        QStringLiteral("check-look"),
+        QStringLiteral("Have the office draw every slide as it read the deck and as it reads the "
+                       "result back, compare them, and warn of slides that look different "
+                       "(slower).")};
     QCommandLineOption filesFrom{QStringLiteral("files-from"),
                                  QStringLiteral("Also convert the files and folders listed in "
                                                 "FILE, one a line (- for standard input)."),
@@ -119,8 +124,8 @@ struct Options
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({convert, out, tree, dryRun, ext, jobs, timeout, officeMemory, force,
-                           noPreview, filesFrom, nullSeparated, shard, report, reportHtml,
-                           fromReport, progress});
+                           noPreview, checkLook, filesFrom, nullSeparated, shard, report,
+                           reportHtml, fromReport, progress});
     }
 };
 
@@ -319,6 +324,7 @@ ParsedBatchCommandLine parseBatchCommandLine(const QStringList& given)
     request.dryRun = parser.isSet(options.dryRun);
     request.force = parser.isSet(options.force);
     request.preview = !parser.isSet(options.noPreview);
+    request.checkLook = parser.isSet(options.checkLook);
     request.reportFile = parser.value(options.report);
     const QString progress = parser.value(options.progress);
     if (progress == QLatin1String("always"))

@@ -26,6 +26,8 @@ struct BatchRequest
     long officeMemoryMiB = engine_defaults::MemoryCeilingMiB;
     bool force = false;
     bool preview = true;
+    // Compare each slide as read and as stored (see ConversionSettings::checkLook).
+    bool checkLook = false;
     int shard = 1;  // this run takes share K ...
     int shards = 1; // ... of N
     QString reportFile;

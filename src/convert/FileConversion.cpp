@@ -10,6 +10,7 @@
 #include "PresentationPackage.h"
 #include "ResultContent.h"
 #include "ResultLinks.h"
+#include "SlideLooks.h"
 #include "SourceCheck.h"
 #include "SourceRecord.h"
 #include "StagedOutput.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -284,6 +286,8 @@ public:
         }
         if (const QString error = storeAndClose(*document); !error.isEmpty())
             return fail(error);
+        if (m_settings.checkLook)
+            compareLooks();
 
         try {
             // Batch mode decided the name so that no other source's result is there; a share
@@ -295,6 +299,7 @@ public:
         m_staged.reset(); // its private folder goes now, not after what is said of the result
         if (m_settings.warnings)
             sayWhatIsLost(m_outcome, m_deck, m_result);
+        m_outcome.warnings += m_lookWarnings;
         return finish(FileOutcome::Status::Converted);
     }
 
@@ -345,6 +350,8 @@ private:
                 m_outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
                 if (!m_result.linksIntoOwnFolders.isEmpty())
                     firstError = failure_text::linksIntoOwnFolders(m_result.linksIntoOwnFolders);
+                else if (m_settings.checkLook)
+                    drawAsRead(document);
             }
         } catch (const Failure& failure) {
             firstError = callFailure(failure);
@@ -359,6 +366,56 @@ private:
         return firstError;
     }
 
+    std::chrono::steady_clock::time_point lookDeadline() const
+    {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.lookSeconds);
+    }
+
+    // The deck's slides drawn as the office read them, while it is open.
+    void drawAsRead(OfficeDocument& document)
+    {
+        m_drawings.emplace();
+        if (!m_drawings->isValid()) {
+            m_asRead.endedEarly = QStringLiteral("no folder for the drawings could be made");
+            return;
+        }
+        m_asRead = drawSlides(document, m_outcome.slides, m_drawings->path(),
+                              QStringLiteral("read"), lookDeadline(), m_stop);
+    }
+
+    // The stored result opened again, read-only, its slides drawn the same way and compared
+    // with the deck's. Whatever ends it early is said, and never fails the file: its result is
+    // whole.
+    void compareLooks()
+    {
+        SlideDrawings asStored;
+        if (m_drawings && m_drawings->isValid() && m_asRead.endedEarly.isEmpty()) {
+            try {
+                ConversionStep step = ConversionStep::Load;
+                double seconds = 0;
+                const std::shared_ptr<OfficeDocument> stored =
+                    openInOffice(m_office, m_staged->stagingPath(), m_stop, step, seconds);
+                if (!stored)
+                    throw Failure(QStringLiteral("it gave no document"));
+                asStored = drawSlides(*stored, stored->slideCount(), m_drawings->path(),
+                                      QStringLiteral("stored"), lookDeadline(), m_stop);
+                try {
+                    stored->close(false);
+                } catch (const Failure&) {
+                    // Only read: nothing of it is kept.
+                }
+            } catch (const Failure& failure) {
+                asStored.endedEarly =
+                    QStringLiteral("the office could not open the stored result again: ") +
+                    failure.description();
+            }
+        }
+        const LookComparison compared = tallowmere::compareLooks(m_asRead, asStored);
+        m_outcome.slideSimilarity = compared.similarity;
+        m_lookWarnings = compared.warnings;
+        m_drawings.reset();
+    }
+
     OfficeSuite& m_office;
     const QString& m_source;
     const QString& m_output;
@@ -371,6 +428,10 @@ private:
     std::optional<SourceRecord> m_record;
     DeckSurvey m_deck;
     ResultContent m_result;
+    // The slides' drawings while the looks are compared, and what the comparison says.
+    std::optional<QTemporaryDir> m_drawings;
+    SlideDrawings m_asRead;
+    QList<MigrationWarning> m_lookWarnings;
 };
 
 // One attempt, with anything it throws (memory, say) a failure of this file only.

@@ -34,6 +34,9 @@ struct ConversionSettings
     // How long one look into the source or a result may take (the office's calls have the same
     // limit of their own).
     int lookSeconds = engine_defaults::CallTimeoutSeconds;
+    // Have the office draw every slide as it read the deck and as it reads the stored result
+    // back, and compare the two (FileOutcome::slideSimilarity, and a looks-different warning).
+    bool checkLook = false;
     // The kinds of warning the run takes for losses (batch mode's strict mode): none when
     // unset, every kind when empty.
     std::optional<QStringList> lossKinds;
@@ -68,6 +71,9 @@ struct FileOutcome
     // Converted with warnings looked for; the deck's only for Office Open XML decks).
     std::optional<ContentReceipt> sourceReceipt;
     std::optional<ContentReceipt> resultReceipt;
+    // How alike each slide looks as stored and as read (1 the same), in order, when the looks
+    // were compared (ConversionSettings::checkLook).
+    QList<double> slideSimilarity;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeFailure::Cause> officeCause;
 

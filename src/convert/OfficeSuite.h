@@ -40,6 +40,16 @@ public:
         (void)folders;
         return 0;
     }
+    // Draws the slide of this index (from 0; hidden slides count) into the file as a PNG
+    // picture this many pixels wide and as high as the slide's shape asks. False when there is
+    // no such slide.
+    virtual bool drawSlide(int index, const QString& file, int width)
+    {
+        (void)index;
+        (void)file;
+        (void)width;
+        return false;
+    }
     virtual void close(bool deliverOwnership) = 0;
 };
 

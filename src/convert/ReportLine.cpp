@@ -65,6 +65,13 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
         if (!losses.isEmpty())
             line.insert(QStringLiteral("losses"), QJsonArray::fromStringList(losses));
     }
+    if (!outcome.slideSimilarity.isEmpty()) {
+        // Each slide's similarity as stored and as read, to three places.
+        QJsonArray looks;
+        for (const double similarity : outcome.slideSimilarity)
+            looks.append(qRound(similarity * 1000) / 1000.0);
+        line.insert(QStringLiteral("looks"), looks);
+    }
     if (outcome.resultReceipt) {
         QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
         if (outcome.sourceReceipt)

@@ -49,11 +49,13 @@ inline constexpr const char* OutsideFiles = "outside-files";
 // The program's own look at the deck ended early (a damaged or crafted file): what the deck
 // holds, and so what the result may have lost of it, was not checked.
 inline constexpr const char* Unchecked = "unchecked";
+// Slides that the office draws differently from the stored result than from the deck.
+inline constexpr const char* LooksDifferent = "looks-different";
 // Every kind above, as strict mode checks the kinds it is given.
 inline constexpr const char* All[] = {
     Macros,        Signature,         Ink,         ActiveX,      EmbeddedObjects, Charts,
     LinkedObjects, SmartArt,          LinkedMedia, OldFormat,    Fonts,           ContentMissing,
-    TextMissing,   ObjectsAsPictures, NoSlides,    OutsideFiles, Unchecked};
+    TextMissing,   ObjectsAsPictures, NoSlides,    OutsideFiles, Unchecked,       LooksDifferent};
 } // namespace warning_kind
 
 } // namespace tallowmere

@@ -115,6 +115,55 @@ TEST(RealOffice, APowerPoint97LineWithASymbolArrivesAsItIsRead)
         << outcome.sourceReceipt->slides.value(0).lines.join(u'|').toStdString();
 }
 
+TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
+{
+    // The repository's deck with a text box of today's date and the time to the second: the
+    // office draws both anew each time.
+    QTemporaryDir dir;
+    const QByteArray fields =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"When\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/>"
+        "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"457200\" y=\"4000000\"/><a:ext cx=\"6000000\" "
+        "cy=\"600000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr>"
+        "<p:txBody><a:bodyPr/><a:p><a:fld id=\"{B6F15528-21DE-4FAA-801E-634DDDAF4B2B}\" "
+        "type=\"datetime1\"><a:rPr lang=\"en-US\" sz=\"3200\"/><a:t>1/2/2020</a:t></a:fld>"
+        "<a:r><a:rPr lang=\"en-US\" sz=\"3200\"/><a:t> at </a:t></a:r>"
+        "<a:fld id=\"{C6F15528-21DE-4FAA-801E-634DDDAF4B2B}\" type=\"datetime11\">"
+        "<a:rPr lang=\"en-US\" sz=\"3200\"/><a:t>10:11:12</a:t></a:fld></a:p></p:txBody></p:sp>";
+    QList<std::pair<QByteArray, QByteArray>> parts =
+        test::unzip(test::readFile(QStringLiteral(TALLOWMERE_TEST_DECKS "/test_slides.pptx")));
+    for (auto& [name, content] : parts)
+        if (name == "ppt/slides/slide1.xml")
+            content.replace("</p:spTree>", fields + "</p:spTree>");
+    const QString dated = dir.filePath(QStringLiteral("dated.pptx"));
+    test::writeFile(dated, test::zipArchive(parts));
+    // 42520.ppt: the office stores the table of slide 14 with taller rows.
+    const struct
+    {
+        QString source;
+        int slides;
+        QList<int> differing;
+    } cases[] = {
+        {QStringLiteral(TALLOWMERE_TEST_DECKS "/42520.ppt"), 19, {14}},
+        {dated, 1, {}},
+    };
+    ConversionSettings settings;
+    settings.preview = false;
+    settings.checkLook = true;
+    for (const auto& c : cases) {
+        const FileOutcome outcome = convertFile(
+            sharedOffice(), c.source, dir.filePath(QStringLiteral("result.odp")), settings);
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Converted) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.slideSimilarity.size(), c.slides) << c.source.toStdString();
+        QList<int> differing;
+        for (const MigrationWarning& warning : outcome.warnings) {
+            EXPECT_NE(warning.kind, QStringLiteral("unchecked")) << warning.text.toStdString();
+            if (warning.kind == QLatin1String("looks-different"))
+                differing = warning.slides;
+        }
+        EXPECT_EQ(differing, c.differing) << c.source.toStdString();
+    }
+}
+
 TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)
 {
     // A repository deck whose first runs of text link to a workbook beside the deck's folder

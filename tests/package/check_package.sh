@@ -10,11 +10,13 @@ fail() { echo "package: $*" >&2; exit 1; }
 
 info=$(dpkg-deb -I "$deb")
 depends=$(printf '%s\n' "$info" | sed -n 's/^ Depends: //p')
-for needed in libreoffice-impress libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
+for needed in libreoffice-impress libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 \
+    libopencv-imgproc406 libopencv-imgcodecs406; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 count=$(printf '%s\n' "$depends" | tr ',' '\n' | grep -c .)
-[ "$count" -eq 5 ] || fail "Depends holds more than Impress and the Qt libraries: $depends"
+[ "$count" -eq 7 ] ||
+    fail "Depends holds more than Impress, the Qt and the OpenCV libraries: $depends"
 recommends=$(printf '%s\n' "$info" | sed -n 's/^ Recommends: //p')
 for font in fonts-crosextra-carlito fonts-crosextra-caladea; do
     [[ $recommends == *"$font"* ]] || fail "Recommends lacks $font: $recommends"

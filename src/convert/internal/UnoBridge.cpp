@@ -17,6 +17,7 @@
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/drawing/GraphicExportFilter.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
@@ -278,6 +279,44 @@ public:
         });
     }
 
+    bool drawSlide(int index, const QString& file, int width) override
+    {
+        bool drawn = false;
+        m_calls->run([&] {
+            const Reference<css::drawing::XDrawPagesSupplier> supplier(m_component, UNO_QUERY);
+            if (!supplier.is())
+                return;
+            const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
+            if (index < 0 || index >= pages->getCount())
+                return;
+            const Reference<css::lang::XComponent> page(pages->getByIndex(index), UNO_QUERY_THROW);
+            const Reference<css::beans::XPropertySet> size(page, UNO_QUERY_THROW);
+            sal_Int32 pageWidth = 0;
+            sal_Int32 pageHeight = 0;
+            size->getPropertyValue("Width") >>= pageWidth;
+            size->getPropertyValue("Height") >>= pageHeight;
+            const sal_Int32 height =
+                pageWidth > 0 ? sal_Int32(qint64(width) * pageHeight / pageWidth) : width;
+            css::uno::Sequence<css::beans::PropertyValue> pixels(2);
+            pixels.getArray()[0].Name = "PixelWidth";
+            pixels.getArray()[0].Value <<= sal_Int32(width);
+            pixels.getArray()[1].Name = "PixelHeight";
+            pixels.getArray()[1].Value <<= std::max<sal_Int32>(1, height);
+            css::uno::Sequence<css::beans::PropertyValue> descriptor(3);
+            descriptor.getArray()[0].Name = "URL";
+            descriptor.getArray()[0].Value <<= toOUString(fileUrl(file));
+            descriptor.getArray()[1].Name = "MediaType";
+            descriptor.getArray()[1].Value <<= OUString("image/png");
+            descriptor.getArray()[2].Name = "FilterData";
+            descriptor.getArray()[2].Value <<= pixels;
+            if (!m_drawing.is())
+                m_drawing = css::drawing::GraphicExportFilter::create(m_context);
+            m_drawing->setSourceDocument(page);
+            drawn = m_drawing->filter(descriptor);
+        });
+        return drawn;
+    }
+
     void close(bool deliverOwnership) override
     {
         m_calls->run([&] {
@@ -293,6 +332,7 @@ private:
     std::shared_ptr<OfficeCalls> m_calls;
     Reference<css::uno::XComponentContext> m_context;
     Reference<css::lang::XComponent> m_component;
+    Reference<css::drawing::XGraphicExportFilter> m_drawing;
 };
 
 bool asksForHidden(const QList<PropertyValue>& arguments)

@@ -1,0 +1,98 @@
+#include "SlideLooks.h"
+
+#include "DeckSurvey.h"
+#include "SlideComparison.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tallowmere {
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+SlideDrawings drawSlides(OfficeDocument& document, int slides, const QString& folder,
+                         const QString& prefix, std::chrono::steady_clock::time_point deadline,
+                         const std::stop_token& stop)
+{
+    SlideDrawings drawn;
+    for (int index = 0; index < slides; ++index) {
+        if (index >= MostSlidesDrawn) {
+            drawn.endedEarly =
+                QStringLiteral("only the first %1 slides were compared").arg(MostSlidesDrawn);
+            break;
+        }
+        if (stop.stop_requested()) {
+            drawn.endedEarly = QStringLiteral("the run was stopped");
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            drawn.endedEarly = QStringLiteral("drawing the slides took longer than the file's "
+                                              "time limit");
+            break;
+        }
+        const QString file = QDir(folder).filePath(
+            prefix + QLatin1Char('-') + QString::number(index + 1) + QStringLiteral(".png"));
+        try {
+            if (!document.drawSlide(index, file, SlidePictureWidth)) {
+                drawn.endedEarly =
+                    QStringLiteral("the office did not draw slide %1").arg(index + 1);
+                break;
+            }
+        } catch (const Failure& failure) {
+            drawn.endedEarly = QStringLiteral("the office could not draw slide %1: %2")
+                                   .arg(QString::number(index + 1), failure.description());
+            break;
+        }
+        drawn.pictures.append(file);
+    }
+    return drawn;
+}
+
+LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored)
+{
+    LookComparison compared;
+    QList<int> differing;
+    QStringList places;
+    const qsizetype both = std::min(asRead.pictures.size(), asStored.pictures.size());
+    for (qsizetype slide = 0; slide < both; ++slide) {
+        const std::optional<SlideDifference> difference = compareSlidePictures(
+            contentOf(asRead.pictures[slide]), contentOf(asStored.pictures[slide]));
+        compared.similarity.append(difference ? difference->similarity : 0);
+        if (difference && !difference->looksDifferent())
+            continue;
+        differing.append(int(slide) + 1);
+        const QString place = difference ? placeOnSlide(difference->where) : QString();
+        places.append(
+            QString::number(slide + 1) +
+            (place.isEmpty() ? QString() : QStringLiteral(" (") + place + QLatin1Char(')')));
+    }
+    if (!differing.isEmpty())
+        compared.warnings.append(
+            {QString::fromLatin1(warning_kind::LooksDifferent),
+             counted(differing.size(), "1 slide looks different once stored: slide ",
+                     "%1 slides look different once stored: slides ") +
+                 places.join(QStringLiteral(", ")) +
+                 QStringLiteral(". Compare them with the original."),
+             differing});
+    QString unchecked = !asRead.endedEarly.isEmpty() ? asRead.endedEarly : asStored.endedEarly;
+    if (unchecked.isEmpty() && asRead.pictures.size() != asStored.pictures.size())
+        unchecked = QStringLiteral("the stored result has %1 slides where the deck has %2")
+                        .arg(asStored.pictures.size())
+                        .arg(asRead.pictures.size());
+    if (!unchecked.isEmpty())
+        compared.warnings.append(
+            {QString::fromLatin1(warning_kind::Unchecked),
+             QStringLiteral("Not every slide's look was compared with the stored result's (") +
+                 unchecked + QStringLiteral("); compare the rest with the original.")});
+    return compared;
+}
+
+} // namespace tallowmere

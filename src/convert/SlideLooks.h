@@ -1,0 +1,44 @@
+#pragma once
+
+#include "MigrationWarning.h"
+#include "OfficeSuite.h"
+
+#include <QStringList>
+#include <chrono>
+#include <optional>
+#include <stop_token>
+
+namespace tallowmere {
+
+// The office's drawings of a document's slides, as files in a folder of ours.
+struct SlideDrawings
+{
+    QStringList pictures;
+    // Why not every slide was drawn, in the user's words; empty when every one was.
+    QString endedEarly;
+};
+
+// How wide each slide is drawn, and how many slides of a deck are drawn at most.
+inline constexpr int SlidePictureWidth = 640;
+inline constexpr int MostSlidesDrawn = 2000;
+
+// Draws the document's slides into the folder (as "read-1.png", … or "stored-1.png", … by the
+// prefix), one office call each, until all are drawn, the time is up, the run is stopped or a
+// call fails. Never throws: what ended it early is said.
+SlideDrawings drawSlides(OfficeDocument& document, int slides, const QString& folder,
+                         const QString& prefix, std::chrono::steady_clock::time_point deadline,
+                         const std::stop_token& stop);
+
+// The slides compared one by one, as read and as stored.
+struct LookComparison
+{
+    // Each slide's similarity (1 the same), in order, for as many slides as both sides drew.
+    QList<double> similarity;
+    // A looks-different warning naming the slides that differ, and an unchecked one when not
+    // every slide could be compared.
+    QList<MigrationWarning> warnings;
+};
+
+LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored);
+
+} // namespace tallowmere

@@ -18,6 +18,15 @@ struct Bar
     int width;
 };
 
+QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // A 640×480 slide with a soft gradient behind dark bars, as PNG (drawn this many times larger).
 QByteArray slide(const QList<Bar>& bars, double scale = 1)
 {
@@ -32,11 +41,7 @@ QByteArray slide(const QList<Bar>& bars, double scale = 1)
         for (int x = bar.x; x < bar.x + bar.width; x += 9)
             painter.fillRect(x, bar.y, 6, 12, QColor(20, 20, 30));
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return png(image);
 }
 
 const QList<Bar> Paragraph = {{20, 110, 600}, {20, 140, 600}, {20, 170, 600}, {20, 200, 380}};
@@ -83,11 +88,7 @@ TEST(SlideComparison, APictureDrawnAPixelOrTwoAsideDoesNotLookDifferent)
                 const int shade = ((x - dx) * 7 + (y - dy) * 13) % 97 + ((x - dx) / 5 % 2) * 80;
                 image.setPixel(x, y, qRgb(shade, shade / 2, 255 - shade));
             }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
+        return png(image);
     };
     const std::optional<SlideDifference> aside = compareSlidePictures(photo(0, 0), photo(2, 1));
     ASSERT_TRUE(aside.has_value());

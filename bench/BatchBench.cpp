@@ -4,7 +4,8 @@
 // own converter, `soffice --headless --convert-to odp`, started twice each round: with a fresh
 // profile (what a user runs first) and with a profile prepared as ours are (its version
 // recorded, so no start-up self-tests, and our settings). Each round runs the two references and
-// the four variants of ours one after the other, so that every variant has a pair in every
+// the five variants of ours (the last compares the looks, and is measured against the
+// same run without it) one after the other, so that every variant has a pair in every
 // round. Then where a file's time goes (load, store, the rest) for ours and for the reference,
 // the office's CPU per file, what the order of handing out does to the tail, and each file's
 // peak memory in an office of its own, ours against the reference's.
@@ -74,13 +75,16 @@ Cost measure(const std::function<void()>& run)
 }
 
 // Our program as a user runs it: its own process, started and ended like the reference's.
-void runOurs(const QString& decks, const QString& out, int jobs, bool preview)
+void runOurs(const QString& decks, const QString& out, int jobs, bool preview,
+             bool checkLook = false)
 {
     QDir().mkpath(out);
     QStringList arguments = {QStringLiteral("--convert"), QStringLiteral("--jobs"),
                              QString::number(jobs), QStringLiteral("--out"), out};
     if (!preview)
         arguments << QStringLiteral("--no-preview");
+    if (checkLook)
+        arguments << QStringLiteral("--check-look");
     QProcess program;
     program.setStandardOutputFile(QProcess::nullDevice());
     program.setStandardErrorFile(QProcess::nullDevice());
@@ -312,6 +316,8 @@ int main(int argc, char** argv)
         {"--jobs 2", [&](const QString& out) { runOurs(decks, out, 2, true); }, 0.55},
         {"--jobs 1 --no-preview", [&](const QString& out) { runOurs(decks, out, 1, false); }, 0},
         {"--jobs 2 --no-preview", [&](const QString& out) { runOurs(decks, out, 2, false); }, 0.40},
+        {"--jobs 2 --check-look", [&](const QString& out) { runOurs(decks, out, 2, true, true); },
+         0},
     };
     std::vector<Runner*> everyone = {&fresh, &reference};
     for (Runner& runner : ours)
@@ -349,6 +355,12 @@ int main(int argc, char** argv)
                     *std::max_element(pairs.begin(), pairs.end()), total.cpu / rounds / n,
                     qPrintable(verdict));
     }
+    // Comparing the looks is measured against the same run without it.
+    const double lookCost = ours[4].total().wall / ours[1].total().wall;
+    constexpr double LookCostTarget = 2.0;
+    std::printf("--check-look: %.2fx the time of --jobs 2 without it (target <=%.2fx: %s)\n",
+                lookCost, LookCostTarget, lookCost <= LookCostTarget ? "met" : "NOT MET");
+    allMet = allMet && lookCost <= LookCostTarget;
     std::printf("(mean: wall time of a round, processes started and ended; /fresh and /prepared: "
                 "the total time over the reference's in the same rounds; pairs: the lowest and "
                 "highest round's ratio; CPU: all the run's processes, offices included)\n");

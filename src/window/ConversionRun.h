@@ -55,6 +55,8 @@ public:
 
     // Whether results carry their preview image.
     void setPreview(bool preview) { m_settings.preview = preview; }
+    // Whether each slide is compared as read and as stored.
+    void setCheckLook(bool check) { m_settings.checkLook = check; }
     // Whether a deck whose result records it as it is now is converted again (otherwise it is
     // left as it is: "Up to date").
     void setConvertUpToDate(bool again) { m_settings.skipUpToDate = !again; }

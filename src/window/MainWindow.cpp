@@ -140,8 +140,10 @@ bool MainWindow::settingTruth(const SettingKey& key)
 void MainWindow::readRunSettings()
 {
     // "Preview" = False leaves the preview image out of the results (faster, smaller);
+    // "CheckLook" = False leaves out the comparison of the slides' looks;
     // "ReportEachFailure" = False marks failures in the list without a report box each.
     m_run.setPreview(settingTruth(settings_key::Preview));
+    m_run.setCheckLook(settingTruth(settings_key::CheckLook));
     m_run.setReportEachFailure(settingTruth(settings_key::ReportEachFailure));
     m_run.setConvertUpToDate(m_convertUpToDate->isChecked());
     m_run.setKeepTree(m_keepTree->isChecked());

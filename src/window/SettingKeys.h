@@ -26,6 +26,9 @@ inline constexpr SettingKey SampleList{"Snapshot", ""};
 inline constexpr SettingKey Jobs{"Jobs", ""};
 // Read only: "False" leaves the preview image out of the results.
 inline constexpr SettingKey Preview{"Preview", "True"};
+// Read only: "False" leaves out the comparison of each slide as read and as stored (slides that
+// look different once stored are warned of; it takes a second load of each result).
+inline constexpr SettingKey CheckLook{"CheckLook", "True"};
 // "False" marks each failure of a run in the list (its row, with the cause in its tooltip, and
 // the run report) instead of raising a report box for it; the run's end still says how many
 // failed. Set by a failure's box ("Don't show further failures in this run") and by the run

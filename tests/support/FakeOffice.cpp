@@ -30,6 +30,17 @@ public:
                                                          : QString::fromLatin1(PresentationKind);
     }
     int slideCount() override { return m_office.slides; }
+    bool drawSlide(int index, const QString& file, int width) override
+    {
+        (void)width;
+        m_office.record(QStringLiteral("draw ") + QString::number(index));
+        if (m_office.interrupted())
+            throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
+        if (m_office.slidePicture.isEmpty() || index >= m_office.slides)
+            return false;
+        writeFile(file, m_office.slidePicture);
+        return true;
+    }
     void setCustomProperties(const QList<PropertyValue>& properties) override
     {
         for (const PropertyValue& property : properties)

@@ -25,6 +25,9 @@ public:
     // The content.xml of every stored result (an empty document when empty).
     QByteArray storedContent;
     int slides = 1;
+    // What each slide drawn is (a PNG); when empty, the office draws nothing. A drawing is
+    // recorded "draw <index>".
+    QByteArray slidePicture;
     // Called at every load, before anything else happens to it.
     std::function<void()> onLoad;
     // Called at every store, before anything is written; as with the real office, a store

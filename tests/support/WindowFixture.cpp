@@ -23,10 +23,13 @@ MainWindow& WindowFixture::start(OfficeSuite* suite, bool load)
                      return std::unique_ptr<OfficeSuite>(std::make_unique<ForwardingOffice>(used));
                  },
                  nullptr, temp.filePath(QStringLiteral("state"))});
-    // One office unless a test asks for more.
+    // One office, and the slides' looks not compared (the fake office draws nothing unless told
+    // to), unless a test asks otherwise.
     try {
         if (stored(QStringLiteral("Jobs")) == QLatin1String("<absent>"))
             store(QStringLiteral("Jobs"), QStringLiteral("1"));
+        if (!comparesLooks && stored(QStringLiteral("CheckLook")) == QLatin1String("<absent>"))
+            store(QStringLiteral("CheckLook"), QStringLiteral("False"));
     } catch (const std::exception&) {
         // A test of unwritable settings: the run is not its subject.
     }

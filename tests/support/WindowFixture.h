@@ -72,6 +72,9 @@ public:
     FakeOffice office;
     ObservedFolderModel folders;
     std::unique_ptr<SettingsStore> settings;
+    // Leave the window's own setting for comparing the slides' looks (on); otherwise start()
+    // turns it off, unless the test stored one.
+    bool comparesLooks = false;
     // Makes the run's offices; by default each forwards to the office given to start().
     OfficePool::OfficeFactory runOffices;
     std::unique_ptr<MainWindow> window;

@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -535,6 +537,40 @@ TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
     w.fileList().addRow(QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
     EXPECT_EQ(w.listView().model()->data(w.listView().model()->index(0, 0), Qt::ToolTipRole),
               QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
+}
+
+TEST(MainWindow, TheWindowComparesEachSlidesLookAsReadAndAsStoredUnlessTurnedOff)
+{
+    // Two slides the office draws the same from the deck and from the result.
+    QImage drawn(64, 48, QImage::Format_RGB32);
+    drawn.fill(QColor(240, 235, 200));
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    drawn.save(&buffer, "PNG");
+    for (const bool turnedOff : {false, true}) {
+        test::WindowFixture f;
+        f.comparesLooks = true;
+        if (turnedOff)
+            f.store(QStringLiteral("CheckLook"), QStringLiteral("False"));
+        f.office.slides = 2;
+        f.office.slidePicture = picture;
+        MainWindow& w = f.start();
+        f.control<QRadioButton>("Option2")->setChecked(true);
+        const QString deck = f.path(QStringLiteral("deck.pptx"));
+        test::writeFile(deck, test::fakeDeck());
+        w.fileList().addRows({deck});
+        ASSERT_TRUE(f.convert());
+        EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
+                  QStringList{QStringLiteral("Done. 1 converted, 0 failed.")});
+        // Each slide drawn as the deck was read, then again from the stored result.
+        const QStringList draws = f.office.recorded().filter(QStringLiteral("draw "));
+        EXPECT_EQ(draws, turnedOff
+                             ? QStringList{}
+                             : QStringList({QStringLiteral("draw 0"), QStringLiteral("draw 1"),
+                                            QStringLiteral("draw 0"), QStringLiteral("draw 1")}))
+            << turnedOff;
+    }
 }
 
 TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)

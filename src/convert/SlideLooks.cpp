@@ -61,15 +61,22 @@ LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& as
     LookComparison compared;
     QList<int> differing;
     QStringList places;
+    QStringList uncompared;
     const qsizetype both = std::min(asRead.pictures.size(), asStored.pictures.size());
     for (qsizetype slide = 0; slide < both; ++slide) {
         const std::optional<SlideDifference> difference = compareSlidePictures(
             contentOf(asRead.pictures[slide]), contentOf(asStored.pictures[slide]));
-        compared.similarity.append(difference ? difference->similarity : 0);
-        if (difference && !difference->looksDifferent())
+        if (!difference) {
+            // A drawing that is no picture is not compared, and said so below.
+            compared.similarity.append(0);
+            uncompared.append(QString::number(slide + 1));
+            continue;
+        }
+        compared.similarity.append(difference->similarity);
+        if (!difference->looksDifferent())
             continue;
         differing.append(int(slide) + 1);
-        const QString place = difference ? placeOnSlide(difference->where) : QString();
+        const QString place = placeOnSlide(difference->where);
         places.append(
             QString::number(slide + 1) +
             (place.isEmpty() ? QString() : QStringLiteral(" (") + place + QLatin1Char(')')));
@@ -83,6 +90,9 @@ LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& as
                  QStringLiteral(". Compare them with the original."),
              differing});
     QString unchecked = !asRead.endedEarly.isEmpty() ? asRead.endedEarly : asStored.endedEarly;
+    if (unchecked.isEmpty() && !uncompared.isEmpty())
+        unchecked = QStringLiteral("the office's drawing of slide %1 is no picture")
+                        .arg(uncompared.join(QStringLiteral(", ")));
     if (unchecked.isEmpty() && asRead.pictures.size() != asStored.pictures.size())
         unchecked = QStringLiteral("the stored result has %1 slides where the deck has %2")
                         .arg(asStored.pictures.size())

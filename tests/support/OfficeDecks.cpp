@@ -107,7 +107,7 @@ void addPictureToDeck(const QString& pptx, const QString& target, const QByteArr
     writeFile(pptx, zipArchive(entries));
 }
 
-QByteArray largePng(int width, int height)
+QByteArray largePng(int width, int height, const std::function<quint8(int x, int y)>& shade)
 {
     auto chunk = [](const QByteArray& type, const QByteArray& data) {
         QByteArray out(4, Qt::Uninitialized);
@@ -126,12 +126,14 @@ QByteArray largePng(int width, int height)
     qToBigEndian(static_cast<quint32>(height), header.data() + 4);
     header[8] = 8; // bits per channel
     header[9] = 2; // RGB
-    const QByteArray row(1 + 3 * qsizetype(width), '\0');
+    QByteArray row(1 + 3 * qsizetype(width), '\0');
     QByteArray packed;
     z_stream stream{};
     deflateInit(&stream, 9);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (int y = 0; y <= height; ++y) {
+        for (int x = 0; shade && y < height && x < width; ++x)
+            std::fill_n(row.begin() + 1 + 3 * x, 3, char(shade(x, y)));
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
         stream.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
         do {

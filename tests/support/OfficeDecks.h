@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace tallowmere {
 class OfficeSuite;
@@ -23,8 +24,9 @@ void makeDeck(OfficeSuite& office, const QString& target, const QString& filterN
 // Puts a picture on the first slide of a .pptx that the office made: embedded (the bytes given,
 // a PNG) or linked (target is then the picture's URL, and nothing is embedded).
 void addPictureToDeck(const QString& pptx, const QString& target, const QByteArray& png = {});
-// A PNG of the given size, one colour: a few hundred kilobytes that unpack to width x height x 3.
-QByteArray largePng(int width, int height);
+// A PNG of the given size, black or in the grey shade given for each pixel: a few hundred
+// kilobytes that unpack to width x height x 3.
+QByteArray largePng(int width, int height, const std::function<quint8(int x, int y)>& shade = {});
 // The number of slides the office finds in a presentation.
 int countSlides(OfficeSuite& office, const QString& presentation);
 // The content of the package's leading "mimetype" entry, empty when there is none.

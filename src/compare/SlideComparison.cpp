@@ -1,5 +1,6 @@
 #include "SlideComparison.h"
 
+#include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -95,6 +96,10 @@ std::optional<cv::Mat> decoded(const QByteArray& png)
 std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
                                                     const QByteArray& asStored)
 {
+    // Each comparison on the thread that asks for it: the run already compares on as many
+    // workers as it has offices, and OpenCV's own pool of threads would only contend with them.
+    static std::once_flag sequential;
+    std::call_once(sequential, [] { cv::setNumThreads(0); });
     std::optional<cv::Mat> read = decoded(asRead);
     std::optional<cv::Mat> stored = decoded(asStored);
     if (!read || !stored || read->cols < Window || read->rows < Window)

@@ -130,6 +130,23 @@ std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
     return difference;
 }
 
+QByteArray scaledPicture(const QByteArray& png, int width)
+{
+    if (png.isEmpty() || width <= 0)
+        return {};
+    const cv::Mat bytes(1, int(png.size()), CV_8U, const_cast<char*>(png.constData()));
+    const cv::Mat picture = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    if (picture.empty())
+        return {};
+    cv::Mat scaled;
+    const int height = std::max(1, int(qint64(picture.rows) * width / picture.cols));
+    cv::resize(picture, scaled, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    std::vector<uchar> encoded;
+    if (!cv::imencode(".png", scaled, encoded))
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(encoded.data()), qsizetype(encoded.size()));
+}
+
 bool SlideDifference::looksDifferent() const
 {
     return changedArea > 0 &&

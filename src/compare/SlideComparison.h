@@ -34,6 +34,10 @@ struct SlideDifference
 std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
                                                     const QByteArray& asStored);
 
+// The picture (PNG) made this many pixels wide, keeping its shape, as PNG; empty when it is no
+// picture.
+QByteArray scaledPicture(const QByteArray& png, int width);
+
 // Where on a slide the part is, in words ("at the top left", "in the middle", …).
 QString placeOnSlide(const QRectF& part);
 

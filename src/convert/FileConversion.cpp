@@ -10,11 +10,13 @@
 #include "PresentationPackage.h"
 #include "ResultContent.h"
 #include "ResultLinks.h"
+#include "SlideComparison.h"
 #include "SlideLooks.h"
 #include "SourceCheck.h"
 #include "SourceRecord.h"
 #include "StagedOutput.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,15 @@ namespace tallowmere {
 namespace {
 
 constexpr const char* PresentationFilter = "impress8";
+// How wide the preview image made from the drawing of the first slide is (as file managers'
+// large thumbnails).
+constexpr int PreviewWidth = 256;
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Hidden, only read, and inert: no macro runs and no link is updated (the private profile also
 // keeps the office from fetching what the document links to).
@@ -43,7 +54,9 @@ QList<PropertyValue> loadArguments()
     };
 }
 
-QList<PropertyValue> storeArguments(const ConversionSettings& settings)
+// "previewOfOurOwn": the preview image is made from the program's own drawing of the first
+// slide, so the office is not to draw one.
+QList<PropertyValue> storeArguments(const ConversionSettings& settings, bool previewOfOurOwn)
 {
     QList<PropertyValue> arguments = {
         MakePropertyValue(QStringLiteral("FilterName"), QString::fromLatin1(PresentationFilter)),
@@ -51,7 +64,7 @@ QList<PropertyValue> storeArguments(const ConversionSettings& settings)
         // Not "NoFileSync": without its sync the office returns from the store before a
         // larger package is completely written (seen with charts and embedded objects).
     };
-    if (!settings.preview)
+    if (!settings.preview || previewOfOurOwn)
         arguments.append(MakePropertyValue(QStringLiteral("NoThumbnail"), true));
     return arguments;
 }
@@ -217,7 +230,7 @@ void sayWhatIsLost(FileOutcome& outcome, const DeckSurvey& deck, const ResultCon
 // as stored; what still links into the office's folders fails the file (the caller's to say).
 ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
                                const DeckSurvey& deck, const QString& source,
-                               const ConversionSettings& settings,
+                               const ConversionSettings& settings, bool previewOfOurOwn,
                                const std::function<ReadBudget()>& budget)
 {
     const QString url = fileUrl(staged.stagingPath());
@@ -226,10 +239,10 @@ ResultContent storeWholeResult(OfficeDocument& document, StagedOutput& staged,
     const QStringList galleries = officeGalleryFolders();
     if (deck.soundsInside)
         document.embedMediaFrom(galleries);
-    document.storeToURL(url, storeArguments(settings));
+    document.storeToURL(url, storeArguments(settings, previewOfOurOwn));
     ResultContent result = readStagedResult(staged, ownFolders, deck, budget());
     if (!result.linksIntoOwnFolders.isEmpty() && document.embedMediaFrom(galleries) > 0) {
-        document.storeToURL(url, storeArguments(settings));
+        document.storeToURL(url, storeArguments(settings, previewOfOurOwn));
         result = readStagedResult(staged, ownFolders, deck, budget());
     }
     if (!result.linksIntoOwnFolders.isEmpty() || !deck.relativeLinks.isEmpty()) {
@@ -286,8 +299,11 @@ public:
         }
         if (const QString error = storeAndClose(*document); !error.isEmpty())
             return fail(error);
-        if (m_settings.checkLook)
-            compareLooks();
+        if (previewOfOurOwn() && !m_asRead.pictures.isEmpty())
+            addResultPreview(*m_staged,
+                             scaledPicture(fileContent(m_asRead.pictures.first()), PreviewWidth),
+                             budget());
+        m_drawings.reset();
 
         try {
             // Batch mode decided the name so that no other source's result is there; a share
@@ -346,12 +362,12 @@ private:
                 QElapsedTimer storing;
                 storing.start();
                 m_result = storeWholeResult(document, *m_staged, m_deck, m_source, m_settings,
-                                            [this] { return budget(); });
+                                            previewOfOurOwn(), [this] { return budget(); });
                 m_outcome.storeSeconds = static_cast<double>(storing.nsecsElapsed()) / 1e9;
                 if (!m_result.linksIntoOwnFolders.isEmpty())
                     firstError = failure_text::linksIntoOwnFolders(m_result.linksIntoOwnFolders);
                 else if (m_settings.checkLook)
-                    drawAsRead(document);
+                    compareLooks(document);
             }
         } catch (const Failure& failure) {
             firstError = callFailure(failure);
@@ -365,6 +381,11 @@ private:
         }
         return firstError;
     }
+
+    // Whether the result's preview image is made from the drawing of the first slide as read
+    // (drawn after the store, so that a drawing that fails never fails the file; should it
+    // fail, the result has no preview image).
+    bool previewOfOurOwn() const { return m_settings.preview && m_settings.checkLook; }
 
     std::chrono::steady_clock::time_point lookDeadline() const
     {
@@ -383,37 +404,54 @@ private:
                               QStringLiteral("read"), lookDeadline(), m_stop);
     }
 
-    // The stored result opened again, read-only, its slides drawn the same way and compared
-    // with the deck's. Whatever ends it early is said, and never fails the file: its result is
-    // whole.
-    void compareLooks()
+    // The deck's slides drawn as the office read them (it is still open), then the stored
+    // result opened again, read-only, its slides drawn the same way and compared with the
+    // deck's. Whatever ends it early is said, and never fails the file: its result is whole.
+    void compareLooks(OfficeDocument& deck)
     {
+        drawAsRead(deck);
         SlideDrawings asStored;
-        if (m_drawings && m_drawings->isValid() && m_asRead.endedEarly.isEmpty()) {
+        std::shared_ptr<OfficeDocument> stored;
+        if (m_asRead.endedEarly.isEmpty()) {
             try {
                 ConversionStep step = ConversionStep::Load;
                 double seconds = 0;
-                const std::shared_ptr<OfficeDocument> stored =
-                    openInOffice(m_office, m_staged->stagingPath(), m_stop, step, seconds);
+                stored = openInOffice(m_office, m_staged->stagingPath(), m_stop, step, seconds);
                 if (!stored)
                     throw Failure(QStringLiteral("it gave no document"));
                 asStored = drawSlides(*stored, stored->slideCount(), m_drawings->path(),
                                       QStringLiteral("stored"), lookDeadline(), m_stop);
-                try {
-                    stored->close(false);
-                } catch (const Failure&) {
-                    // Only read: nothing of it is kept.
-                }
             } catch (const Failure& failure) {
                 asStored.endedEarly =
                     QStringLiteral("the office could not open the stored result again: ") +
                     failure.description();
             }
         }
-        const LookComparison compared = tallowmere::compareLooks(m_asRead, asStored);
+        int redrawn = 0;
+        const auto drawAgain = [&](int slide) -> std::optional<std::pair<QString, QString>> {
+            const QString name = QStringLiteral("again-%1-%2.png").arg(slide + 1).arg(++redrawn);
+            const QString read = QDir(m_drawings->path()).filePath(QStringLiteral("read-") + name);
+            const QString again =
+                QDir(m_drawings->path()).filePath(QStringLiteral("stored-") + name);
+            try {
+                if (stored && deck.drawSlide(slide, read, SlidePictureWidth) &&
+                    stored->drawSlide(slide, again, SlidePictureWidth))
+                    return std::pair{read, again};
+            } catch (const Failure&) {
+                // Compared as first drawn.
+            }
+            return std::nullopt;
+        };
+        const LookComparison compared = tallowmere::compareLooks(m_asRead, asStored, drawAgain);
         m_outcome.slideSimilarity = compared.similarity;
         m_lookWarnings = compared.warnings;
-        m_drawings.reset();
+        if (stored) {
+            try {
+                stored->close(false);
+            } catch (const Failure&) {
+                // Only read: nothing of it is kept.
+            }
+        }
     }
 
     OfficeSuite& m_office;

@@ -148,4 +148,22 @@ bool rewriteResultLinks(StagedOutput& staged, QHash<QString, QString> links,
     });
 }
 
+bool addResultPreview(StagedOutput& staged, const QByteArray& png, ReadBudget budget)
+{
+    constexpr const char* PreviewPart = "Thumbnails/thumbnail.png";
+    return !png.isEmpty() && staged.rewrite([&](int descriptor, qint64 size, int copy) {
+        QList<QByteArray> names;
+        const QMap<QByteArray, QByteArray> parts = packageMembers(
+            descriptor, size, [](const QByteArray& name) { return name == ManifestPart; }, budget,
+            &names);
+        if (names.contains(PreviewPart) || !parts.contains(ManifestPart))
+            return false;
+        const std::optional<QByteArray> named =
+            manifestWith(parts.value(ManifestPart),
+                         {{QString::fromLatin1(PreviewPart), QStringLiteral("image/png")}}, budget);
+        return named && copyPackageReplacing(descriptor, size, {{ManifestPart, *named}},
+                                             {{PreviewPart, png}}, copy, budget);
+    });
+}
+
 } // namespace tallowmere

@@ -30,4 +30,9 @@ QHash<QString, QString> relativeLinksFrom(const QString& source, const QString& 
 bool rewriteResultLinks(StagedOutput& staged, QHash<QString, QString> links,
                         const QStringList& filesTakenIn, ReadBudget budget);
 
+// Puts the picture (PNG) into the staged result as its preview image (Thumbnails/thumbnail.png,
+// named in the manifest), for a result stored without one. False when the result could not be
+// rewritten: it stays as it was.
+bool addResultPreview(StagedOutput& staged, const QByteArray& png, ReadBudget budget);
+
 } // namespace tallowmere

@@ -56,7 +56,8 @@ SlideDrawings drawSlides(OfficeDocument& document, int slides, const QString& fo
     return drawn;
 }
 
-LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored)
+LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored,
+                            const DrawAgain& drawAgain)
 {
     LookComparison compared;
     QList<int> differing;
@@ -64,8 +65,18 @@ LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& as
     QStringList uncompared;
     const qsizetype both = std::min(asRead.pictures.size(), asStored.pictures.size());
     for (qsizetype slide = 0; slide < both; ++slide) {
-        const std::optional<SlideDifference> difference = compareSlidePictures(
+        std::optional<SlideDifference> difference = compareSlidePictures(
             contentOf(asRead.pictures[slide]), contentOf(asStored.pictures[slide]));
+        // What the clock shows (a time field) differs between two drawings made apart: a slide
+        // that differs is drawn again from both, one right after the other, and compared anew.
+        for (int again = 0; difference && difference->looksDifferent() && drawAgain && again < 2;
+             ++again) {
+            const std::optional<std::pair<QString, QString>> redrawn = drawAgain(int(slide));
+            if (!redrawn)
+                break;
+            difference =
+                compareSlidePictures(contentOf(redrawn->first), contentOf(redrawn->second));
+        }
         if (!difference) {
             // A drawing that is no picture is not compared, and said so below.
             compared.similarity.append(0);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -39,6 +40,13 @@ struct LookComparison
     QList<MigrationWarning> warnings;
 };
 
-LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored);
+// Draws the slide of this index (from 0) again from the deck and from the stored result, one
+// right after the other; the two pictures, or nothing when either could not be drawn.
+using DrawAgain = std::function<std::optional<std::pair<QString, QString>>(int slide)>;
+
+// A slide that looks different is drawn again (twice at most) and compared anew, so that what
+// changes with the clock between the two drawings (time fields) is drawn alike.
+LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored,
+                            const DrawAgain& drawAgain = {});
 
 } // namespace tallowmere

@@ -162,6 +162,29 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
         }
         EXPECT_EQ(differing, c.differing) << c.source.toStdString();
     }
+    // The result's preview image is the drawing of its first slide as read (the office draws
+    // none of its own), made as wide as file managers' large thumbnails; none without previews.
+    for (const bool preview : {true, false}) {
+        settings.preview = preview;
+        const QString output = dir.filePath(QStringLiteral("preview-%1.odp").arg(preview));
+        ASSERT_EQ(convertFile(sharedOffice(), dated, output, settings).status,
+                  FileOutcome::Status::Converted);
+        QByteArray thumbnail;
+        QByteArray manifest;
+        for (const auto& [name, content] : test::unzip(test::readFile(output))) {
+            if (name == "Thumbnails/thumbnail.png")
+                thumbnail = content;
+            else if (name == "META-INF/manifest.xml")
+                manifest = content;
+        }
+        EXPECT_EQ(manifest.contains("Thumbnails/thumbnail.png"), preview);
+        ASSERT_EQ(thumbnail.isEmpty(), !preview);
+        if (preview) {
+            ASSERT_GT(thumbnail.size(), 24);
+            EXPECT_TRUE(thumbnail.startsWith("\x89PNG"));
+            EXPECT_EQ(qFromBigEndian<quint32>(thumbnail.constData() + 16), 256u);
+        }
+    }
 }
 
 TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)

@@ -70,3 +70,25 @@ TEST(SlideLooks, SlidesThatLookDifferentAreWarnedAndWhatWasNotComparedIsSaid)
         EXPECT_EQ(unchecked, c.unchecked) << c.what;
     }
 }
+
+TEST(SlideLooks, ASlideThatDiffersIsDrawnAgainFromBothAndComparedAnew)
+{
+    // As a time field shows: the second drawing a second later than the first.
+    QTemporaryDir folder;
+    const QByteArray left = slideWithHeadingAt(20);
+    const QByteArray centred = slideWithHeadingAt(110);
+    const SlideDrawings read = drawings(folder.path(), QStringLiteral("read"), {left, left});
+    const SlideDrawings stored = drawings(folder.path(), QStringLiteral("stored"), {left, centred});
+    for (const bool alikeWhenDrawnAgain : {true, false}) {
+        QList<int> asked;
+        const LookComparison compared = compareLooks(
+            read, stored, [&](int slide) -> std::optional<std::pair<QString, QString>> {
+                asked.append(slide);
+                const QString again = QDir(folder.path()).filePath(QStringLiteral("again"));
+                test::writeFile(again, alikeWhenDrawnAgain ? left : centred);
+                return std::pair{read.pictures[slide], again};
+            });
+        EXPECT_EQ(asked, alikeWhenDrawnAgain ? QList<int>{1} : QList<int>({1, 1}));
+        EXPECT_EQ(compared.warnings.isEmpty(), alikeWhenDrawnAgain);
+    }
+}

@@ -10,7 +10,6 @@
 #include "PresentationPackage.h"
 #include "ResultContent.h"
 #include "ResultLinks.h"
-#include "SlideComparison.h"
 #include "SlideLooks.h"
 #include "SourceCheck.h"
 #include "SourceRecord.h"
@@ -33,12 +32,6 @@ constexpr const char* PresentationFilter = "impress8";
 // How wide the preview image made from the drawing of the first slide is (as file managers'
 // large thumbnails).
 constexpr int PreviewWidth = 256;
-
-QByteArray fileContent(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Hidden, only read, and inert: no macro runs and no link is updated (the private profile also
 // keeps the office from fetching what the document links to).
@@ -299,10 +292,8 @@ public:
         }
         if (const QString error = storeAndClose(*document); !error.isEmpty())
             return fail(error);
-        if (previewOfOurOwn() && !m_asRead.pictures.isEmpty())
-            addResultPreview(*m_staged,
-                             scaledPicture(fileContent(m_asRead.pictures.first()), PreviewWidth),
-                             budget());
+        if (previewOfOurOwn())
+            addResultPreview(*m_staged, firstSlidePicture(m_asRead, PreviewWidth), budget());
         m_drawings.reset();
 
         try {

@@ -56,6 +56,12 @@ SlideDrawings drawSlides(OfficeDocument& document, int slides, const QString& fo
     return drawn;
 }
 
+QByteArray firstSlidePicture(const SlideDrawings& drawn, int width)
+{
+    return drawn.pictures.isEmpty() ? QByteArray()
+                                    : scaledPicture(contentOf(drawn.pictures.first()), width);
+}
+
 LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored,
                             const DrawAgain& drawAgain)
 {

@@ -30,6 +30,10 @@ SlideDrawings drawSlides(OfficeDocument& document, int slides, const QString& fo
                          const QString& prefix, std::chrono::steady_clock::time_point deadline,
                          const std::stop_token& stop);
 
+// The drawing of the first slide made this many pixels wide (PNG), for the result's preview
+// image; empty when it was not drawn.
+QByteArray firstSlidePicture(const SlideDrawings& drawn, int width);
+
 // The slides compared one by one, as read and as stored.
 struct LookComparison
 {

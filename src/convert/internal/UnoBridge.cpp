@@ -21,6 +21,7 @@
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
@@ -188,6 +189,25 @@ private:
     int m_embedded = 0;
 };
 
+// Takes a slide's sounds and videos off it before it is drawn: the office would ask its media
+// player for a frame of each (and wait ten seconds for one that never comes on a machine
+// without sound) where it draws the same placeholder from the deck and from the result. Only
+// documents that are drawn and then closed unsaved are drawn, so nothing of it is kept.
+void takeMediaOff(const Reference<css::lang::XComponent>& page)
+{
+    const Reference<css::drawing::XShapes> shapes(page, UNO_QUERY);
+    if (!shapes.is())
+        return;
+    for (sal_Int32 i = shapes->getCount() - 1; i >= 0; --i) {
+        const Reference<css::drawing::XShape> shape(shapes->getByIndex(i), UNO_QUERY);
+        const Reference<css::lang::XServiceInfo> kind(shape, UNO_QUERY);
+        if (shape.is() && kind.is() &&
+            (kind->supportsService("com.sun.star.drawing.MediaShape") ||
+             kind->supportsService("com.sun.star.presentation.MediaShape")))
+            shapes->remove(shape);
+    }
+}
+
 class UnoDocument : public OfficeDocument
 {
 public:
@@ -312,6 +332,7 @@ public:
             if (!m_drawing.is())
                 m_drawing = css::drawing::GraphicExportFilter::create(m_context);
             m_drawing->setSourceDocument(page);
+            takeMediaOff(page);
             drawn = m_drawing->filter(descriptor);
         });
         return drawn;

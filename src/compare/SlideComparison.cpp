@@ -130,7 +130,10 @@ std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
     return difference;
 }
 
-QByteArray scaledPicture(const QByteArray& png, int width)
+namespace {
+
+// The picture in colour, this many pixels wide, keeping its shape; empty when it is no picture.
+cv::Mat scaledColour(const QByteArray& png, int width)
 {
     if (png.isEmpty() || width <= 0)
         return {};
@@ -141,10 +144,40 @@ QByteArray scaledPicture(const QByteArray& png, int width)
     cv::Mat scaled;
     const int height = std::max(1, int(qint64(picture.rows) * width / picture.cols));
     cv::resize(picture, scaled, cv::Size(width, height), 0, 0, cv::INTER_AREA);
-    std::vector<uchar> encoded;
-    if (!cv::imencode(".png", scaled, encoded))
+    return scaled;
+}
+
+QByteArray encoded(const cv::Mat& picture, const char* format, const std::vector<int>& options)
+{
+    std::vector<uchar> bytes;
+    if (picture.empty() || !cv::imencode(format, picture, bytes, options))
         return {};
-    return QByteArray(reinterpret_cast<const char*>(encoded.data()), qsizetype(encoded.size()));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+QByteArray scaledPicture(const QByteArray& png, int width)
+{
+    return encoded(scaledColour(png, width), ".png", {});
+}
+
+QByteArray pictureToShow(const QByteArray& png, int width, const QRectF& mark)
+{
+    cv::Mat picture = scaledColour(png, width);
+    if (picture.empty())
+        return {};
+    if (!mark.isEmpty()) {
+        // A frame a little outside the part, so that it does not hide what changed.
+        constexpr int Margin = 3;
+        constexpr int Thickness = 2;
+        const cv::Point from(int(mark.left() * picture.cols) - Margin,
+                             int(mark.top() * picture.rows) - Margin);
+        const cv::Point to(int(mark.right() * picture.cols) + Margin,
+                           int(mark.bottom() * picture.rows) + Margin);
+        cv::rectangle(picture, from, to, cv::Scalar(0, 0, 230), Thickness);
+    }
+    return encoded(picture, ".jpg", {cv::IMWRITE_JPEG_QUALITY, ShownPictureQuality});
 }
 
 bool SlideDifference::looksDifferent() const

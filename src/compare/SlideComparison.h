@@ -38,6 +38,15 @@ std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
 // picture.
 QByteArray scaledPicture(const QByteArray& png, int width);
 
+// How well a picture shown to a person is kept (JPEG's quality, of 100): text stays sharp
+// enough to read at a fraction of the size of a lossless picture.
+inline constexpr int ShownPictureQuality = 80;
+
+// The picture (PNG) made this many pixels wide, keeping its shape, with the part (fractions of
+// its width and height) framed in red where one is given, as JPEG for a person to look at;
+// empty when it is no picture.
+QByteArray pictureToShow(const QByteArray& png, int width, const QRectF& mark = {});
+
 // Where on a slide the part is, in words ("at the top left", "in the middle", …).
 QString placeOnSlide(const QRectF& part);
 

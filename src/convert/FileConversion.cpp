@@ -294,7 +294,6 @@ public:
             return fail(error);
         if (previewOfOurOwn())
             addResultPreview(*m_staged, firstSlidePicture(m_asRead, PreviewWidth), budget());
-        m_drawings.reset();
 
         try {
             // Batch mode decided the name so that no other source's result is there; a share
@@ -306,7 +305,13 @@ public:
         m_staged.reset(); // its private folder goes now, not after what is said of the result
         if (m_settings.warnings)
             sayWhatIsLost(m_outcome, m_deck, m_result);
-        m_outcome.warnings += m_lookWarnings;
+        m_outcome.warnings += m_looks.warnings;
+        if (m_settings.checkLook) {
+            nameLikelyCauses(m_outcome.warnings);
+            m_outcome.slidesShown =
+                slidesToShow(m_outcome.warnings, m_asRead, m_asStored, m_looks.changedParts);
+        }
+        m_drawings.reset();
         return finish(FileOutcome::Status::Converted);
     }
 
@@ -401,7 +406,7 @@ private:
     void compareLooks(OfficeDocument& deck)
     {
         drawAsRead(deck);
-        SlideDrawings asStored;
+        SlideDrawings& asStored = m_asStored;
         std::shared_ptr<OfficeDocument> stored;
         if (m_asRead.endedEarly.isEmpty()) {
             try {
@@ -433,9 +438,8 @@ private:
             }
             return std::nullopt;
         };
-        const LookComparison compared = tallowmere::compareLooks(m_asRead, asStored, drawAgain);
-        m_outcome.slideSimilarity = compared.similarity;
-        m_lookWarnings = compared.warnings;
+        m_looks = tallowmere::compareLooks(m_asRead, asStored, drawAgain);
+        m_outcome.slideSimilarity = m_looks.similarity;
         if (stored) {
             try {
                 stored->close(false);
@@ -460,7 +464,8 @@ private:
     // The slides' drawings while the looks are compared, and what the comparison says.
     std::optional<QTemporaryDir> m_drawings;
     SlideDrawings m_asRead;
-    QList<MigrationWarning> m_lookWarnings;
+    SlideDrawings m_asStored;
+    LookComparison m_looks;
 };
 
 // One attempt, with anything it throws (memory, say) a failure of this file only.

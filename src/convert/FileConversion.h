@@ -5,6 +5,7 @@
 #include "MigrationWarning.h"
 #include "OfficeSuite.h"
 #include "ReadBudget.h"
+#include "ShownSlide.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,9 @@ struct FileOutcome
     // How alike each slide looks as stored and as read (1 the same), in order, when the looks
     // were compared (ConversionSettings::checkLook).
     QList<double> slideSimilarity;
+    // The slides the warnings name, drawn as read and as stored, for a person to compare (when
+    // the looks were compared).
+    QList<ShownSlide> slidesShown;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeFailure::Cause> officeCause;
 

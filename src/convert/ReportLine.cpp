@@ -72,6 +72,8 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
             looks.append(qRound(similarity * 1000) / 1000.0);
         line.insert(QStringLiteral("looks"), looks);
     }
+    if (!outcome.slidesShown.isEmpty())
+        line.insert(QStringLiteral("slides-shown"), shownSlidesJson(outcome.slidesShown));
     if (outcome.resultReceipt) {
         QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
         if (outcome.sourceReceipt)

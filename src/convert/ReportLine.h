@@ -24,8 +24,8 @@ struct RunFacts
 
 // The report line of a source that ended (the JSON report's, and what the migration page is
 // drawn from): source, output, status, seconds, slides, and as there are any the error, the
-// attempts, the warnings with their slides, the kinds strict mode took for losses and the
-// content of source and result.
+// attempts, the warnings with their slides, the kinds strict mode took for losses, the content
+// of source and result, each slide's look and the slides shown side by side.
 QJsonObject fileReportLine(const QString& source, const QString& output, const FileOutcome& outcome,
                            const QStringList& losses = {});
 // The summary line: the counts, the time, the facts and when it ended (now, unless given).

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <set>
 
 namespace tallowmere {
 
@@ -93,6 +95,7 @@ LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& as
         if (!difference->looksDifferent())
             continue;
         differing.append(int(slide) + 1);
+        compared.changedParts.insert(int(slide) + 1, difference->where);
         const QString place = placeOnSlide(difference->where);
         places.append(
             QString::number(slide + 1) +
@@ -120,6 +123,72 @@ LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& as
              QStringLiteral("Not every slide's look was compared with the stored result's (") +
                  unchecked + QStringLiteral("); compare the rest with the original.")});
     return compared;
+}
+
+QList<ShownSlide> slidesToShow(const QList<MigrationWarning>& warnings, const SlideDrawings& asRead,
+                               const SlideDrawings& asStored, const QMap<int, QRectF>& changedParts)
+{
+    std::set<int> named;
+    for (const MigrationWarning& warning : warnings)
+        named.insert(warning.slides.cbegin(), warning.slides.cend());
+    QList<ShownSlide> shown;
+    for (const int slide : named) {
+        if (shown.size() == MostSlidesShown)
+            break;
+        if (slide < 1 || slide > asRead.pictures.size() || slide > asStored.pictures.size())
+            continue;
+        ShownSlide pair{slide,
+                        pictureToShow(contentOf(asRead.pictures[slide - 1]), ShownSlideWidth),
+                        pictureToShow(contentOf(asStored.pictures[slide - 1]), ShownSlideWidth,
+                                      changedParts.value(slide))};
+        if (!pair.asRead.isEmpty() && !pair.asStored.isEmpty())
+            shown.append(pair);
+    }
+    return shown;
+}
+
+void nameLikelyCauses(QList<MigrationWarning>& warnings)
+{
+    // What the program knows it changed on a slide that a person sees: the kinds that explain a
+    // slide drawn differently, in words.
+    static const QMap<QString, QString> causes = {
+        {QString::fromLatin1(warning_kind::SmartArt), QStringLiteral("its SmartArt laid out anew")},
+        {QString::fromLatin1(warning_kind::ObjectsAsPictures),
+         QStringLiteral("objects kept as pictures")},
+        {QString::fromLatin1(warning_kind::Charts), QStringLiteral("charts drawn anew")},
+        {QString::fromLatin1(warning_kind::EmbeddedObjects), QStringLiteral("embedded objects")},
+        {QString::fromLatin1(warning_kind::LinkedObjects), QStringLiteral("linked objects")},
+        {QString::fromLatin1(warning_kind::ActiveX), QStringLiteral("controls")},
+        {QString::fromLatin1(warning_kind::Ink), QStringLiteral("ink")},
+        {QString::fromLatin1(warning_kind::TextMissing), QStringLiteral("text missing")},
+        {QString::fromLatin1(warning_kind::ContentMissing), QStringLiteral("content missing")},
+        {QString::fromLatin1(warning_kind::OutsideFiles),
+         QStringLiteral("pictures or files outside the deck")},
+    };
+    const auto looks = std::find_if(warnings.begin(), warnings.end(), [](const auto& warning) {
+        return warning.kind == QLatin1String(warning_kind::LooksDifferent);
+    });
+    if (looks == warnings.end())
+        return;
+    QStringList said;
+    QStringList kindsSaid;
+    for (const MigrationWarning& other : std::as_const(warnings)) {
+        const QString cause = causes.value(other.kind);
+        QStringList slides;
+        for (const int slide : other.slides)
+            if (looks->slides.contains(slide))
+                slides.append(QString::number(slide));
+        if (cause.isEmpty() || slides.isEmpty() || kindsSaid.contains(other.kind))
+            continue;
+        kindsSaid.append(other.kind);
+        said.append(
+            cause +
+            (slides.size() == 1 ? QStringLiteral(" on slide ") : QStringLiteral(" on slides ")) +
+            slides.join(QStringLiteral(", ")));
+    }
+    if (!said.isEmpty())
+        looks->text +=
+            QStringLiteral(" Likely cause: ") + said.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 } // namespace tallowmere

@@ -2,7 +2,10 @@
 
 #include "MigrationWarning.h"
 #include "OfficeSuite.h"
+#include "ShownSlide.h"
 
+#include <QMap>
+#include <QRectF>
 #include <QStringList>
 #include <chrono>
 #include <functional>
@@ -42,6 +45,8 @@ struct LookComparison
     // A looks-different warning naming the slides that differ, and an unchecked one when not
     // every slide could be compared.
     QList<MigrationWarning> warnings;
+    // Where each slide that differs changed (fractions of the slide), by its number (from 1).
+    QMap<int, QRectF> changedParts;
 };
 
 // Draws the slide of this index (from 0) again from the deck and from the stored result, one
@@ -52,5 +57,15 @@ using DrawAgain = std::function<std::optional<std::pair<QString, QString>>(int s
 // changes with the clock between the two drawings (time fields) is drawn alike.
 LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored,
                             const DrawAgain& drawAgain = {});
+
+// The slides the warnings name (each once, in order, at most MostSlidesShown), as drawn on
+// both sides; a slide that either side did not draw is left out.
+QList<ShownSlide> slidesToShow(const QList<MigrationWarning>& warnings, const SlideDrawings& asRead,
+                               const SlideDrawings& asStored,
+                               const QMap<int, QRectF>& changedParts);
+
+// Says in the looks-different warning what the other warnings name on the same slides (its
+// SmartArt laid out anew, objects kept as pictures, …): the likely cause of what changed.
+void nameLikelyCauses(QList<MigrationWarning>& warnings);
 
 } // namespace tallowmere

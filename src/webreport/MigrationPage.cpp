@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "PageAssets.h"
 #include "ReadBudget.h"
+#include "ShownSlide.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,52 @@ QString receiptTable(const QJsonObject& content)
     return table + QStringLiteral("</table>");
 }
 
+// Writes one of the page's pictures into its folder; its address from the page.
+QString writePicture(const QString& folder, const QString& file, const QByteArray& bytes)
+{
+    QFile out(QDir(folder).filePath(file));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw Failure(QStringLiteral("the page's picture cannot be written: ") + out.fileName() +
+                      QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
+    return QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(folder).fileName())) +
+           QLatin1Char('/') + file;
+}
+
+// The slides the line shows side by side, as read and as stored (the part that changed framed),
+// each picture a link to itself at full size; nothing when it shows none.
+QString shownSlides(const QJsonObject& line, const QString& folder, const QString& name)
+{
+    const QList<ShownSlide> slides =
+        shownSlidesFrom(line.value(QStringLiteral("slides-shown")).toArray());
+    if (slides.isEmpty())
+        return {};
+    QString section =
+        QStringLiteral("<details class=\"shown\" open><summary>") +
+        (slides.size() == 1
+             ? QStringLiteral("Slide %1 as read and as stored").arg(slides.first().slide)
+             : QStringLiteral("%1 slides as read and as stored").arg(slides.size())) +
+        QStringLiteral("</summary>");
+    for (const ShownSlide& slide : slides) {
+        const QString number = QString::number(slide.slide);
+        const QString read = writePicture(
+            folder, name + QStringLiteral("-slide") + number + QStringLiteral("-read.jpg"),
+            slide.asRead);
+        const QString stored = writePicture(
+            folder, name + QStringLiteral("-slide") + number + QStringLiteral("-stored.jpg"),
+            slide.asStored);
+        section += QStringLiteral("<figure data-slide=\"") + number +
+                   QStringLiteral("\"><figcaption>Slide ") + number +
+                   QStringLiteral(": as read | as stored</figcaption><a href=\"") + read +
+                   QStringLiteral("\"><img loading=\"lazy\" class=\"read\" src=\"") + read +
+                   QStringLiteral("\" alt=\"slide ") + number +
+                   QStringLiteral(" as read\"></a><a href=\"") + stored +
+                   QStringLiteral("\"><img loading=\"lazy\" class=\"stored\" src=\"") + stored +
+                   QStringLiteral("\" alt=\"slide ") + number +
+                   QStringLiteral(" as stored\"></a></figure>");
+    }
+    return section + QStringLiteral("</details>");
+}
+
 // A picture the deck carries, written into the page's folder of pictures, as the page shows
 // it; where there is none, a mark that the page's styles say in words (kept short: a page of
 // ten thousand decks says it ten thousand times).
@@ -141,13 +188,8 @@ QString pictureCell(const QString& deck, const QString& folder, const QString& n
     if (picture->bytes.isEmpty())
         return QStringLiteral("<i>its picture is ") + escaped(picture->unshown) +
                QStringLiteral(", which a browser cannot show</i>");
-    const QString file = name + QLatin1Char('.') + picture->suffix;
-    QFile out(QDir(folder).filePath(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(picture->bytes) != picture->bytes.size())
-        throw Failure(QStringLiteral("the page's picture cannot be written: ") + out.fileName() +
-                      QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
-    return QStringLiteral("<img loading=\"lazy\" src=\"%1/%2\" alt=\"%3\">")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(folder).fileName())), file,
+    return QStringLiteral("<img loading=\"lazy\" src=\"%1\" alt=\"%2\">")
+        .arg(writePicture(folder, name + QLatin1Char('.') + picture->suffix, picture->bytes),
              which);
 }
 
@@ -306,7 +348,8 @@ QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, cons
     const QString status = rowStatus(line);
     const qsizetype warnings = line.value(QStringLiteral("warnings")).toArray().size();
     QStringList kinds;
-    const QString what = whatHappened(line, kinds);
+    const QString what =
+        whatHappened(line, kinds) + shownSlides(line, pictures, QString::number(index));
     ++counts.byStatus[status];
     for (const QString& kind : std::as_const(kinds))
         ++counts.byKind[kind];

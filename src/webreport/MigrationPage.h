@@ -29,8 +29,9 @@ ReportLines readReportLines(const QStringList& reports);
 // Writes the migration page of the lines to the path (".html"), and beside it the folder of its
 // pictures (the path without ".html", then "_files"): a summary of the run, then a table row for
 // each source (outcome as data-status, warnings with their slides, what the source held against
-// what the result holds, the reason of a failure or a skip, the first slide of the source and of
-// the result as each carries it), rows that can be filtered (the filter in the address, "#failed")
+// what the result holds, the reason of a failure or a skip, the slides the line shows side by
+// side as read and as stored, the first slide of the source and of the result as each carries
+// it), rows that can be filtered (the filter in the address, "#failed")
 // and sorted, by keyboard too. Styles and script are inside the page: nothing is fetched from
 // elsewhere, and links to sources and results are relative to the page. A file or folder
 // already there is replaced only when it is a page, or a picture folder, of ours. Throws Failure

@@ -44,6 +44,11 @@ table.receipt .differs { font-weight: bold; font-style: italic; }
 #rows table.receipt { overflow-wrap: normal; }
 #rows img { height: auto; border: 1px solid #ccc; }
 #rows i { font-size: .8em; color: #666; white-space: normal; }
+#rows details.shown summary { cursor: pointer; color: #0b57d0; }
+#rows details.shown figure { margin: .4em 0 0; }
+#rows details.shown figcaption { font-size: .85em; color: #666; }
+#rows details.shown img { width: calc(50% - .3em); max-width: none; margin: 0 .3em 0 0; }
+#rows details.shown img.stored { margin-right: 0; }
 #rows i.ns::after { content: "no picture in the deck"; }
 #rows i.np::after { content: "no preview: converted with --no-preview"; }
 @media print { nav.filters, th button::after { display: none; } tr[hidden] { display: none; } }

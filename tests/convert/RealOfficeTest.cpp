@@ -136,15 +136,18 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
             content.replace("</p:spTree>", fields + "</p:spTree>");
     const QString dated = dir.filePath(QStringLiteral("dated.pptx"));
     test::writeFile(dated, test::zipArchive(parts));
-    // 42520.ppt: the office stores the table of slide 14 with taller rows.
+    // 42520.ppt: the office stores the table of slide 14 with taller rows. sound.ppt: a slide
+    // with a sound, which the result keeps whole though its slide is drawn without it.
     const struct
     {
         QString source;
         int slides;
         QList<int> differing;
+        QByteArray keeps;
     } cases[] = {
-        {QStringLiteral(TALLOWMERE_TEST_DECKS "/42520.ppt"), 19, {14}},
-        {dated, 1, {}},
+        {QStringLiteral(TALLOWMERE_TEST_DECKS "/42520.ppt"), 19, {14}, {}},
+        {dated, 1, {}, {}},
+        {QStringLiteral(TALLOWMERE_TEST_DECKS "/sound.ppt"), 1, {}, "Media/ringin.wav"},
     };
     ConversionSettings settings;
     settings.preview = false;
@@ -161,6 +164,22 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
                 differing = warning.slides;
         }
         EXPECT_EQ(differing, c.differing) << c.source.toStdString();
+        // The slides warned of are there to be looked at, as read and as stored.
+        QList<int> shown;
+        for (const ShownSlide& slide : outcome.slidesShown) {
+            shown.append(slide.slide);
+            EXPECT_TRUE(slide.asRead.startsWith("\xFF\xD8\xFF"));
+            EXPECT_TRUE(slide.asStored.startsWith("\xFF\xD8\xFF"));
+            EXPECT_NE(slide.asRead, slide.asStored);
+        }
+        EXPECT_EQ(shown, c.differing) << c.source.toStdString();
+        if (!c.keeps.isEmpty()) {
+            QByteArrayList names;
+            for (const auto& [name, content] :
+                 test::unzip(test::readFile(dir.filePath(QStringLiteral("result.odp")))))
+                names.append(name);
+            EXPECT_TRUE(names.contains(c.keeps)) << names.join(' ').toStdString();
+        }
     }
     // The result's preview image is the drawing of its first slide as read (the office draws
     // none of its own), made as wide as file managers' large thumbnails; none without previews.

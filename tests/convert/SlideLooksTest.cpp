@@ -5,6 +5,7 @@
 #include "PackageFiles.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,19 @@ SlideDrawings drawings(const QString& folder, const QString& side, const QList<Q
         drawn.pictures.append(file);
     }
     return drawn;
+}
+
+// How many pixels of the picture are a strong red (the frame around a change).
+int reddishPixels(const QByteArray& picture)
+{
+    const QImage image = QImage::fromData(picture);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
+        }
+    return count;
 }
 
 } // namespace
@@ -90,5 +104,83 @@ TEST(SlideLooks, ASlideThatDiffersIsDrawnAgainFromBothAndComparedAnew)
             });
         EXPECT_EQ(asked, alikeWhenDrawnAgain ? QList<int>{1} : QList<int>({1, 1}));
         EXPECT_EQ(compared.warnings.isEmpty(), alikeWhenDrawnAgain);
+    }
+}
+
+TEST(SlideLooks, TheSlidesTheWarningsNameAreShownAsReadAndAsStoredWithTheChangeFramed)
+{
+    QTemporaryDir folder;
+    const QByteArray left = slideWithHeadingAt(20);
+    const QByteArray centred = slideWithHeadingAt(110);
+    const SlideDrawings read =
+        drawings(folder.path(), QStringLiteral("read"), {left, left, left, left});
+    SlideDrawings stored = drawings(folder.path(), QStringLiteral("stored"), {left, centred, left});
+    const LookComparison compared = compareLooks(read, stored);
+    const QList<MigrationWarning> warnings = {
+        {QStringLiteral("smartart"), QStringLiteral("flattened"), {3, 1}},
+        compared.warnings.first(),
+        {QStringLiteral("text-missing"), QStringLiteral("gone"), {4, 3}}};
+
+    const QList<ShownSlide> shown = slidesToShow(warnings, read, stored, compared.changedParts);
+    // Each named slide once, in order; slide 4 was not drawn from the result.
+    QList<int> numbers;
+    for (const ShownSlide& slide : shown)
+        numbers.append(slide.slide);
+    EXPECT_EQ(numbers, QList<int>({1, 2, 3}));
+    for (const ShownSlide& slide : shown) {
+        EXPECT_TRUE(slide.asRead.startsWith("\xFF\xD8\xFF")) << slide.slide;
+        EXPECT_TRUE(slide.asStored.startsWith("\xFF\xD8\xFF")) << slide.slide;
+    }
+    // The slide that changed has the change framed in red on the result's side only; the others
+    // are shown as drawn.
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_GT(reddishPixels(shown[1].asStored), 100);
+    EXPECT_EQ(reddishPixels(shown[1].asRead), 0);
+    EXPECT_EQ(reddishPixels(shown[0].asStored), 0);
+
+    // Bounded however many slides are named.
+    QList<int> all;
+    QList<QByteArray> many;
+    for (int slide = 1; slide <= MostSlidesShown + 5; ++slide) {
+        all.append(slide);
+        many.append(left);
+    }
+    const SlideDrawings manyDrawn = drawings(folder.path(), QStringLiteral("many"), many);
+    EXPECT_EQ(
+        slidesToShow({{QStringLiteral("text-missing"), QString(), all}}, manyDrawn, manyDrawn, {})
+            .size(),
+        MostSlidesShown);
+}
+
+TEST(SlideLooks, WhatOtherWarningsSayOfTheSameSlidesIsNamedAsTheLikelyCause)
+{
+    const MigrationWarning looks{
+        QString::fromLatin1(warning_kind::LooksDifferent),
+        QStringLiteral("2 slides look different once stored: slides 2, 5."),
+        {2, 5}};
+    const struct
+    {
+        const char* what;
+        QList<MigrationWarning> others;
+        QString added;
+    } cases[] = {
+        {"nothing else on those slides",
+         {{QStringLiteral("smartart"), QStringLiteral("x"), {3}},
+          {QStringLiteral("fonts"), QStringLiteral("x")}},
+         {}},
+        {"SmartArt on one, pictures on both",
+         {{QStringLiteral("smartart"), QStringLiteral("x"), {1, 5}},
+          {QStringLiteral("objects-as-pictures"), QStringLiteral("x"), {2, 5}},
+          {QStringLiteral("smartart"), QStringLiteral("y"), {2}}},
+         QStringLiteral(" Likely cause: its SmartArt laid out anew on slide 5; objects kept as "
+                        "pictures on slides 2, 5.")},
+        {"a kind that changes no look", {{QStringLiteral("macros"), QStringLiteral("x"), {2}}}, {}},
+    };
+    for (const auto& c : cases) {
+        QList<MigrationWarning> warnings = c.others;
+        warnings.append(looks);
+        nameLikelyCauses(warnings);
+        EXPECT_EQ(warnings.last().text, looks.text + c.added) << c.what;
+        EXPECT_EQ(warnings.mid(0, c.others.size()), c.others) << c.what;
     }
 }

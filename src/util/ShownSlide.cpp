@@ -1,0 +1,53 @@
+#include "ShownSlide.h"
+
+#include <QJsonObject>
+
+namespace tallowmere {
+
+namespace {
+
+// Far more than a slide drawn ShownSlideWidth wide takes.
+constexpr qsizetype LargestShownPicture = qsizetype(2) << 20;
+
+QByteArray jpegFrom(const QJsonValue& value)
+{
+    const QString text = value.toString();
+    if (text.size() > LargestShownPicture * 4 / 3 + 4)
+        return {};
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !(*decoded).startsWith(QByteArrayLiteral("\xFF\xD8\xFF")))
+        return {};
+    return *decoded;
+}
+
+} // namespace
+
+QJsonArray shownSlidesJson(const QList<ShownSlide>& slides)
+{
+    QJsonArray array;
+    for (const ShownSlide& slide : slides)
+        array.append(QJsonObject{
+            {QStringLiteral("slide"), slide.slide},
+            {QStringLiteral("as-read"), QString::fromLatin1(slide.asRead.toBase64())},
+            {QStringLiteral("as-stored"), QString::fromLatin1(slide.asStored.toBase64())}});
+    return array;
+}
+
+QList<ShownSlide> shownSlidesFrom(const QJsonArray& array)
+{
+    QList<ShownSlide> slides;
+    for (const QJsonValue& value : array) {
+        if (slides.size() == MostSlidesShown)
+            break;
+        const QJsonObject object = value.toObject();
+        const ShownSlide slide{object.value(QStringLiteral("slide")).toInt(),
+                               jpegFrom(object.value(QStringLiteral("as-read"))),
+                               jpegFrom(object.value(QStringLiteral("as-stored")))};
+        if (slide.slide > 0 && !slide.asRead.isEmpty() && !slide.asStored.isEmpty())
+            slides.append(slide);
+    }
+    return slides;
+}
+
+} // namespace tallowmere

@@ -38,9 +38,9 @@ std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
 // picture.
 QByteArray scaledPicture(const QByteArray& png, int width);
 
-// How well a picture shown to a person is kept (JPEG's quality, of 100): text stays sharp
-// enough to read at a fraction of the size of a lossless picture.
-inline constexpr int ShownPictureQuality = 80;
+// How well a picture shown to a person is kept (JPEG's quality, of 100): text stays legible,
+// and a slide's two pictures take at most about 40 KB even where a photo fills the slide.
+inline constexpr int ShownPictureQuality = 55;
 
 // The picture (PNG) made this many pixels wide, keeping its shape, with the part (fractions of
 // its width and height) framed in red where one is given, as JPEG for a person to look at;

@@ -6,9 +6,10 @@ each converted row's pictures load, and nothing is asked for outside the page's 
 browser's network goes to a proxy that is not there, and every request is watched).
 
 With --crafted (a page drawn from a report whose texts hold HTML), nothing of the report's
-became an element or ran.
+became an element or ran. With --shown DECK:SLIDE ..., exactly those slides are shown side by
+side, each in its deck's row with its two pictures (as read, as stored) loaded.
 
-usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted]"""
+usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted] [--shown DECK:SLIDE ...]"""
 import json
 import os
 import subprocess
@@ -17,7 +18,8 @@ import tempfile
 import time
 
 page, expected_failed, expected_pictures = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-crafted = sys.argv[4:] == ["--crafted"]
+crafted = "--crafted" in sys.argv[4:]
+shown = sorted(sys.argv[sys.argv.index("--shown") + 1:]) if "--shown" in sys.argv else []
 url = "file://" + os.path.abspath(page)
 problems = []
 
@@ -147,6 +149,16 @@ try:
         '#rows > tr[data-status^=converted]')).map(r => r.cells[4].querySelectorAll('img, i').length)""")
     if not converted or any(count != 2 for count in converted):
         problems.append("converted rows' pictures (or marks): %r" % converted)
+
+    # The slides shown side by side, by deck, each with both of its pictures drawn.
+    figures = evaluate(session, """Array.from(document.querySelectorAll('#rows details.shown figure'))
+        .map(f => [f.closest('tr').cells[0].querySelector('a').textContent + ':' + f.getAttribute('data-slide'),
+                   Array.from(f.querySelectorAll('img.read, img.stored')).map(i => i.naturalWidth)])""")
+    if sorted(name for name, _ in figures) != shown:
+        problems.append("slides shown side by side %r, expected %r" % (figures, shown))
+    for name, drawn in figures:
+        if len(drawn) != 2 or 0 in drawn:
+            problems.append("%s shows pictures of widths %r" % (name, drawn))
 
     if crafted:
         ran = evaluate(session, "typeof window.injected === 'undefined' ? 0 : window.injected")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A run over the repository's decks (and one that is no presentation) with --report-html, on
-# the real office; the same page drawn again from the run's JSON report; then the page opened
+# A run over the repository's decks (and one that is no presentation) with --report-html and
+# the looks compared, on the real office; the same page drawn again from the run's JSON report; then the page opened
 # in headless Chromium (page_check.py), and its picture for the README drawn.
 # usage: page_test.sh TALLOWMERE DECKS WORK
 set -euo pipefail
@@ -15,7 +15,7 @@ cp "$decks"/*.ppt "$decks"/*.pptx "$decks"/pictured/*.ppt "$work/src/"
 printf 'not a presentation' > "$work/src/broken.pptx"
 
 status=0
-"$program" --convert --progress never --out "$work/out" --report "$work/run.jsonl" \
+"$program" --convert --progress never --check-look --out "$work/out" --report "$work/run.jsonl" \
     --report-html "$work/page/run.html" "$work/src" || status=$?
 [ "$status" -eq 1 ] || fail "the run ended with $status, not 1 (one deck fails)"
 [ -s "$work/page/run.html" ] || fail "no page"
@@ -36,8 +36,11 @@ print(sum(zipfile.is_zipfile(deck) and "docProps/thumbnail.jpeg" in zipfile.ZipF
           for deck in sys.argv[1:]))
 ' "$work"/src/*.pptx)
 sources=$((sources + 1)) # pictured/44770.ppt
-/usr/bin/python3 "$here/page_check.py" "$work/page/run.html" 1 $((converted + sources)) ||
-    fail "the page in the browser (above)"
+# The slides the warnings name, as read and as stored: slide 14 of 42520.ppt, whose table the
+# office stores with taller rows, and the SmartArt slide of shp-shapes.pptx.
+shown="42520.ppt:14 shp-shapes.pptx:1"
+/usr/bin/python3 "$here/page_check.py" "$work/page/run.html" 1 $((converted + sources + 4)) \
+    --shown $shown || fail "the page in the browser (above)"
 
 # A report whose every text holds HTML and placeholders: the page shows them as text, and
 # nothing of them runs in the browser.

@@ -347,6 +347,20 @@ QString ConversionRun::fileLabel(int index) const
     return name + QStringLiteral(" (in ") + folder + QLatin1Char(')');
 }
 
+QList<ShownSlide> ConversionRun::slidesShown(const QString& source) const
+{
+    if (m_ended.empty()) {
+        for (const QJsonObject& line : m_restoredLines)
+            if (line.value(QStringLiteral("source")).toString() == source)
+                return shownSlidesFrom(line.value(QStringLiteral("slides-shown")).toArray());
+        return {};
+    }
+    const qsizetype file = m_sources.indexOf(source);
+    if (file < 0 || !m_ended[static_cast<std::size_t>(file)])
+        return {};
+    return m_ended[static_cast<std::size_t>(file)]->slidesShown;
+}
+
 QList<QJsonObject> ConversionRun::reportLines(bool withSummary) const
 {
     QList<QJsonObject> lines;

@@ -89,6 +89,9 @@ public:
     // The same as the JSON report's lines (a line for each file that ended, and a summary once
     // the run has ended), which the migration page is drawn from.
     QList<QJsonObject> reportLines() const { return reportLines(!m_isConverting); }
+    // The slides of the source that its warnings name, as read and as stored (of the last run,
+    // or of an earlier sitting's); none when it has none or is not in the run.
+    QList<ShownSlide> slidesShown(const QString& source) const;
 
 signals:
     // The run is ending, with what it came to ("3 converted, 1 failed"), whether a stop ended

@@ -257,6 +257,15 @@ void MainWindow::saveWebPage()
     }
 }
 
+void MainWindow::showWhatWasLost(const QString& source)
+{
+    delete m_whatWasLost;
+    m_whatWasLost = new SlidePairsView(source, m_run.slidesShown(source), m_reportView);
+    m_whatWasLost->setAttribute(Qt::WA_DeleteOnClose);
+    m_whatWasLost->setWindowFlag(Qt::Window);
+    m_whatWasLost->show();
+}
+
 void MainWindow::showRunReport()
 {
     m_reportView->setReportEachFailure(settingTruth(settings_key::ReportEachFailure));

@@ -10,9 +10,11 @@
 #include "Services.h"
 #include "SettingKeys.h"
 #include "SittingStore.h"
+#include "SlidePairsView.h"
 #include "WindowPointer.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <chrono>
@@ -67,6 +69,9 @@ public:
     // The migration page of the last run, where the user chooses.
     void saveWebPage();
     void showRunReport();
+    // "What was lost" of a source of the run: its warned slides as read and as stored, in a
+    // window of their own beside the run report (one at a time).
+    void showWhatWasLost(const QString& source);
     RunReportView& runReportView() { return *m_reportView; }
     void chooseOutputFolder();
     void addAllFilesInFolder();
@@ -175,6 +180,7 @@ private:
     QPushButton* m_addFilesButton = nullptr;
     QPushButton* m_reportButton = nullptr;
     RunReportView* m_reportView = nullptr;
+    QPointer<SlidePairsView> m_whatWasLost; // "What was lost", while it is open
     QPushButton* m_startButton = nullptr;
     QPushButton* m_chooseFolderButton = nullptr;
     QPushButton* m_addFolderButton = nullptr;

@@ -143,6 +143,7 @@ void MainWindow::connectControls()
             [this](const QString& file) { m_services.opener.open(QUrl::fromLocalFile(file)); });
     connect(m_reportView, &RunReportView::showSourceInFolder, this,
             [this](const QString& file) { m_services.opener.showInFolder(file); });
+    connect(m_reportView, &RunReportView::showWhatWasLost, this, &MainWindow::showWhatWasLost);
     connect(m_reportView, &RunReportView::removeConvertedRows, this,
             &MainWindow::removeConvertedRows);
     connect(m_reportView, &RunReportView::openOutputFolder, this, &MainWindow::openOutputFolder);

@@ -157,6 +157,8 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     openSourceAction->setObjectName(QStringLiteral("RunReportOpenSource"));
     QAction* showSourceAction = m_rowMenu->addAction(QStringLiteral("Show source in &folder"));
     showSourceAction->setObjectName(QStringLiteral("RunReportShowSource"));
+    QAction* whatWasLostAction = m_rowMenu->addAction(QStringLiteral("What was &lost"));
+    whatWasLostAction->setObjectName(QStringLiteral("RunReportWhatWasLost"));
     const auto currentSource = [this] {
         const QTreeWidgetItem* item = m_list->currentItem();
         return item != nullptr ? item->data(FileColumn, Qt::UserRole).toString() : QString();
@@ -168,6 +170,10 @@ RunReportView::RunReportView(const RunReport& report, UserDialogs& dialogs, QWid
     connect(showSourceAction, &QAction::triggered, this, [this, currentSource] {
         if (const QString file = currentSource(); !file.isEmpty())
             emit showSourceInFolder(file);
+    });
+    connect(whatWasLostAction, &QAction::triggered, this, [this, currentSource] {
+        if (const QString file = currentSource(); !file.isEmpty())
+            emit showWhatWasLost(file);
     });
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, &RunReportView::showRowMenu);

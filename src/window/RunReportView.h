@@ -43,6 +43,8 @@ signals:
     // A row's "Open source" and "Show source in folder", with the source's path.
     void openSource(const QString& file);
     void showSourceInFolder(const QString& file);
+    // A row's "What was lost": its slides as read and as stored, with the source's path.
+    void showWhatWasLost(const QString& file);
     void removeConvertedRows();
     void openOutputFolder();
     // "Save as web page...": the migration page of the run.

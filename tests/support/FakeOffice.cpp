@@ -36,9 +36,13 @@ public:
         m_office.record(QStringLiteral("draw ") + QString::number(index));
         if (m_office.interrupted())
             throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
-        if (m_office.slidePicture.isEmpty() || index >= m_office.slides)
+        const QByteArray& picture =
+            m_url.endsWith(QLatin1String(".odp")) && !m_office.storedSlidePicture.isEmpty()
+                ? m_office.storedSlidePicture
+                : m_office.slidePicture;
+        if (picture.isEmpty() || index >= m_office.slides)
             return false;
-        writeFile(file, m_office.slidePicture);
+        writeFile(file, picture);
         return true;
     }
     void setCustomProperties(const QList<PropertyValue>& properties) override

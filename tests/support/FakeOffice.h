@@ -28,6 +28,8 @@ public:
     // What each slide drawn is (a PNG); when empty, the office draws nothing. A drawing is
     // recorded "draw <index>".
     QByteArray slidePicture;
+    // What each slide of a stored result (an .odp opened again) draws, when not the same.
+    QByteArray storedSlidePicture;
     // Called at every load, before anything else happens to it.
     std::function<void()> onLoad;
     // Called at every store, before anything is written; as with the real office, a store

@@ -4,10 +4,12 @@
 #include "PlatformSeams.h"
 #include "ProgressBar.h"
 #include "RowMarks.h"
+#include "SlidePairsView.h"
 #include "WidgetEvents.h"
 #include "WindowFixture.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -18,13 +20,17 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -571,6 +577,67 @@ TEST(MainWindow, TheWindowComparesEachSlidesLookAsReadAndAsStoredUnlessTurnedOff
                                             QStringLiteral("draw 0"), QStringLiteral("draw 1")}))
             << turnedOff;
     }
+}
+
+TEST(MainWindow, WhatWasLostShowsTheWarnedSlidesAsReadAndAsStoredSideBySide)
+{
+    // The office draws the second slide of the result with a dark bar the deck does not have.
+    const auto png = [](bool bar) {
+        QImage drawn(320, 240, QImage::Format_RGB32);
+        drawn.fill(QColor(240, 235, 200));
+        if (bar) {
+            QPainter painter(&drawn);
+            painter.fillRect(40, 100, 200, 30, Qt::black);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        drawn.save(&buffer, "PNG");
+        return bytes;
+    };
+    test::WindowFixture f;
+    f.comparesLooks = true;
+    f.office.slides = 2;
+    f.office.slidePicture = png(false);
+    f.office.storedSlidePicture = png(true);
+    MainWindow& w = f.start();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    const QString deck = f.path(QStringLiteral("deck.pptx"));
+    test::writeFile(deck, test::fakeDeck());
+    w.fileList().addRows({deck});
+    ASSERT_TRUE(f.convert());
+
+    // Offered on the report's row of the deck, by its menu.
+    w.showRunReport();
+    auto* list = w.runReportView().findChild<QTreeWidget*>(QStringLiteral("RunReportList"));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    w.runReportView()
+        .rowMenu()
+        .findChild<QAction*>(QStringLiteral("RunReportWhatWasLost"))
+        ->trigger();
+    SlidePairsView* view =
+        w.runReportView().findChild<SlidePairsView*>(QStringLiteral("WhatWasLost"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("deck.pptx")));
+    QStringList shown;
+    for (const QLabel* label : view->findChildren<QLabel*>(QStringLiteral("SlidePicture"))) {
+        EXPECT_FALSE(label->pixmap().isNull()) << label->accessibleName().toStdString();
+        EXPECT_EQ(label->pixmap().width(), 480);
+        shown.append(label->accessibleName());
+    }
+    // Both slides differ: each as read, then as stored.
+    EXPECT_EQ(shown, QStringList(
+                         {QStringLiteral("Slide 1 as read"), QStringLiteral("Slide 1 as stored"),
+                          QStringLiteral("Slide 2 as read"), QStringLiteral("Slide 2 as stored")}));
+
+    // A source without warned slides (here: not in the run) says why there is nothing to see;
+    // one window at a time.
+    w.showWhatWasLost(f.path(QStringLiteral("other.pptx")));
+    const QList<SlidePairsView*> views = w.runReportView().findChildren<SlidePairsView*>();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_TRUE(views.first()->findChildren<QLabel*>(QStringLiteral("SlidePicture")).isEmpty());
 }
 
 TEST(MainWindow, ADeckConvertedWithWarningsStandsApartAndSaysWhatItLost)

@@ -31,21 +31,35 @@ QString freeStem(const QString& folder, const QDateTime& ended)
 
 } // namespace
 
+RunTrail::RunTrail(PageWriter writer)
+    : m_writer(writer ? std::move(writer)
+                      : [](const QString& page, const QList<QJsonObject>& lines) {
+                            writeMigrationPage(reportLinesOf(lines), page);
+                        })
+{}
+
 RunTrail::~RunTrail()
 {
-    wait();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    if (m_pageWriter.joinable())
+        m_pageWriter.join();
 }
 
 void RunTrail::wait()
 {
-    if (m_pageWriter.joinable())
-        m_pageWriter.join();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queued.empty() && !m_writing; });
 }
 
 RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, const QString& text,
                                const QList<QJsonObject>& lines)
 {
-    wait();
+    // The text is written now, so the next run's name is free of it even while this run's page
+    // waits in the queue.
     QDir().mkpath(folder); // the documents folder, with results beside their sources
     const QString stem = freeStem(folder, ended);
     Files files{stem + QStringLiteral(".txt"), stem + QStringLiteral(".html")};
@@ -61,16 +75,43 @@ RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, co
 
 void RunTrail::writePage(const QString& page, const QList<QJsonObject>& lines)
 {
-    wait();
-    m_pageWriter = std::thread([this, page, lines] {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queued.push_back({page, lines});
+        if (!m_pageWriter.joinable())
+            m_pageWriter = std::thread([this] { writeQueuedPages(); });
+    }
+    m_changed.notify_all();
+}
+
+void RunTrail::writeQueuedPages()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return !m_queued.empty() || m_ending; });
+        // The trail goes once the pages queued are written.
+        if (m_queued.empty())
+            return;
+        const PageJob job = m_queued.front();
+        m_queued.pop_front();
+        m_writing = true;
+        lock.unlock();
+        QString why;
         try {
-            writeMigrationPage(reportLinesOf(lines), page);
+            m_writer(job.page, job.lines);
         } catch (const Failure& failure) {
-            QMetaObject::invokeMethod(
-                this, [this, page, why = failure.description()] { emit pageFailed(page, why); },
-                Qt::QueuedConnection);
+            why = failure.description();
+        } catch (const std::exception& error) {
+            why = QString::fromLocal8Bit(error.what());
         }
-    });
+        if (!why.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this, page = job.page, why] { emit pageFailed(page, why); },
+                Qt::QueuedConnection);
+        lock.lock();
+        m_writing = false;
+        m_changed.notify_all();
+    }
 }
 
 } // namespace tallowmere

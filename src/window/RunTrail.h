@@ -5,6 +5,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace tallowmere {
@@ -12,8 +16,8 @@ namespace tallowmere {
 // Every run leaves its report where its results are, without being asked: its text and its
 // migration page, under a name dated with the run's end ("Tallowmere run 2026-12-15 09.30.12"),
 // a number added when that name is taken. Nothing already there is written over. The text is
-// written at once; the page (which reads each deck's picture) on a thread of its own, so the
-// window goes on answering.
+// written at once; the page (which reads each deck's picture) on a thread of its own, one page
+// after the other, so the window goes on answering.
 class RunTrail : public QObject
 {
     Q_OBJECT
@@ -23,17 +27,20 @@ public:
         QString text; // ".txt"
         QString page; // ".html", its pictures beside it
     };
+    // How a page is written (the migration page; a test's writer may take its time).
+    using PageWriter = std::function<void(const QString& page, const QList<QJsonObject>& lines)>;
 
-    // Waits for a page still being written.
+    explicit RunTrail(PageWriter writer = {});
+    // Waits for the pages still to be written.
     ~RunTrail() override;
 
-    // Writes the text now and starts the page. Throws Failure when the text cannot be written.
+    // Writes the text now and queues the page. Throws Failure when the text cannot be written.
     Files keep(const QString& folder, const QDateTime& ended, const QString& text,
                const QList<QJsonObject>& lines);
-    // Writes the page of these lines there on the same thread (once the page before it is
-    // written): a page the user asked for, too.
+    // Queues the page of these lines there, written after the pages queued before it on the
+    // trail's own thread: a page the user asked for, too. Never waits for a page.
     void writePage(const QString& page, const QList<QJsonObject>& lines);
-    // Waits until the last page is written.
+    // Waits until every page queued is written.
     void wait();
 
 signals:
@@ -41,7 +48,21 @@ signals:
     void pageFailed(const QString& page, const QString& why);
 
 private:
-    std::thread m_pageWriter;
+    struct PageJob
+    {
+        QString page;
+        QList<QJsonObject> lines;
+    };
+    // The writer's thread: the pages in the order they were queued, until the trail goes.
+    void writeQueuedPages();
+
+    PageWriter m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<PageJob> m_queued;
+    bool m_writing = false;
+    bool m_ending = false;
+    std::thread m_pageWriter; // last: started once the rest is there
 };
 
 } // namespace tallowmere

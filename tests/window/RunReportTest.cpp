@@ -1,8 +1,10 @@
 // The run report and what it offers, through the real window on the fake office.
+#include "Failure.h"
 #include "FakeOffice.h"
 #include "OfficeSuite.h"
 #include "PackageFiles.h"
 #include "RunReportView.h"
+#include "RunTrail.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -23,7 +25,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace tallowmere;
 
@@ -328,4 +333,41 @@ TEST(RunReport, TheRestTakesTheFailedFilesTooWhenAsked)
     EXPECT_EQ(f.loads() - before, 4);
     for (int row = 2; row <= 5; ++row)
         EXPECT_EQ(f.window->fileList().rowState(row), FileList::RowState::Converted) << row;
+}
+
+TEST(RunReport, PagesAreQueuedWithoutWaitingAndWrittenInTurnOffTheWindowsThread)
+{
+    // The first page takes until the test lets it go (or half a minute, should the caller be
+    // held by it).
+    std::promise<void> letGo;
+    const std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> callerWentOn = false;
+    std::mutex mutex;
+    QStringList written;
+    bool callerWentOnWhileTheFirstWasWritten = false;
+    RunTrail trail([&](const QString& page, const QList<QJsonObject>&) {
+        if (page == QLatin1String("first")) {
+            released.wait_for(std::chrono::seconds(30));
+            callerWentOnWhileTheFirstWasWritten = callerWentOn;
+        }
+        if (page == QLatin1String("failing"))
+            throw Failure(QStringLiteral("the disk is full"));
+        const std::lock_guard lock(mutex);
+        written.append(page);
+    });
+    QStringList failed;
+    QObject::connect(&trail, &RunTrail::pageFailed, [&](const QString& page, const QString& why) {
+        failed.append(page + QStringLiteral(": ") + why);
+    });
+
+    trail.writePage(QStringLiteral("first"), {});
+    trail.writePage(QStringLiteral("failing"), {});
+    trail.writePage(QStringLiteral("second"), {});
+    callerWentOn = true;
+    letGo.set_value();
+    trail.wait();
+    EXPECT_TRUE(callerWentOnWhileTheFirstWasWritten);
+    EXPECT_EQ(written, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }));
+    EXPECT_EQ(failed, QStringList{QStringLiteral("failing: the disk is full")});
 }

@@ -2,11 +2,13 @@
 // them too (libgsf, libzip), in the same run: the time to read what the program needs of each
 // deck (a compound file's directory and its "PowerPoint Document" stream; a package's directory
 // and every member checked), and what each makes of the crafted files (each library's look runs
-// in a child process of its own, ended after ten seconds).
+// in a child process of its own, ended after ten seconds); then our rewrite of a package (a
+// member replaced, one added) beside libzip's.
 #include "CompoundFile.h"
 #include "CraftedFiles.h"
 #include "FileBytes.h"
 #include "PackageFiles.h"
+#include "PackageRewrite.h"
 #include "PresentationPackage.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
 #include <gsf/gsf.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +91,87 @@ bool zipPackage(const QString& path)
     return whole && count > 0;
 }
 
+// What the program's rewrite of a result does to a package: one member replaced (deflated
+// anew), one added with a name beyond ASCII, the rest copied packed as it is.
+const QByteArray ReplacedMember = QByteArrayLiteral("[Content_Types].xml");
+const QByteArray AddedMember = QByteArrayLiteral("Media/añadido.wav");
+
+QByteArray replacement()
+{
+    return QByteArray("<?xml version=\"1.0\"?><Types>") + QByteArray(4096, ' ') + "</Types>";
+}
+
+QByteArray addition()
+{
+    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) % 251);
+    return bytes;
+}
+
+// Ours: the copy written to a descriptor, as the result's links are rewritten.
+bool oursRewrite(const QString& path, const QString& out)
+{
+    static const QByteArray replaced = replacement();
+    static const QByteArray added = addition();
+    ReadBudget budget;
+    const int target =
+        ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (target < 0)
+        return false;
+    const bool copied = withRegularFile(path, [&](int descriptor, qint64 size) {
+        return copyPackageReplacing(descriptor, size, {{ReplacedMember, replaced}},
+                                    {{AddedMember, added}}, target, budget);
+    });
+    return ::close(target) == 0 && copied;
+}
+
+// libzip's way: the package copied whole, then changed where it is (libzip writes the changed
+// archive to a file of its own beside it and renames it over).
+bool zipRewrite(const QString& path, const QString& out)
+{
+    static const QByteArray replaced = replacement();
+    static const QByteArray added = addition();
+    QFile::remove(out);
+    if (!QFile::copy(path, out))
+        return false;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(out).constData(), 0, &error);
+    if (!archive)
+        return false;
+    const zip_int64_t index = zip_name_locate(archive, ReplacedMember.constData(), 0);
+    zip_source_t* first =
+        zip_source_buffer(archive, replaced.constData(), zip_uint64_t(replaced.size()), 0);
+    zip_source_t* second =
+        zip_source_buffer(archive, added.constData(), zip_uint64_t(added.size()), 0);
+    bool changed = index >= 0 && first && second &&
+                   zip_file_replace(archive, zip_uint64_t(index), first, 0) == 0;
+    if (!changed && first)
+        zip_source_free(first);
+    changed =
+        changed && zip_file_add(archive, AddedMember.constData(), second, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!changed) {
+        if (second)
+            zip_source_free(second);
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+// Whether the copy is a package whose every member reads whole, with both changes in it.
+bool rewriteReadsBack(const QString& out)
+{
+    ReadBudget budget;
+    return withRegularFile(out, [&](int descriptor, qint64 size) {
+        QList<QByteArray> names;
+        const auto members = packageMembers(
+            descriptor, size, [](const QByteArray&) { return true; }, budget, &names);
+        return members.size() == names.size() && members.value(ReplacedMember) == replacement() &&
+               members.value(AddedMember) == addition();
+    });
+}
+
 double millisecondsFor(const std::function<bool(const QString&)>& read, const QString& path,
                        int rounds, bool& result)
 {
@@ -153,7 +237,37 @@ int main(int argc, char** argv)
                 "%.2f ms: %.2fx\n\n",
                 ours, library, ours / library);
 
+    // The writer: each package rewritten as a result's links are, ours and libzip's.
     QTemporaryDir dir;
+    std::printf("%-26s %10s %10s %8s\n", "package rewritten", "ours ms", "libzip ms", "ratio");
+    double oursWriting = 0;
+    double libzipWriting = 0;
+    for (const QFileInfo& deck : QDir(decks).entryInfoList(QDir::Files, QDir::Name)) {
+        if (!deck.suffix().startsWith(QLatin1String("ppt")) ||
+            deck.suffix() == QLatin1String("ppt"))
+            continue;
+        const QString path = deck.filePath();
+        const QString ourCopy = dir.filePath(QStringLiteral("ours.zip"));
+        const QString libzipCopy = dir.filePath(QStringLiteral("libzip.zip"));
+        bool oursWrote = false;
+        bool libzipWrote = false;
+        const double a =
+            millisecondsFor([&](const QString& from) { return oursRewrite(from, ourCopy); }, path,
+                            rounds, oursWrote);
+        const double b =
+            millisecondsFor([&](const QString& from) { return zipRewrite(from, libzipCopy); }, path,
+                            rounds, libzipWrote);
+        std::printf("%-26s %10.3f %10.3f %7.2fx%s\n", qPrintable(deck.fileName()), a, b, a / b,
+                    oursWrote && libzipWrote && rewriteReadsBack(ourCopy) &&
+                            rewriteReadsBack(libzipCopy)
+                        ? ""
+                        : "  (a copy is not whole)");
+        oursWriting += a;
+        libzipWriting += b;
+    }
+    std::printf("all packages rewritten: ours %.2f ms, libzip %.2f ms: %.2fx\n\n", oursWriting,
+                libzipWriting, oursWriting / libzipWriting);
+
     std::printf("%-26s %-22s %-22s\n", "crafted file", "ours", "library");
     for (const test::CraftedFile& crafted : test::craftedFiles()) {
         const QString path = dir.filePath(crafted.name);

@@ -10,6 +10,7 @@
 #include "PresentationPackage.h"
 #include "ResultContent.h"
 #include "ResultLinks.h"
+#include "SlideComparison.h"
 #include "SlideLooks.h"
 #include "SourceCheck.h"
 #include "SourceRecord.h"
@@ -400,12 +401,44 @@ private:
                               QStringLiteral("read"), lookDeadline(), m_stop);
     }
 
+    // The deck's own picture of its first slide drawn by the office where the deck keeps it as a
+    // metafile, for the page (a browser shows none); nothing where it cannot be drawn.
+    void drawOwnPicture(OfficeDocument& deck)
+    {
+        if (m_deck.metafilePicture.isEmpty() || !m_drawings || !m_drawings->isValid())
+            return;
+        const QDir folder(m_drawings->path());
+        const QString metafile =
+            folder.filePath(m_deck.metafilePicture.startsWith(QByteArrayLiteral("\x01\x00\x00\x00"))
+                                ? QStringLiteral("own.emf")
+                                : QStringLiteral("own.wmf"));
+        const QString drawn = folder.filePath(QStringLiteral("own.png"));
+        QFile file(metafile);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(m_deck.metafilePicture) != m_deck.metafilePicture.size())
+            return;
+        file.close();
+        try {
+            if (!deck.drawPicture(metafile, drawn, PreviewWidth))
+                return;
+        } catch (const Failure&) {
+            return; // the page says the deck's picture is a metafile instead
+        }
+        // The office may draw it at the size the metafile asks for: made as wide as the result's
+        // preview, which the page shows beside it.
+        QFile png(drawn);
+        constexpr qint64 LargestPicture = qint64(16) << 20;
+        if (png.size() <= LargestPicture && png.open(QIODevice::ReadOnly))
+            m_outcome.sourcePicture = scaledPicture(png.readAll(), PreviewWidth);
+    }
+
     // The deck's slides drawn as the office read them (it is still open), then the stored
     // result opened again, read-only, its slides drawn the same way and compared with the
     // deck's. Whatever ends it early is said, and never fails the file: its result is whole.
     void compareLooks(OfficeDocument& deck)
     {
         drawAsRead(deck);
+        drawOwnPicture(deck);
         SlideDrawings& asStored = m_asStored;
         std::shared_ptr<OfficeDocument> stored;
         if (m_asRead.endedEarly.isEmpty()) {

@@ -78,6 +78,9 @@ struct FileOutcome
     // The slides the warnings name, drawn as read and as stored, for a person to compare (when
     // the looks were compared).
     QList<ShownSlide> slidesShown;
+    // The deck's own picture of its first slide (PNG), drawn by the office where the deck keeps
+    // it as a Windows metafile, which no browser shows (when the looks were compared).
+    QByteArray sourcePicture;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeFailure::Cause> officeCause;
 

@@ -50,6 +50,15 @@ public:
         (void)width;
         return false;
     }
+    // Draws the picture file (a Windows metafile, say) into the file as a PNG picture this many
+    // pixels wide and as high as its shape asks. False when the office cannot read it.
+    virtual bool drawPicture(const QString& picture, const QString& file, int width)
+    {
+        (void)picture;
+        (void)file;
+        (void)width;
+        return false;
+    }
     virtual void close(bool deliverOwnership) = 0;
 };
 

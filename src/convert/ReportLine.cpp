@@ -74,6 +74,9 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
     }
     if (!outcome.slidesShown.isEmpty())
         line.insert(QStringLiteral("slides-shown"), shownSlidesJson(outcome.slidesShown));
+    if (!outcome.sourcePicture.isEmpty())
+        line.insert(QStringLiteral("source-picture"),
+                    QString::fromLatin1(outcome.sourcePicture.toBase64()));
     if (outcome.resultReceipt) {
         QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
         if (outcome.sourceReceipt)

@@ -3,6 +3,7 @@
 #include "BinaryDeckReceipt.h"
 #include "CompoundFile.h"
 #include "DeckReceipt.h"
+#include "DeckThumbnail.h"
 #include "FileBytes.h"
 #include "PowerPointRecords.h"
 #include "PresentationPackage.h"
@@ -371,11 +372,20 @@ MigrationWarning uncheckedWarning(LookEnd why)
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget)
 {
     const QByteArray head = readBytesAt(descriptor, 0, 8, budget);
+    DeckSurvey look;
     if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
-        return compoundLook(descriptor, size, budget);
-    if (head.startsWith("PK\x03\x04"))
-        return packageLook(descriptor, size, budget);
-    return {};
+        look = compoundLook(descriptor, size, budget);
+    else if (head.startsWith("PK\x03\x04"))
+        look = packageLook(descriptor, size, budget);
+    else
+        return look;
+    // The deck's own picture is worth no unchecked warning: without it the page says it has none.
+    try {
+        if (const std::optional<Thumbnail> picture = deckThumbnail(descriptor, size, budget))
+            look.metafilePicture = picture->metafile;
+    } catch (const LookEnded&) {
+    }
+    return look;
 }
 
 } // namespace tallowmere

@@ -29,6 +29,9 @@ struct DeckSurvey
     QStringList absoluteLinks;
     // The code page an old deck's summary says its texts are written in.
     std::optional<int> codePage;
+    // The deck's own picture of its first slide when it is a Windows metafile, which no browser
+    // shows: for the office to draw (see Thumbnail::metafile).
+    QByteArray metafilePicture;
 };
 // Throws LookEnded when the budget runs out or a table loops.
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget);

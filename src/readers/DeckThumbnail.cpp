@@ -15,9 +15,9 @@ constexpr qint64 MostThumbnail = 4 << 20;
 std::optional<Thumbnail> browserPicture(QByteArray bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))
-        return Thumbnail{std::move(bytes), QStringLiteral("jpg"), {}};
+        return Thumbnail{std::move(bytes), QStringLiteral("jpg"), {}, {}};
     if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
-        return Thumbnail{std::move(bytes), QStringLiteral("png"), {}};
+        return Thumbnail{std::move(bytes), QStringLiteral("png"), {}, {}};
     return std::nullopt;
 }
 
@@ -34,7 +34,7 @@ std::optional<Thumbnail> packageThumbnail(int descriptor, qint64 size, ReadBudge
             if ((found && found->unshown.isEmpty()) || content.size() > MostThumbnail)
                 return;
             if (name.endsWith(".wmf") || name.endsWith(".emf"))
-                found = Thumbnail{{}, {}, QStringLiteral("a Windows metafile")};
+                found = Thumbnail{{}, {}, QStringLiteral("a Windows metafile"), content};
             else if (std::optional<Thumbnail> shown = browserPicture(content))
                 found = shown;
         },
@@ -61,10 +61,19 @@ std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary)
         return std::nullopt;
     const quint32 clipboard = longWord(summary, *at + 8);
     const quint32 format = longWord(summary, *at + 12);
-    if (clipboard == WindowsClipboard && (format == Metafile || format == EnhancedMetafile))
-        return Thumbnail{{}, {}, QStringLiteral("a Windows metafile")};
+    if (clipboard == WindowsClipboard && (format == Metafile || format == EnhancedMetafile)) {
+        // A metafile comes after the 8 bytes of its clipboard header (its mapping mode and
+        // extent); an enhanced metafile is whole.
+        const qint64 header = format == Metafile ? 8 : 0;
+        const qint64 length = qint64(longWord(summary, *at + 4)) - 8 - header;
+        const qsizetype start = *at + 16 + header;
+        QByteArray metafile;
+        if (length > 0 && length <= MostThumbnail && start + length <= summary.size())
+            metafile = summary.mid(start, length);
+        return Thumbnail{{}, {}, QStringLiteral("a Windows metafile"), metafile};
+    }
     if (clipboard == MacintoshClipboard)
-        return Thumbnail{{}, {}, QStringLiteral("a Macintosh PICT picture")};
+        return Thumbnail{{}, {}, QStringLiteral("a Macintosh PICT picture"), {}};
     if (clipboard != WindowsClipboard || format != DeviceIndependentBitmap)
         return std::nullopt;
     const qint64 length = qint64(longWord(summary, *at + 4)) - 8;
@@ -88,7 +97,7 @@ std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary)
     appendLongWord(file, quint32(14 + length));
     appendLongWord(file, 0);
     appendLongWord(file, quint32(pixels));
-    return Thumbnail{file + bitmap, QStringLiteral("bmp"), {}};
+    return Thumbnail{file + bitmap, QStringLiteral("bmp"), {}, {}};
 }
 
 std::optional<Thumbnail> deckThumbnail(int descriptor, qint64 size, ReadBudget& budget)

@@ -17,6 +17,9 @@ struct Thumbnail
     // What the deck's picture is when it is in a form no browser shows ("a Windows metafile"),
     // with no bytes.
     QString unshown;
+    // A Windows metafile's own bytes (a metafile or an enhanced one, as a file of its kind), for
+    // an office to draw.
+    QByteArray metafile;
 };
 
 // The picture a deck or result carries: an Office Open XML package's docProps/thumbnail.jpeg

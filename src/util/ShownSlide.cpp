@@ -9,19 +9,24 @@ namespace {
 // Far more than a slide drawn ShownSlideWidth wide takes.
 constexpr qsizetype LargestShownPicture = qsizetype(2) << 20;
 
-QByteArray jpegFrom(const QJsonValue& value)
+bool isJpeg(const QByteArray& picture)
+{
+    return picture.startsWith(QByteArrayLiteral("\xFF\xD8\xFF"));
+}
+
+} // namespace
+
+QByteArray reportPicture(const QJsonValue& value)
 {
     const QString text = value.toString();
     if (text.size() > LargestShownPicture * 4 / 3 + 4)
         return {};
     const auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !(*decoded).startsWith(QByteArrayLiteral("\xFF\xD8\xFF")))
+    if (!decoded || !(isJpeg(*decoded) || (*decoded).startsWith("\x89PNG\r\n\x1A\n")))
         return {};
     return *decoded;
 }
-
-} // namespace
 
 QJsonArray shownSlidesJson(const QList<ShownSlide>& slides)
 {
@@ -42,9 +47,9 @@ QList<ShownSlide> shownSlidesFrom(const QJsonArray& array)
             break;
         const QJsonObject object = value.toObject();
         const ShownSlide slide{object.value(QStringLiteral("slide")).toInt(),
-                               jpegFrom(object.value(QStringLiteral("as-read"))),
-                               jpegFrom(object.value(QStringLiteral("as-stored")))};
-        if (slide.slide > 0 && !slide.asRead.isEmpty() && !slide.asStored.isEmpty())
+                               reportPicture(object.value(QStringLiteral("as-read"))),
+                               reportPicture(object.value(QStringLiteral("as-stored")))};
+        if (slide.slide > 0 && isJpeg(slide.asRead) && isJpeg(slide.asStored))
             slides.append(slide);
     }
     return slides;

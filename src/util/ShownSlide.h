@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QList>
 
 namespace tallowmere {
@@ -25,6 +26,10 @@ inline constexpr int MostSlidesShown = 12;
 // so that a page drawn later from the report, or from the reports of a run shared out, shows
 // them with nothing beside the report.
 QJsonArray shownSlidesJson(const QList<ShownSlide>& slides);
+
+// A picture a report line carries in base64, as the program writes them: a JPEG or a PNG file
+// of a sensible size (a report may be anyone's); empty when it is not one.
+QByteArray reportPicture(const QJsonValue& value);
 
 // The slides of a report line's array (a report may be anyone's): only entries with a slide
 // number and two JPEG pictures of a sensible size, at most MostSlidesShown of them.

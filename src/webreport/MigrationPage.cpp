@@ -169,8 +169,12 @@ QString shownSlides(const QJsonObject& line, const QString& folder, const QStrin
 // it; where there is none, a mark that the page's styles say in words (kept short: a page of
 // ten thousand decks says it ten thousand times).
 QString pictureCell(const QString& deck, const QString& folder, const QString& name,
-                    const QString& which, const QString& missing)
+                    const QString& which, const QString& missing, const QByteArray& drawn = {})
 {
+    // A picture the run drew of the deck's own (a metafile) is shown instead of reading it.
+    if (drawn.startsWith("\x89PNG"))
+        return QStringLiteral("<img loading=\"lazy\" src=\"%1\" alt=\"%2\">")
+            .arg(writePicture(folder, name + QStringLiteral(".png"), drawn), which);
     std::optional<Thumbnail> picture;
     if (!deck.isEmpty()) {
         try {
@@ -363,7 +367,8 @@ QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, cons
         const QString prefix = QString::number(index);
         pictureCells = pictureCell(line.value(QStringLiteral("source")).toString(), pictures,
                                    prefix + QStringLiteral("-source"), QStringLiteral("source"),
-                                   QStringLiteral("ns")) +
+                                   QStringLiteral("ns"),
+                                   reportPicture(line.value(QStringLiteral("source-picture")))) +
                        pictureCell(line.value(QStringLiteral("output")).toString(), pictures,
                                    prefix + QStringLiteral("-result"), QStringLiteral("result"),
                                    QStringLiteral("np"));

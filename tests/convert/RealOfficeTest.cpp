@@ -173,6 +173,15 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
             EXPECT_NE(slide.asRead, slide.asStored);
         }
         EXPECT_EQ(shown, c.differing) << c.source.toStdString();
+        // The PowerPoint 97 decks keep their own picture of the first slide as a Windows metafile:
+        // the office draws it for the page, as wide as the result's preview.
+        if (c.source.endsWith(QLatin1String(".ppt"))) {
+            ASSERT_GT(outcome.sourcePicture.size(), 24);
+            EXPECT_TRUE(outcome.sourcePicture.startsWith("\x89PNG"));
+            EXPECT_EQ(qFromBigEndian<quint32>(outcome.sourcePicture.constData() + 16), 256u);
+        } else {
+            EXPECT_TRUE(outcome.sourcePicture.isEmpty());
+        }
         if (!c.keeps.isEmpty()) {
             QByteArrayList names;
             for (const auto& [name, content] :

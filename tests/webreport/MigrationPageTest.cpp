@@ -83,13 +83,15 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     {
         const char* name;
         QByteArray bytes;
-        const char* suffix; // nullptr: none; empty: one no browser shows, said
+        const char* suffix;       // nullptr: none; empty: one no browser shows, said
+        QByteArray metafile = {}; // its bytes, for an office to draw
     } cases[] = {
         {"office.pptx",
          test::zipArchive({{"ppt/presentation.xml", "<p/>"}, {"docProps/thumbnail.jpeg", Jpeg}}),
          "jpg"},
         {"plain.pptx", test::zipArchive({{"ppt/presentation.xml", "<p/>"}}), nullptr},
-        {"metafile.pptx", test::zipArchive({{"docProps/thumbnail.wmf", "\xD7\xCD\xC6\x9A"}}), ""},
+        {"metafile.pptx", test::zipArchive({{"docProps/thumbnail.wmf", "\xD7\xCD\xC6\x9A"}}), "",
+         "\xD7\xCD\xC6\x9A"},
         {"not-a-picture.pptx", test::zipArchive({{"docProps/thumbnail.jpeg", "text"}}), nullptr},
         {"result.odp",
          test::zipArchive({{"mimetype", "application/vnd.oasis.opendocument.presentation"},
@@ -100,11 +102,17 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
              {{QStringLiteral("\x05SummaryInformation"), summaryWithThumbnail(8, bitmap())},
               {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
          "bmp"},
+        // A metafile after its clipboard header (mapping mode, extent); an enhanced one whole.
         {"metafile.ppt",
          test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
-                              summaryWithThumbnail(3, QByteArray(80, 'm'))},
+                              summaryWithThumbnail(3, QByteArray(8, 'h') + QByteArray(72, 'm'))},
                              {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
-         ""},
+         "", QByteArray(72, 'm')},
+        {"enhanced.ppt",
+         test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
+                              summaryWithThumbnail(14, QByteArray(80, 'e'))},
+                             {QStringLiteral("PowerPoint Document"), QByteArray(600, '\0')}}),
+         "", QByteArray(80, 'e')},
         {"cut.ppt",
          test::compoundFile({{QStringLiteral("\x05SummaryInformation"),
                               summaryWithThumbnail(8, bitmap()).left(90)},
@@ -123,6 +131,7 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
         EXPECT_EQ(found->suffix, QString::fromLatin1(c.suffix)) << c.name;
         EXPECT_EQ(found->unshown.isEmpty(), *c.suffix != '\0') << c.name;
         EXPECT_EQ(found->bytes.isEmpty(), *c.suffix == '\0') << c.name;
+        EXPECT_EQ(found->metafile, c.metafile) << c.name;
         if (found->suffix == QLatin1String("bmp")) {
             // A BMP file: its header, then the bitmap as it came, pixels after header and no
             // palette.
@@ -142,6 +151,14 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     writeMigrationPage(lines, page);
     EXPECT_TRUE(readText(page).contains(
         QStringLiteral("<i>its picture is a Windows metafile, which a browser cannot show</i>")));
+    // Where the run had the office draw it, the drawing is shown instead.
+    lines.files.first().insert(QStringLiteral("source-picture"),
+                               QString::fromLatin1(Png.toBase64()));
+    writeMigrationPage(lines, page);
+    EXPECT_FALSE(readText(page).contains(QStringLiteral("its picture is")));
+    EXPECT_TRUE(readText(page).contains(
+        QStringLiteral("<img loading=\"lazy\" src=\"page_files/1-source.png\"")));
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-source.png"))), Png);
 }
 
 TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)

@@ -27,15 +27,17 @@ cmp "$work/page/run.html" "$work/again/run.html" || fail "the page from the repo
 diff -r "$work/page/run_files" "$work/again/run_files" || fail "its pictures differ"
 
 # Every deck converted but one: their results' pictures, and the sources' own where they
-# carry one (the Office Open XML decks that PowerPoint saved, and the PowerPoint 97 deck with
-# a bitmap in its summary).
+# carry one (the Office Open XML decks that PowerPoint saved, and the PowerPoint 97 decks with
+# a picture in their summary).
 converted=$(grep -c '"status":"converted"' "$work/run.jsonl")
 sources=$(/usr/bin/python3 -c '
 import sys, zipfile
 print(sum(zipfile.is_zipfile(deck) and "docProps/thumbnail.jpeg" in zipfile.ZipFile(deck).namelist()
           for deck in sys.argv[1:]))
 ' "$work"/src/*.pptx)
-sources=$((sources + 1)) # pictured/44770.ppt
+# pictured/44770.ppt (a bitmap), 42520.ppt and sound.ppt (Windows metafiles, which the office
+# draws for the page while the looks are compared).
+sources=$((sources + 3))
 # The slides the warnings name, as read and as stored: slide 14 of 42520.ppt, whose table the
 # office stores with taller rows, and the SmartArt slide of shp-shapes.pptx.
 shown="42520.ppt:14 shp-shapes.pptx:1"

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QUrl>
 #include <algorithm>
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertyContainer.hpp>
@@ -26,6 +27,8 @@
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -334,6 +337,46 @@ public:
             m_drawing->setSourceDocument(page);
             takeMediaOff(page);
             drawn = m_drawing->filter(descriptor);
+        });
+        return drawn;
+    }
+
+    bool drawPicture(const QString& picture, const QString& file, int width) override
+    {
+        bool drawn = false;
+        m_calls->run([&] {
+            const Reference<css::graphic::XGraphicProvider> provider =
+                css::graphic::GraphicProvider::create(m_context);
+            css::uno::Sequence<css::beans::PropertyValue> source(1);
+            source.getArray()[0].Name = "URL";
+            source.getArray()[0].Value <<= toOUString(fileUrl(picture));
+            const Reference<css::graphic::XGraphic> graphic = provider->queryGraphic(source);
+            const Reference<css::beans::XPropertySet> described(graphic, UNO_QUERY);
+            if (!described.is())
+                return;
+            css::awt::Size size;
+            described->getPropertyValue("Size100thMM") >>= size;
+            if (size.Width <= 0 || size.Height <= 0)
+                described->getPropertyValue("SizePixel") >>= size;
+            if (size.Width <= 0 || size.Height <= 0)
+                return;
+            const sal_Int32 height = std::max<sal_Int32>(
+                1,
+                sal_Int32(std::min<qint64>(qint64(width) * size.Height / size.Width, 8 * width)));
+            css::uno::Sequence<css::beans::PropertyValue> pixels(2);
+            pixels.getArray()[0].Name = "PixelWidth";
+            pixels.getArray()[0].Value <<= sal_Int32(width);
+            pixels.getArray()[1].Name = "PixelHeight";
+            pixels.getArray()[1].Value <<= height;
+            css::uno::Sequence<css::beans::PropertyValue> target(3);
+            target.getArray()[0].Name = "URL";
+            target.getArray()[0].Value <<= toOUString(fileUrl(file));
+            target.getArray()[1].Name = "MimeType";
+            target.getArray()[1].Value <<= OUString("image/png");
+            target.getArray()[2].Name = "FilterData";
+            target.getArray()[2].Value <<= pixels;
+            provider->storeGraphic(graphic, target);
+            drawn = QFileInfo(file).size() > 0;
         });
         return drawn;
     }

@@ -311,6 +311,8 @@ public:
             nameLikelyCauses(m_outcome.warnings);
             m_outcome.slidesShown =
                 slidesToShow(m_outcome.warnings, m_asRead, m_asStored, m_looks.changedParts);
+            if (!m_settings.preview)
+                m_outcome.resultPicture = firstSlideShown(m_asStored, PreviewWidth);
         }
         m_drawings.reset();
         return finish(FileOutcome::Status::Converted);

@@ -81,6 +81,10 @@ struct FileOutcome
     // The deck's own picture of its first slide (PNG), drawn by the office where the deck keeps
     // it as a Windows metafile, which no browser shows (when the looks were compared).
     QByteArray sourcePicture;
+    // The result's first slide as stored (JPEG, as wide as a preview), where the result carries
+    // no preview image of its own (--no-preview) and the looks were compared: so that the page
+    // shows a picture of every result.
+    QByteArray resultPicture;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeFailure::Cause> officeCause;
 

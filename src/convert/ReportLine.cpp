@@ -77,6 +77,9 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
     if (!outcome.sourcePicture.isEmpty())
         line.insert(QStringLiteral("source-picture"),
                     QString::fromLatin1(outcome.sourcePicture.toBase64()));
+    if (!outcome.resultPicture.isEmpty())
+        line.insert(QStringLiteral("result-picture"),
+                    QString::fromLatin1(outcome.resultPicture.toBase64()));
     if (outcome.resultReceipt) {
         QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
         if (outcome.sourceReceipt)

@@ -64,6 +64,12 @@ QByteArray firstSlidePicture(const SlideDrawings& drawn, int width)
                                     : scaledPicture(contentOf(drawn.pictures.first()), width);
 }
 
+QByteArray firstSlideShown(const SlideDrawings& drawn, int width)
+{
+    return drawn.pictures.isEmpty() ? QByteArray()
+                                    : pictureToShow(contentOf(drawn.pictures.first()), width);
+}
+
 LookComparison compareLooks(const SlideDrawings& asRead, const SlideDrawings& asStored,
                             const DrawAgain& drawAgain)
 {

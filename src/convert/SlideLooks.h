@@ -36,6 +36,8 @@ SlideDrawings drawSlides(OfficeDocument& document, int slides, const QString& fo
 // The drawing of the first slide made this many pixels wide (PNG), for the result's preview
 // image; empty when it was not drawn.
 QByteArray firstSlidePicture(const SlideDrawings& drawn, int width);
+// The same as a picture to look at (JPEG).
+QByteArray firstSlideShown(const SlideDrawings& drawn, int width);
 
 // The slides compared one by one, as read and as stored.
 struct LookComparison

@@ -171,10 +171,15 @@ QString shownSlides(const QJsonObject& line, const QString& folder, const QStrin
 QString pictureCell(const QString& deck, const QString& folder, const QString& name,
                     const QString& which, const QString& missing, const QByteArray& drawn = {})
 {
-    // A picture the run drew of the deck's own (a metafile) is shown instead of reading it.
-    if (drawn.startsWith("\x89PNG"))
+    // A picture the run drew (of the deck's own metafile, of a result without a preview) is
+    // shown instead of reading the deck.
+    if (!drawn.isEmpty())
         return QStringLiteral("<img loading=\"lazy\" src=\"%1\" alt=\"%2\">")
-            .arg(writePicture(folder, name + QStringLiteral(".png"), drawn), which);
+            .arg(writePicture(folder,
+                              name + (drawn.startsWith("\x89PNG") ? QStringLiteral(".png")
+                                                                  : QStringLiteral(".jpg")),
+                              drawn),
+                 which);
     std::optional<Thumbnail> picture;
     if (!deck.isEmpty()) {
         try {
@@ -371,7 +376,8 @@ QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, cons
                                    reportPicture(line.value(QStringLiteral("source-picture")))) +
                        pictureCell(line.value(QStringLiteral("output")).toString(), pictures,
                                    prefix + QStringLiteral("-result"), QStringLiteral("result"),
-                                   QStringLiteral("np"));
+                                   QStringLiteral("np"),
+                                   reportPicture(line.value(QStringLiteral("result-picture"))));
     }
     // Put together by adding, not by placeholders: a report's texts may hold "%1" themselves.
     return QStringLiteral("<tr data-status=\"") + escaped(status) +

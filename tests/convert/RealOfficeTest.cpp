@@ -191,12 +191,15 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
         }
     }
     // The result's preview image is the drawing of its first slide as read (the office draws
-    // none of its own), made as wide as file managers' large thumbnails; none without previews.
+    // none of its own), made as wide as file managers' large thumbnails; none without previews,
+    // where the report line carries the first slide as stored instead.
     for (const bool preview : {true, false}) {
         settings.preview = preview;
         const QString output = dir.filePath(QStringLiteral("preview-%1.odp").arg(preview));
-        ASSERT_EQ(convertFile(sharedOffice(), dated, output, settings).status,
-                  FileOutcome::Status::Converted);
+        const FileOutcome outcome = convertFile(sharedOffice(), dated, output, settings);
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Converted);
+        // Without a preview, the report carries the first slide as stored for the page.
+        EXPECT_EQ(outcome.resultPicture.startsWith("\xFF\xD8\xFF"), !preview);
         QByteArray thumbnail;
         QByteArray manifest;
         for (const auto& [name, content] : test::unzip(test::readFile(output))) {

@@ -159,6 +159,13 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     EXPECT_TRUE(readText(page).contains(
         QStringLiteral("<img loading=\"lazy\" src=\"page_files/1-source.png\"")));
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-source.png"))), Png);
+    // A result without a preview image: the first slide as stored, where the run drew it.
+    EXPECT_TRUE(readText(page).contains(QStringLiteral("<i class=\"np\">")));
+    lines.files.first().insert(QStringLiteral("result-picture"),
+                               QString::fromLatin1(Jpeg.toBase64()));
+    writeMigrationPage(lines, page);
+    EXPECT_FALSE(readText(page).contains(QStringLiteral("<i class=\"np\">")));
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-result.jpg"))), Jpeg);
 }
 
 TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)

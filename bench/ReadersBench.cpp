@@ -56,17 +56,27 @@ bool gsfCompound(const QString& path)
     return read;
 }
 
+// Every member of the package unpacked, when each read whole.
+std::optional<QMap<QByteArray, QByteArray>> wholePackage(const QString& path)
+{
+    ReadBudget budget;
+    std::optional<QMap<QByteArray, QByteArray>> whole;
+    withRegularFile(path, [&](int descriptor, qint64 size) {
+        QList<QByteArray> names;
+        auto members = packageMembers(
+            descriptor, size, [](const QByteArray&) { return true; }, budget, &names);
+        if (!names.isEmpty() && members.size() == names.size())
+            whole = std::move(members);
+        return true;
+    });
+    return whole;
+}
+
 // Ours: every member where the directory says, each checked against its checksum (member names
 // of a package, then each unpacked, as the complete-package check and the looks do).
 bool oursPackage(const QString& path)
 {
-    ReadBudget budget;
-    return withRegularFile(path, [&](int descriptor, qint64 size) {
-        QList<QByteArray> names;
-        const auto members = packageMembers(
-            descriptor, size, [](const QByteArray&) { return true; }, budget, &names);
-        return !names.isEmpty() && members.size() == names.size();
-    });
+    return wholePackage(path).has_value();
 }
 
 bool zipPackage(const QString& path)
@@ -162,14 +172,9 @@ bool zipRewrite(const QString& path, const QString& out)
 // Whether the copy is a package whose every member reads whole, with both changes in it.
 bool rewriteReadsBack(const QString& out)
 {
-    ReadBudget budget;
-    return withRegularFile(out, [&](int descriptor, qint64 size) {
-        QList<QByteArray> names;
-        const auto members = packageMembers(
-            descriptor, size, [](const QByteArray&) { return true; }, budget, &names);
-        return members.size() == names.size() && members.value(ReplacedMember) == replacement() &&
-               members.value(AddedMember) == addition();
-    });
+    const auto members = wholePackage(out);
+    return members && members->value(ReplacedMember) == replacement() &&
+           members->value(AddedMember) == addition();
 }
 
 double millisecondsFor(const std::function<bool(const QString&)>& read, const QString& path,

@@ -545,6 +545,21 @@ TEST(MainWindow, ALargerWindowGivesTheListTheRoom)
               QStringLiteral("/a/very/long/path/to/the/talks/of/last/year/deck.pptx"));
 }
 
+namespace {
+
+// Starts the window and converts one deck ("deck.pptx") beside itself; whether the run ended.
+bool convertOneDeck(test::WindowFixture& f)
+{
+    MainWindow& w = f.start();
+    f.control<QRadioButton>("Option2")->setChecked(true);
+    const QString deck = f.path(QStringLiteral("deck.pptx"));
+    test::writeFile(deck, test::fakeDeck());
+    w.fileList().addRows({deck});
+    return f.convert();
+}
+
+} // namespace
+
 TEST(MainWindow, TheWindowComparesEachSlidesLookAsReadAndAsStoredUnlessTurnedOff)
 {
     // Two slides the office draws the same from the deck and from the result.
@@ -561,12 +576,7 @@ TEST(MainWindow, TheWindowComparesEachSlidesLookAsReadAndAsStoredUnlessTurnedOff
             f.store(QStringLiteral("CheckLook"), QStringLiteral("False"));
         f.office.slides = 2;
         f.office.slidePicture = picture;
-        MainWindow& w = f.start();
-        f.control<QRadioButton>("Option2")->setChecked(true);
-        const QString deck = f.path(QStringLiteral("deck.pptx"));
-        test::writeFile(deck, test::fakeDeck());
-        w.fileList().addRows({deck});
-        ASSERT_TRUE(f.convert());
+        ASSERT_TRUE(convertOneDeck(f));
         EXPECT_EQ(test::withoutTrail(f.dialogs.messageTexts()),
                   QStringList{QStringLiteral("Done. 1 converted, 0 failed.")});
         // Each slide drawn as the deck was read, then again from the stored result.
@@ -600,12 +610,8 @@ TEST(MainWindow, WhatWasLostShowsTheWarnedSlidesAsReadAndAsStoredSideBySide)
     f.office.slides = 2;
     f.office.slidePicture = png(false);
     f.office.storedSlidePicture = png(true);
-    MainWindow& w = f.start();
-    f.control<QRadioButton>("Option2")->setChecked(true);
-    const QString deck = f.path(QStringLiteral("deck.pptx"));
-    test::writeFile(deck, test::fakeDeck());
-    w.fileList().addRows({deck});
-    ASSERT_TRUE(f.convert());
+    ASSERT_TRUE(convertOneDeck(f));
+    MainWindow& w = *f.window;
 
     // Offered on the report's row of the deck, by its menu.
     w.showRunReport();

@@ -192,6 +192,26 @@ private:
     int m_embedded = 0;
 };
 
+// What the office's picture exports are told to write a PNG file this many pixels wide and high
+// (the graphic export filter names its type "MediaType", the graphic provider "MimeType").
+css::uno::Sequence<css::beans::PropertyValue> pngExport(const QString& file, sal_Int32 width,
+                                                        sal_Int32 height, const char* typeName)
+{
+    css::uno::Sequence<css::beans::PropertyValue> pixels(2);
+    pixels.getArray()[0].Name = "PixelWidth";
+    pixels.getArray()[0].Value <<= width;
+    pixels.getArray()[1].Name = "PixelHeight";
+    pixels.getArray()[1].Value <<= height;
+    css::uno::Sequence<css::beans::PropertyValue> described(3);
+    described.getArray()[0].Name = "URL";
+    described.getArray()[0].Value <<= toOUString(fileUrl(file));
+    described.getArray()[1].Name = OUString::createFromAscii(typeName);
+    described.getArray()[1].Value <<= OUString("image/png");
+    described.getArray()[2].Name = "FilterData";
+    described.getArray()[2].Value <<= pixels;
+    return described;
+}
+
 // Takes a slide's sounds and videos off it before it is drawn: the office would ask its media
 // player for a frame of each (and wait ten seconds for one that never comes on a machine
 // without sound) where it draws the same placeholder from the deck and from the result. Only
@@ -320,18 +340,8 @@ public:
             size->getPropertyValue("Height") >>= pageHeight;
             const sal_Int32 height =
                 pageWidth > 0 ? sal_Int32(qint64(width) * pageHeight / pageWidth) : width;
-            css::uno::Sequence<css::beans::PropertyValue> pixels(2);
-            pixels.getArray()[0].Name = "PixelWidth";
-            pixels.getArray()[0].Value <<= sal_Int32(width);
-            pixels.getArray()[1].Name = "PixelHeight";
-            pixels.getArray()[1].Value <<= std::max<sal_Int32>(1, height);
-            css::uno::Sequence<css::beans::PropertyValue> descriptor(3);
-            descriptor.getArray()[0].Name = "URL";
-            descriptor.getArray()[0].Value <<= toOUString(fileUrl(file));
-            descriptor.getArray()[1].Name = "MediaType";
-            descriptor.getArray()[1].Value <<= OUString("image/png");
-            descriptor.getArray()[2].Name = "FilterData";
-            descriptor.getArray()[2].Value <<= pixels;
+            const auto descriptor =
+                pngExport(file, width, std::max<sal_Int32>(1, height), "MediaType");
             if (!m_drawing.is())
                 m_drawing = css::drawing::GraphicExportFilter::create(m_context);
             m_drawing->setSourceDocument(page);
@@ -363,19 +373,7 @@ public:
             const sal_Int32 height = std::max<sal_Int32>(
                 1,
                 sal_Int32(std::min<qint64>(qint64(width) * size.Height / size.Width, 8 * width)));
-            css::uno::Sequence<css::beans::PropertyValue> pixels(2);
-            pixels.getArray()[0].Name = "PixelWidth";
-            pixels.getArray()[0].Value <<= sal_Int32(width);
-            pixels.getArray()[1].Name = "PixelHeight";
-            pixels.getArray()[1].Value <<= height;
-            css::uno::Sequence<css::beans::PropertyValue> target(3);
-            target.getArray()[0].Name = "URL";
-            target.getArray()[0].Value <<= toOUString(fileUrl(file));
-            target.getArray()[1].Name = "MimeType";
-            target.getArray()[1].Value <<= OUString("image/png");
-            target.getArray()[2].Name = "FilterData";
-            target.getArray()[2].Value <<= pixels;
-            provider->storeGraphic(graphic, target);
+            provider->storeGraphic(graphic, pngExport(file, width, height, "MimeType"));
             drawn = QFileInfo(file).size() > 0;
         });
         return drawn;

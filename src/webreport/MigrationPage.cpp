@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 
 namespace tallowmere {
@@ -138,11 +139,20 @@ QString shownSlides(const QJsonObject& line, const QString& folder, const QStrin
         shownSlidesFrom(line.value(QStringLiteral("slides-shown")).toArray());
     if (slides.isEmpty())
         return {};
+    // A deck may name more slides than are shown: the page says how many.
+    QSet<int> named;
+    for (const QJsonValue& warning : line.value(QStringLiteral("warnings")).toArray())
+        for (const QJsonValue& slide : warning.toObject().value(QStringLiteral("slides")).toArray())
+            named.insert(slide.toInt());
     QString section =
         QStringLiteral("<details class=\"shown\" open><summary>") +
         (slides.size() == 1
              ? QStringLiteral("Slide %1 as read and as stored").arg(slides.first().slide)
              : QStringLiteral("%1 slides as read and as stored").arg(slides.size())) +
+        (named.size() > slides.size() ? QStringLiteral(" (the first %1 of the %2 slides named)")
+                                            .arg(slides.size())
+                                            .arg(named.size())
+                                      : QString()) +
         QStringLiteral("</summary>");
     for (const ShownSlide& slide : slides) {
         const QString number = QString::number(slide.slide);

@@ -149,10 +149,9 @@ QString shownSlides(const QJsonObject& line, const QString& folder, const QStrin
         (slides.size() == 1
              ? QStringLiteral("Slide %1 as read and as stored").arg(slides.first().slide)
              : QStringLiteral("%1 slides as read and as stored").arg(slides.size())) +
-        (named.size() > slides.size() ? QStringLiteral(" (the first %1 of the %2 slides named)")
-                                            .arg(slides.size())
-                                            .arg(named.size())
-                                      : QString()) +
+        (named.size() > slides.size()
+             ? QStringLiteral(" (%1 of the %2 slides named)").arg(slides.size()).arg(named.size())
+             : QString()) +
         QStringLiteral("</summary>");
     for (const ShownSlide& slide : slides) {
         const QString number = QString::number(slide.slide);

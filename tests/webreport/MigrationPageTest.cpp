@@ -6,6 +6,7 @@
 #include "FileBytes.h"
 #include "PackageFiles.h"
 #include "PageMarkup.h"
+#include "ShownSlide.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,22 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     EXPECT_TRUE(readText(page).contains(
         QStringLiteral("<img loading=\"lazy\" src=\"page_files/1-source.png\"")));
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-source.png"))), Png);
+    // The slides the warnings name, side by side as read and as stored; how many of them, where
+    // the line shows fewer than are named.
+    lines.files.first().insert(
+        QStringLiteral("warnings"),
+        QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("looks-different")},
+                               {QStringLiteral("text"), QStringLiteral("changed")},
+                               {QStringLiteral("slides"), QJsonArray{2, 5, 9}}}});
+    lines.files.first().insert(QStringLiteral("slides-shown"),
+                               shownSlidesJson({{2, Jpeg, Jpeg + "stored"}, {5, Jpeg, Jpeg}}));
+    writeMigrationPage(lines, page);
+    EXPECT_TRUE(readText(page).contains(QStringLiteral(
+        "<summary>2 slides as read and as stored (2 of the 3 slides named)</summary>")));
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))),
+              Jpeg + "stored");
+    EXPECT_TRUE(readText(page).contains(QStringLiteral("<figure data-slide=\"5\">")));
+
     // A result without a preview image: the first slide as stored, where the run drew it.
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<i class=\"np\">")));
     lines.files.first().insert(QStringLiteral("result-picture"),

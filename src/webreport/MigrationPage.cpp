@@ -164,11 +164,11 @@ QString shownSlides(const QJsonObject& line, const QString& folder, const QStrin
         section += QStringLiteral("<figure data-slide=\"") + number +
                    QStringLiteral("\"><figcaption>Slide ") + number +
                    QStringLiteral(": as read | as stored</figcaption><a href=\"") + read +
-                   QStringLiteral("\"><img loading=\"lazy\" class=\"read\" src=\"") + read +
-                   QStringLiteral("\" alt=\"slide ") + number +
+                   QStringLiteral("\"><img loading=\"lazy\" src=\"") + read +
+                   QStringLiteral("\" class=\"read\" alt=\"slide ") + number +
                    QStringLiteral(" as read\"></a><a href=\"") + stored +
-                   QStringLiteral("\"><img loading=\"lazy\" class=\"stored\" src=\"") + stored +
-                   QStringLiteral("\" alt=\"slide ") + number +
+                   QStringLiteral("\"><img loading=\"lazy\" src=\"") + stored +
+                   QStringLiteral("\" class=\"stored\" alt=\"slide ") + number +
                    QStringLiteral(" as stored\"></a></figure>");
     }
     return section + QStringLiteral("</details>");

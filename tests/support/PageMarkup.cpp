@@ -8,13 +8,14 @@ namespace tallowmere::test {
 bool onlyOwnElements(const QString& page)
 {
     static const QSet<QString> ours = {
-        QStringLiteral("h1"),    QStringLiteral("p"),     QStringLiteral("dl"),
-        QStringLiteral("dt"),    QStringLiteral("dd"),    QStringLiteral("br"),
-        QStringLiteral("nav"),   QStringLiteral("a"),     QStringLiteral("table"),
-        QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tr"),
-        QStringLiteral("th"),    QStringLiteral("td"),    QStringLiteral("button"),
-        QStringLiteral("div"),   QStringLiteral("ul"),    QStringLiteral("li"),
-        QStringLiteral("i"),     QStringLiteral("img")};
+        QStringLiteral("h1"),      QStringLiteral("p"),      QStringLiteral("dl"),
+        QStringLiteral("dt"),      QStringLiteral("dd"),     QStringLiteral("br"),
+        QStringLiteral("nav"),     QStringLiteral("a"),      QStringLiteral("table"),
+        QStringLiteral("thead"),   QStringLiteral("tbody"),  QStringLiteral("tr"),
+        QStringLiteral("th"),      QStringLiteral("td"),     QStringLiteral("button"),
+        QStringLiteral("div"),     QStringLiteral("ul"),     QStringLiteral("li"),
+        QStringLiteral("i"),       QStringLiteral("img"),    QStringLiteral("details"),
+        QStringLiteral("summary"), QStringLiteral("figure"), QStringLiteral("figcaption")};
     const qsizetype body = page.indexOf(QStringLiteral("<body>")) + 6;
     const qsizetype script = page.lastIndexOf(QStringLiteral("<script>"));
     if (body < 6 || script < body || page.count(QStringLiteral("<script")) != 1)

@@ -175,6 +175,7 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))),
               Jpeg + "stored");
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<figure data-slide=\"5\">")));
+    EXPECT_TRUE(test::onlyOwnElements(readText(page)));
 
     // A result without a preview image: the first slide as stored, where the run drew it.
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<i class=\"np\">")));

@@ -177,7 +177,13 @@ QByteArray pictureToShow(const QByteArray& png, int width, const QRectF& mark)
                            int(mark.bottom() * picture.rows) + Margin);
         cv::rectangle(picture, from, to, cv::Scalar(0, 0, 230), Thickness);
     }
-    return encoded(picture, ".jpg", {cv::IMWRITE_JPEG_QUALITY, ShownPictureQuality});
+    QByteArray shown;
+    for (int quality = ShownPictureQuality; quality >= LowestShownPictureQuality; quality -= 10) {
+        shown = encoded(picture, ".jpg", {cv::IMWRITE_JPEG_QUALITY, quality});
+        if (shown.size() <= LargestShownPicture)
+            break;
+    }
+    return shown;
 }
 
 bool SlideDifference::looksDifferent() const

@@ -38,13 +38,17 @@ std::optional<SlideDifference> compareSlidePictures(const QByteArray& asRead,
 // picture.
 QByteArray scaledPicture(const QByteArray& png, int width);
 
-// How well a picture shown to a person is kept (JPEG's quality, of 100): text stays legible,
-// and a slide's two pictures take at most about 40 KB even where a photo fills the slide.
+// How well a picture shown to a person is kept (JPEG's quality, of 100): text stays legible.
+// A picture larger than the size it may take is kept less well, down to the lowest quality,
+// so that a slide's two pictures take at most 40 KB where they can (a photo or a textured
+// background fills the slide).
 inline constexpr int ShownPictureQuality = 55;
+inline constexpr int LowestShownPictureQuality = 25;
+inline constexpr qsizetype LargestShownPicture = 20 * 1024;
 
 // The picture (PNG) made this many pixels wide, keeping its shape, with the part (fractions of
-// its width and height) framed in red where one is given, as JPEG for a person to look at;
-// empty when it is no picture.
+// its width and height) framed in red where one is given, as JPEG for a person to look at (see
+// ShownPictureQuality); empty when it is no picture.
 QByteArray pictureToShow(const QByteArray& png, int width, const QRectF& mark = {});
 
 // Where on a slide the part is, in words ("at the top left", "in the middle", …).

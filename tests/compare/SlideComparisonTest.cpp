@@ -122,3 +122,22 @@ TEST(SlideComparison, APlaceIsSaidInWords)
     for (const auto& c : cases)
         EXPECT_EQ(placeOnSlide(c.part), QString::fromLatin1(c.said)) << c.said;
 }
+
+TEST(SlideComparison, APictureToShowIsAJpegOfItsWidthKeptSmallEvenWhereTheSlideIsBusy)
+{
+    // A plain slide of text, and one whose background is fine grain everywhere (a texture or a
+    // photo), which takes far more at the usual quality.
+    QImage busy(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < busy.height(); ++y)
+        for (int x = 0; x < busy.width(); ++x)
+            busy.setPixel(
+                x, y, qRgb(90 + (x ^ y) % 101, 120 + (x * y) % 101, 100 + (x * 37 + y * 11) % 101));
+    for (const QByteArray& drawn : {slide(Paragraph), png(busy)}) {
+        const QByteArray shown = pictureToShow(drawn, 480);
+        ASSERT_TRUE(shown.startsWith("\xFF\xD8\xFF"));
+        EXPECT_LE(shown.size(), LargestShownPicture);
+        const QImage decoded = QImage::fromData(shown);
+        EXPECT_EQ(decoded.width(), 480);
+        EXPECT_EQ(decoded.height(), 360);
+    }
+}

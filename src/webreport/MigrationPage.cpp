@@ -225,7 +225,9 @@ void preparePictureFolder(const QString& folder)
                           QStringLiteral(" is there and is not a folder of ours"));
         // Only the pictures an earlier page put there go.
         for (const QFileInfo& old : dir.entryInfoList(
-                 {QStringLiteral("*-source.*"), QStringLiteral("*-result.*")}, QDir::Files))
+                 {QStringLiteral("*-source.*"), QStringLiteral("*-result.*"),
+                  QStringLiteral("*-slide*-read.jpg"), QStringLiteral("*-slide*-stored.jpg")},
+                 QDir::Files))
             if (!old.isSymLink())
                 QFile::remove(old.filePath());
     } else if (!QDir().mkpath(folder)) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -176,6 +177,11 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
               Jpeg + "stored");
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<figure data-slide=\"5\">")));
     EXPECT_TRUE(test::onlyOwnElements(readText(page)));
+    // Drawn again without them, the page leaves none of the earlier pictures behind.
+    lines.files.first().remove(QStringLiteral("slides-shown"));
+    writeMigrationPage(lines, page);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/1-slide5-read.jpg"))));
 
     // A result without a preview image: the first slide as stored, where the run drew it.
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<i class=\"np\">")));

@@ -2,6 +2,7 @@
 
 #include "DeckThumbnail.h"
 #include "Failure.h"
+#include "Html.h"
 #include "PageAssets.h"
 #include "ReadBudget.h"
 #include "ShownSlide.h"
@@ -15,6 +16,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
+#include <cstring>
 
 namespace tallowmere {
 
@@ -23,11 +25,6 @@ namespace {
 // What marks a page and a picture folder as ours, so that a later page may replace them.
 constexpr const char* Generator = "<meta name=\"generator\" content=\"Tallowmere migration page\">";
 constexpr const char* PictureFolderMark = ".pictures-of-a-migration-page";
-
-QString escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
 
 // A path as a link relative to the page's folder, so that the page works where the tree moves
 // with it.
@@ -89,7 +86,7 @@ QString withSlides(const QString& text, const QJsonArray& slides)
 }
 
 // What the source held against what the result holds, a line for each count.
-QString receiptTable(const QJsonObject& content)
+Html receiptTable(const QJsonObject& content)
 {
     const QJsonObject source = content.value(QStringLiteral("source")).toObject();
     const QJsonObject result = content.value(QStringLiteral("result")).toObject();
@@ -100,8 +97,9 @@ QString receiptTable(const QJsonObject& content)
         {"slides", "slides"}, {"shapes", "shapes"},           {"pictures", "pictures"},
         {"charts", "charts"}, {"tables", "tables"},           {"objects", "objects"},
         {"media", "media"},   {"text-lines", "lines of text"}};
-    QString table = QStringLiteral("<table class=\"receipt\"><tr><th></th><th>source</th>"
-                                   "<th>result</th></tr>");
+    Html rows =
+        Html::element("tr", Html::element("th") + Html::element("th", QStringLiteral("source")) +
+                                Html::element("th", QStringLiteral("result")));
     for (const auto& [count, label] : counts) {
         const QString key = QString::fromLatin1(count);
         const int had = source.value(key).toInt(-1);
@@ -111,13 +109,14 @@ QString receiptTable(const QJsonObject& content)
         // A count that differs is marked; whether it is a loss the warnings say (a picture used
         // as a fill is no shape of its own in the result, say).
         const bool differs = had >= 0 && had != has;
-        table +=
-            QStringLiteral("<tr%1><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(differs ? QStringLiteral(" class=\"differs\"") : QString(),
-                     QString::fromLatin1(label),
-                     had < 0 ? QStringLiteral("?") : QString::number(had), QString::number(has));
+        rows += Html::element(
+            "tr",
+            differs ? Html::Attributes{{"class", QStringLiteral("differs")}} : Html::Attributes{},
+            Html::element("td", QString::fromLatin1(label)) +
+                Html::element("td", had < 0 ? QStringLiteral("?") : QString::number(had)) +
+                Html::element("td", QString::number(has)));
     }
-    return table + QStringLiteral("</table>");
+    return Html::element("table", {{"class", QStringLiteral("receipt")}}, rows);
 }
 
 // Writes one of the page's pictures into its folder; its address from the page.
@@ -133,7 +132,7 @@ QString writePicture(const QString& folder, const QString& file, const QByteArra
 
 // The slides the line shows side by side, as read and as stored (the part that changed framed),
 // each picture a link to itself at full size; nothing when it shows none.
-QString shownSlides(const QJsonObject& line, const QString& folder, const QString& name)
+Html shownSlides(const QJsonObject& line, const QString& folder, const QString& name)
 {
     const QList<ShownSlide> slides =
         shownSlidesFrom(line.value(QStringLiteral("slides-shown")).toArray());
@@ -144,51 +143,59 @@ QString shownSlides(const QJsonObject& line, const QString& folder, const QStrin
     for (const QJsonValue& warning : line.value(QStringLiteral("warnings")).toArray())
         for (const QJsonValue& slide : warning.toObject().value(QStringLiteral("slides")).toArray())
             named.insert(slide.toInt());
-    QString section =
-        QStringLiteral("<details class=\"shown\" open><summary>") +
+    const QString summary =
         (slides.size() == 1
              ? QStringLiteral("Slide %1 as read and as stored").arg(slides.first().slide)
              : QStringLiteral("%1 slides as read and as stored").arg(slides.size())) +
         (named.size() > slides.size()
              ? QStringLiteral(" (%1 of the %2 slides named)").arg(slides.size()).arg(named.size())
-             : QString()) +
-        QStringLiteral("</summary>");
+             : QString());
+    Html figures = Html::element("summary", summary);
     for (const ShownSlide& slide : slides) {
         const QString number = QString::number(slide.slide);
-        const QString read = writePicture(
-            folder, name + QStringLiteral("-slide") + number + QStringLiteral("-read.jpg"),
-            slide.asRead);
-        const QString stored = writePicture(
-            folder, name + QStringLiteral("-slide") + number + QStringLiteral("-stored.jpg"),
-            slide.asStored);
-        section += QStringLiteral("<figure data-slide=\"") + number +
-                   QStringLiteral("\"><figcaption>Slide ") + number +
-                   QStringLiteral(": as read | as stored</figcaption><a href=\"") + read +
-                   QStringLiteral("\"><img loading=\"lazy\" src=\"") + read +
-                   QStringLiteral("\" class=\"read\" alt=\"slide ") + number +
-                   QStringLiteral(" as read\"></a><a href=\"") + stored +
-                   QStringLiteral("\"><img loading=\"lazy\" src=\"") + stored +
-                   QStringLiteral("\" class=\"stored\" alt=\"slide ") + number +
-                   QStringLiteral(" as stored\"></a></figure>");
+        const auto picture = [&](const char* side, const QByteArray& bytes) {
+            const QString address =
+                writePicture(folder,
+                             name + QStringLiteral("-slide") + number + QLatin1Char('-') +
+                                 QLatin1String(side) + QStringLiteral(".jpg"),
+                             bytes);
+            return Html::element(
+                "a", {{"href", address}},
+                Html::element("img", {{"loading", QStringLiteral("lazy")},
+                                      {"src", address},
+                                      {"class", QLatin1String(side)},
+                                      {"alt", QStringLiteral("slide ") + number +
+                                                  (std::strcmp(side, "read") == 0
+                                                       ? QStringLiteral(" as read")
+                                                       : QStringLiteral(" as stored"))}}));
+        };
+        figures +=
+            Html::element("figure", {{"data-slide", number}},
+                          Html::element("figcaption", QStringLiteral("Slide ") + number +
+                                                          QStringLiteral(": as read | as stored")) +
+                              picture("read", slide.asRead) + picture("stored", slide.asStored));
     }
-    return section + QStringLiteral("</details>");
+    return Html::element("details", {{"class", QStringLiteral("shown")}, {"open", QString()}},
+                         figures);
 }
 
 // A picture the deck carries, written into the page's folder of pictures, as the page shows
 // it; where there is none, a mark that the page's styles say in words (kept short: a page of
 // ten thousand decks says it ten thousand times).
-QString pictureCell(const QString& deck, const QString& folder, const QString& name,
-                    const QString& which, const QString& missing, const QByteArray& drawn = {})
+Html pictureCell(const QString& deck, const QString& folder, const QString& name,
+                 const QString& which, const QString& missing, const QByteArray& drawn = {})
 {
+    const auto image = [&](const QString& file, const QByteArray& bytes) {
+        return Html::element("img", {{"loading", QStringLiteral("lazy")},
+                                     {"src", writePicture(folder, file, bytes)},
+                                     {"alt", which}});
+    };
     // A picture the run drew (of the deck's own metafile, of a result without a preview) is
     // shown instead of reading the deck.
     if (!drawn.isEmpty())
-        return QStringLiteral("<img loading=\"lazy\" src=\"%1\" alt=\"%2\">")
-            .arg(writePicture(folder,
-                              name + (drawn.startsWith("\x89PNG") ? QStringLiteral(".png")
-                                                                  : QStringLiteral(".jpg")),
-                              drawn),
-                 which);
+        return image(
+            name + (drawn.startsWith("\x89PNG") ? QStringLiteral(".png") : QStringLiteral(".jpg")),
+            drawn);
     std::optional<Thumbnail> picture;
     if (!deck.isEmpty()) {
         try {
@@ -202,13 +209,11 @@ QString pictureCell(const QString& deck, const QString& folder, const QString& n
         }
     }
     if (!picture)
-        return QStringLiteral("<i class=\"%1\"></i>").arg(missing);
+        return Html::element("i", {{"class", missing}});
     if (picture->bytes.isEmpty())
-        return QStringLiteral("<i>its picture is ") + escaped(picture->unshown) +
-               QStringLiteral(", which a browser cannot show</i>");
-    return QStringLiteral("<img loading=\"lazy\" src=\"%1\" alt=\"%2\">")
-        .arg(writePicture(folder, name + QLatin1Char('.') + picture->suffix, picture->bytes),
-             which);
+        return Html::element("i", QStringLiteral("its picture is ") + picture->unshown +
+                                      QStringLiteral(", which a browser cannot show"));
+    return image(name + QLatin1Char('.') + picture->suffix, picture->bytes);
 }
 
 // Makes the folder of pictures afresh: ours, or new.
@@ -253,18 +258,19 @@ void checkPagePath(const QString& pagePath)
 }
 
 // The report lines that were left out, named, where there are any.
-QString leftOutList(const ReportLines& lines)
+Html leftOutList(const ReportLines& lines)
 {
     if (lines.leftOut.isEmpty())
         return {};
-    QString items;
+    Html items;
     for (const QString& line : lines.leftOut)
-        items += QStringLiteral("<li>") + escaped(line) + QStringLiteral("</li>");
-    return QStringLiteral("<div class=\"left-out\"><p>Report lines left out:</p><ul>") + items +
-           QStringLiteral("</ul></div>");
+        items += Html::element("li", line);
+    return Html::element("div", {{"class", QStringLiteral("left-out")}},
+                         Html::element("p", QStringLiteral("Report lines left out:")) +
+                             Html::element("ul", items));
 }
 
-QString factsList(const ReportLines& lines)
+Html factsList(const ReportLines& lines)
 {
     QStringList commands;
     QStringList programs;
@@ -283,23 +289,22 @@ QString factsList(const ReportLines& lines)
         seconds += summary.value(QStringLiteral("seconds")).toDouble();
         finished = std::max(finished, summary.value(QStringLiteral("finished")).toString());
     }
-    // Each value escaped on its own, then one a line.
+    // One value a line.
     const auto item = [](const QString& term, const QStringList& values) {
         if (values.isEmpty())
-            return QString();
-        QStringList shown;
+            return Html();
+        Html shown;
         for (const QString& value : values)
-            shown.append(escaped(value));
-        return QStringLiteral("<dt>") + term + QStringLiteral("</dt><dd>") +
-               shown.join(QStringLiteral("<br>")) + QStringLiteral("</dd>");
+            shown += (shown.isEmpty() ? Html() : Html::element("br")) + Html::text(value);
+        return Html::element("dt", term) + Html::element("dd", shown);
     };
-    return QStringLiteral("<dl class=\"facts\">") +
-           item(QStringLiteral("When"),
-                {finished.isEmpty() ? QDateTime::currentDateTime().toString(Qt::ISODate)
-                                    : finished}) +
-           item(QStringLiteral("Time"), {QStringLiteral("%1 s").arg(seconds, 0, 'f', 1)}) +
-           item(QStringLiteral("Command"), commands) + item(QStringLiteral("Program"), programs) +
-           item(QStringLiteral("Office"), offices) + QStringLiteral("</dl>");
+    return Html::element(
+        "dl", {{"class", QStringLiteral("facts")}},
+        item(QStringLiteral("When"),
+             {finished.isEmpty() ? QDateTime::currentDateTime().toString(Qt::ISODate) : finished}) +
+            item(QStringLiteral("Time"), {QStringLiteral("%1 s").arg(seconds, 0, 'f', 1)}) +
+            item(QStringLiteral("Command"), commands) + item(QStringLiteral("Program"), programs) +
+            item(QStringLiteral("Office"), offices));
 }
 
 // What the rows came to, for the totals and the filters.
@@ -322,53 +327,53 @@ struct PageCounts
 };
 
 // What happened to a source: the reason of a failure or a skip, then its warnings.
-QString whatHappened(const QJsonObject& line, QStringList& kinds)
+Html whatHappened(const QJsonObject& line, QStringList& kinds)
 {
-    QString what;
+    Html what;
     const QString error = line.value(QStringLiteral("error")).toString() +
                           line.value(QStringLiteral("reason")).toString();
     if (!error.isEmpty())
-        what += QStringLiteral("<p>") + escaped(error) + QStringLiteral("</p>");
+        what += Html::element("p", error);
     const QJsonArray warnings = line.value(QStringLiteral("warnings")).toArray();
     if (warnings.isEmpty())
         return what;
-    what += QStringLiteral("<ul>");
+    Html items;
     for (const QJsonValue& value : warnings) {
         const QJsonObject warning = value.toObject();
         const QString kind = warning.value(QStringLiteral("kind")).toString();
         if (!kinds.contains(kind))
             kinds.append(kind);
-        what += QStringLiteral("<li>") +
-                escaped(withSlides(warning.value(QStringLiteral("text")).toString(),
-                                   warning.value(QStringLiteral("slides")).toArray())) +
-                QStringLiteral("</li>");
+        items += Html::element("li", withSlides(warning.value(QStringLiteral("text")).toString(),
+                                                warning.value(QStringLiteral("slides")).toArray()));
     }
-    return what + QStringLiteral("</ul>");
+    return what + Html::element("ul", items);
 }
 
 // The source's name linked to it, its folder, and its result linked to it.
-QString nameCell(const QJsonObject& line, bool made, const QDir& pageFolder)
+Html nameCell(const QJsonObject& line, bool made, const QDir& pageFolder)
 {
     const QString source = line.value(QStringLiteral("source")).toString();
     const QString output = line.value(QStringLiteral("output")).toString();
     const QString bytes = line.value(QStringLiteral("source-bytes")).toString();
-    QString cell = QStringLiteral("<a href=\"%1\">%2</a><div class=\"folder\">%3</div>")
-                       .arg(relativeLink(pageFolder, source), escaped(QFileInfo(source).fileName()),
-                            escaped(bytes.isEmpty() ? QFileInfo(source).path() : bytes));
+    Html cell = Html::element("a", {{"href", relativeLink(pageFolder, source)}},
+                              QFileInfo(source).fileName()) +
+                Html::element("div", {{"class", QStringLiteral("folder")}},
+                              bytes.isEmpty() ? QFileInfo(source).path() : bytes);
     if (made && !output.isEmpty())
-        cell += QStringLiteral("&rarr; <a href=\"%1\">%2</a>")
-                    .arg(relativeLink(pageFolder, output), escaped(QFileInfo(output).fileName()));
+        cell += Html::text(QStringLiteral("\u2192 ")) +
+                Html::element("a", {{"href", relativeLink(pageFolder, output)}},
+                              QFileInfo(output).fileName());
     return cell;
 }
 
 // The table row of a source (the index-th), counted in the counts.
-QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, const QString& pictures,
-                PageCounts& counts)
+Html pageRow(const QJsonObject& line, int index, const QDir& pageFolder, const QString& pictures,
+             PageCounts& counts)
 {
     const QString status = rowStatus(line);
     const qsizetype warnings = line.value(QStringLiteral("warnings")).toArray().size();
     QStringList kinds;
-    const QString what =
+    const Html what =
         whatHappened(line, kinds) + shownSlides(line, pictures, QString::number(index));
     ++counts.byStatus[status];
     for (const QString& kind : std::as_const(kinds))
@@ -378,7 +383,7 @@ QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, cons
 
     const bool made =
         status.startsWith(QLatin1String("converted")) || status == QLatin1String("up-to-date");
-    QString pictureCells;
+    Html pictureCells;
     if (made) {
         const QString prefix = QString::number(index);
         pictureCells = pictureCell(line.value(QStringLiteral("source")).toString(), pictures,
@@ -390,30 +395,32 @@ QString pageRow(const QJsonObject& line, int index, const QDir& pageFolder, cons
                                    QStringLiteral("np"),
                                    reportPicture(line.value(QStringLiteral("result-picture"))));
     }
-    // Put together by adding, not by placeholders: a report's texts may hold "%1" themselves.
-    return QStringLiteral("<tr data-status=\"") + escaped(status) +
-           QStringLiteral("\" data-warnings=\"") + QString::number(warnings) +
-           QStringLiteral("\" data-rank=\"") + QString::number(outcomeRank(status, warnings > 0)) +
-           QLatin1Char('"') +
-           (kinds.isEmpty()
-                ? QString()
-                : QStringLiteral(" data-kinds=\"") + escaped(kinds.join(QLatin1Char(' '))) +
-                      QStringLiteral("\" class=\"warned\"")) +
-           QStringLiteral("><td>") + nameCell(line, made, pageFolder) +
-           QStringLiteral("</td><td>") + escaped(outcomeText(status, warnings > 0)) +
-           QStringLiteral("</td><td>") + what + QStringLiteral("</td><td>") +
-           receiptTable(line.value(QStringLiteral("content")).toObject()) +
-           QStringLiteral("</td><td>") + pictureCells + QStringLiteral("</td></tr>\n");
+    Html::Attributes attributes = {
+        {"data-status", status},
+        {"data-warnings", QString::number(warnings)},
+        {"data-rank", QString::number(outcomeRank(status, warnings > 0))}};
+    if (!kinds.isEmpty())
+        attributes +=
+            {{"data-kinds", kinds.join(QLatin1Char(' '))}, {"class", QStringLiteral("warned")}};
+    return Html::element(
+               "tr", attributes,
+               Html::element("td", nameCell(line, made, pageFolder)) +
+                   Html::element("td", outcomeText(status, warnings > 0)) +
+                   Html::element("td", what) +
+                   Html::element("td",
+                                 receiptTable(line.value(QStringLiteral("content")).toObject())) +
+                   Html::element("td", pictureCells)) +
+           Html::ours("\n");
 }
 
 // The filters, each with the number of rows it shows.
-QString filterLinks(const PageCounts& counts, int all)
+Html filterLinks(const PageCounts& counts, int all)
 {
-    QString links = QStringLiteral("<nav class=\"filters\" aria-label=\"Show\">");
+    Html links;
     const auto filter = [&](const QString& key, const QString& label, int count) {
-        links += QStringLiteral("<a href=\"#") + escaped(key) + QStringLiteral("\">") +
-                 escaped(label) + QStringLiteral(" (") + QString::number(count) +
-                 QStringLiteral(")</a>");
+        links +=
+            Html::element("a", {{"href", QLatin1Char('#') + key}},
+                          label + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')'));
     };
     filter(QStringLiteral("all"), QStringLiteral("All"), all);
     filter(QStringLiteral("failed"), QStringLiteral("Failed"),
@@ -427,7 +434,9 @@ QString filterLinks(const PageCounts& counts, int all)
             filter(status, outcomeText(status, false), counts.byStatus.value(status));
     for (auto kind = counts.byKind.cbegin(); kind != counts.byKind.cend(); ++kind)
         filter(QStringLiteral("kind-") + kind.key(), kind.key(), kind.value());
-    return links + QStringLiteral("</nav>");
+    return Html::element(
+        "nav", {{"class", QStringLiteral("filters")}, {"aria-label", QStringLiteral("Show")}},
+        links);
 }
 
 } // namespace
@@ -498,29 +507,42 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
     const QDir pageFolder = QFileInfo(pagePath).absoluteDir();
 
     PageCounts counts;
-    QString rows;
+    Html rows = Html::ours("\n");
     int index = 0;
     for (const QJsonObject& line : lines.files)
         rows += pageRow(line, ++index, pageFolder, pictures, counts);
 
+    const auto sortable = [](const char* key, const QString& label) {
+        return Html::element("th", {{"data-sort", QString::fromLatin1(key)}},
+                             Html::element("button", {{"type", QStringLiteral("button")}}, label));
+    };
+    const Html header = Html::element(
+        "thead",
+        Html::element("tr",
+                      sortable("name", QStringLiteral("Deck")) +
+                          sortable("outcome", QStringLiteral("Outcome")) +
+                          sortable("warnings", QStringLiteral("What happened")) +
+                          Html::element("th", QStringLiteral("Content (source, result)")) +
+                          Html::element("th", QStringLiteral("First slide (source, result)"))));
+    const Html body =
+        Html::element("h1", QStringLiteral("Migration report")) +
+        Html::element("p", {{"class", QStringLiteral("totals")}},
+                      QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
+                          counts.totals()) +
+        leftOutList(lines) + factsList(lines) + filterLinks(counts, int(lines.files.size())) +
+        Html::element("table", {{"class", QStringLiteral("migration")}},
+                      header + Html::element("tbody", {{"id", QStringLiteral("rows")}}, rows)) +
+        Html::element("script", Html::ours(page_assets::Script));
+    // The head is the page's own: its generator mark (how a later page knows it may replace
+    // this one) and its styles.
     const QString page =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n") +
         QString::fromLatin1(Generator) +
         QStringLiteral("\n<meta name=\"viewport\" content=\"width=device-width\">"
-                       "<title>Migration report</title><style>") +
-        QString::fromLatin1(page_assets::Style) +
-        QStringLiteral("</style></head><body><h1>Migration report</h1><p class=\"totals\">") +
-        QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
-        escaped(counts.totals()) + QStringLiteral("</p>") + leftOutList(lines) + factsList(lines) +
-        filterLinks(counts, int(lines.files.size())) +
-        QStringLiteral("<table class=\"migration\"><thead><tr><th data-sort=\"name\"><button "
-                       "type=\"button\">Deck"
-                       "</button></th><th data-sort=\"outcome\"><button type=\"button\">Outcome"
-                       "</button></th><th data-sort=\"warnings\"><button type=\"button\">What "
-                       "happened</button></th><th>Content (source, result)</th><th>First "
-                       "slide (source, result)</th></tr></thead><tbody id=\"rows\">\n") +
-        rows + QStringLiteral("</tbody></table><script>") +
-        QString::fromLatin1(page_assets::Script) + QStringLiteral("</script></body></html>\n");
+                       "<title>Migration report</title>") +
+        Html::element("style", Html::ours(page_assets::Style)).markup() +
+        QStringLiteral("</head>") + Html::element("body", body).markup() +
+        QStringLiteral("</html>\n");
 
     QSaveFile file(pagePath);
     const QByteArray bytes = page.toUtf8();

@@ -4,6 +4,7 @@
 #include "DeckThumbnail.h"
 #include "Failure.h"
 #include "FileBytes.h"
+#include "Html.h"
 #include "PackageFiles.h"
 #include "PageMarkup.h"
 #include "ShownSlide.h"
@@ -321,4 +322,18 @@ TEST(MigrationPage, AReportLineThatIsNoJsonIsNamedAndTheRestIsDrawn)
     const QString html = readText(page);
     EXPECT_TRUE(html.contains(QStringLiteral("three.pptx")));
     EXPECT_TRUE(html.contains(QStringLiteral("share 1.jsonl, line 2: no JSON object")));
+}
+
+TEST(PageBuilder, TextsAndValuesGoInEscapedAndOnlyThePagesOwnTagsMakeMarkup)
+{
+    const QString crafted = QStringLiteral("<img src=x onerror=\"run()\"> & 'quoted' %1");
+    const Html built = Html::element(
+        "td", {{"class", crafted}},
+        Html::text(crafted) + Html::element("img", {{"src", QStringLiteral("a b.png")}}) +
+            Html::element("br") + Html::element("i", crafted));
+    EXPECT_EQ(built.markup(),
+              QStringLiteral("<td class=\"&lt;img src=x onerror=&quot;run()&quot;&gt; &amp; "
+                             "'quoted' %1\">&lt;img src=x onerror=&quot;run()&quot;&gt; &amp; "
+                             "'quoted' %1<img src=\"a b.png\"><br><i>&lt;img src=x "
+                             "onerror=&quot;run()&quot;&gt; &amp; 'quoted' %1</i></td>"));
 }

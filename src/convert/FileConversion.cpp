@@ -358,6 +358,8 @@ private:
                 m_outcome.slides = document.slideCount();
                 m_step = ConversionStep::Store;
                 document.setCustomProperties(sourceRecordProperties(*m_record));
+                m_ownPreview =
+                    m_settings.preview && (m_settings.checkLook || firstSlideHoldsMedia(document));
                 QElapsedTimer storing;
                 storing.start();
                 m_result = storeWholeResult(document, *m_staged, m_deck, m_source, m_settings,
@@ -367,6 +369,8 @@ private:
                     firstError = failure_text::linksIntoOwnFolders(m_result.linksIntoOwnFolders);
                 else if (m_settings.checkLook)
                     compareLooks(document);
+                else if (m_ownPreview)
+                    drawAsRead(document, 1);
             }
         } catch (const Failure& failure) {
             firstError = callFailure(failure);
@@ -383,23 +387,35 @@ private:
 
     // Whether the result's preview image is made from the drawing of the first slide as read
     // (drawn after the store, so that a drawing that fails never fails the file; should it
-    // fail, the result has no preview image).
-    bool previewOfOurOwn() const { return m_settings.preview && m_settings.checkLook; }
+    // fail, the result has no preview image): where the slides are drawn anyway, and where the
+    // first slide holds a sound or a video, whose frame the office's own preview would wait for
+    // (ten seconds and more where no sound device answers) where ours draws without it.
+    bool previewOfOurOwn() const { return m_ownPreview; }
+
+    static bool firstSlideHoldsMedia(OfficeDocument& document)
+    {
+        try {
+            return document.slideHoldsMedia(0);
+        } catch (const Failure&) {
+            return false; // the office's own preview, then
+        }
+    }
 
     std::chrono::steady_clock::time_point lookDeadline() const
     {
         return std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.lookSeconds);
     }
 
-    // The deck's slides drawn as the office read them, while it is open.
-    void drawAsRead(OfficeDocument& document)
+    // The deck's slides (its first ones, as many as asked) drawn as the office read them,
+    // while it is open.
+    void drawAsRead(OfficeDocument& document, int slides)
     {
         m_drawings.emplace();
         if (!m_drawings->isValid()) {
             m_asRead.endedEarly = QStringLiteral("no folder for the drawings could be made");
             return;
         }
-        m_asRead = drawSlides(document, m_outcome.slides, m_drawings->path(),
+        m_asRead = drawSlides(document, std::min(slides, m_outcome.slides), m_drawings->path(),
                               QStringLiteral("read"), lookDeadline(), m_stop);
     }
 
@@ -439,7 +455,7 @@ private:
     // deck's. Whatever ends it early is said, and never fails the file: its result is whole.
     void compareLooks(OfficeDocument& deck)
     {
-        drawAsRead(deck);
+        drawAsRead(deck, m_outcome.slides);
         drawOwnPicture(deck);
         SlideDrawings& asStored = m_asStored;
         std::shared_ptr<OfficeDocument> stored;
@@ -501,6 +517,7 @@ private:
     SlideDrawings m_asRead;
     SlideDrawings m_asStored;
     LookComparison m_looks;
+    bool m_ownPreview = false; // see previewOfOurOwn
 };
 
 // One attempt, with anything it throws (memory, say) a failure of this file only.

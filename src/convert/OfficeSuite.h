@@ -50,6 +50,12 @@ public:
         (void)width;
         return false;
     }
+    // Whether the slide of this index (from 0) holds a sound or a video.
+    virtual bool slideHoldsMedia(int index)
+    {
+        (void)index;
+        return false;
+    }
     // Draws the picture file (a Windows metafile, say) into the file as a PNG picture this many
     // pixels wide and as high as its shape asks. False when the office cannot read it.
     virtual bool drawPicture(const QString& picture, const QString& file, int width)

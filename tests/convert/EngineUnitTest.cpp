@@ -658,6 +658,48 @@ TEST(FileConversion, AFileWhoseOfficeCrashedIsTriedOnceMoreInAFreshOffice)
     }
 }
 
+TEST(FileConversion, ADeckWhoseFirstSlideHoldsMediaGetsAPreviewOfOurOwnDrawing)
+{
+    // The office's own preview would wait for a frame of the sound; the program draws the slide
+    // without it and puts that in instead (see the real office's test). Other decks keep the
+    // office's.
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("deck.pptx"));
+    test::writeFile(source, test::fakeDeck());
+    const QByteArray drawn = test::largePng(64, 48, [](int x, int) { return quint8(x * 3); });
+    const struct
+    {
+        const char* name;
+        QList<int> slidesWithMedia;
+        bool preview;
+        bool ours;
+    } cases[] = {
+        {"sound on the first slide", {0}, true, true},
+        {"sound on the second slide", {1}, true, false},
+        {"no media", {}, true, false},
+        {"no previews asked", {0}, false, false},
+    };
+    for (const auto& c : cases) {
+        test::FakeOffice office;
+        office.slides = 2;
+        office.slidePicture = drawn;
+        office.slidesWithMedia = c.slidesWithMedia;
+        ConversionSettings settings;
+        settings.preview = c.preview;
+        const QString output = dir.filePath(QStringLiteral("deck.odp"));
+        ASSERT_EQ(convertFile(office, source, output, settings).status,
+                  FileOutcome::Status::Converted)
+            << c.name;
+        const QStringList stores = office.recorded().filter(QStringLiteral("store "));
+        ASSERT_EQ(stores.size(), 1) << c.name;
+        EXPECT_EQ(stores.first().contains(QStringLiteral("NoThumbnail=true")), c.ours || !c.preview)
+            << c.name;
+        EXPECT_EQ(office.recorded().filter(QStringLiteral("draw ")),
+                  c.ours ? QStringList{QStringLiteral("draw 0")} : QStringList())
+            << c.name;
+    }
+}
+
 TEST(SourceRecord, AResultIsUpToDateToTheNanosecondAndOlderRecordsToTheSecond)
 {
     QTemporaryDir dir;

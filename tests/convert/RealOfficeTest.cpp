@@ -216,6 +216,20 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
             EXPECT_EQ(qFromBigEndian<quint32>(thumbnail.constData() + 16), 256u);
         }
     }
+    // Without the looks compared, a deck whose first slide holds a sound has its preview drawn
+    // by the program too (the office's own would wait for the sound's frame).
+    settings.checkLook = false;
+    settings.preview = true;
+    const QString sounded = dir.filePath(QStringLiteral("sound.odp"));
+    ASSERT_EQ(convertFile(sharedOffice(), QStringLiteral(TALLOWMERE_TEST_DECKS "/sound.ppt"),
+                          sounded, settings)
+                  .status,
+              FileOutcome::Status::Converted);
+    QByteArrayList members;
+    for (const auto& [name, content] : test::unzip(test::readFile(sounded)))
+        members.append(name);
+    EXPECT_TRUE(members.contains("Thumbnails/thumbnail.png")) << members.join(' ').toStdString();
+    EXPECT_TRUE(members.contains("Media/ringin.wav")) << members.join(' ').toStdString();
 }
 
 TEST(RealOffice, ALinkWrittenRelativeToTheDeckStaysSoWhereItReachesTheSameFile)

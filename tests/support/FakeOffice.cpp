@@ -45,6 +45,7 @@ public:
         writeFile(file, picture);
         return true;
     }
+    bool slideHoldsMedia(int index) override { return m_office.slidesWithMedia.contains(index); }
     void setCustomProperties(const QList<PropertyValue>& properties) override
     {
         for (const PropertyValue& property : properties)

@@ -30,6 +30,8 @@ public:
     QByteArray slidePicture;
     // What each slide of a stored result (an .odp opened again) draws, when not the same.
     QByteArray storedSlidePicture;
+    // The slides (from 0) that hold a sound or a video.
+    QList<int> slidesWithMedia;
     // Called at every load, before anything else happens to it.
     std::function<void()> onLoad;
     // Called at every store, before anything is written; as with the real office, a store

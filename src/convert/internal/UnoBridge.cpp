@@ -212,6 +212,14 @@ css::uno::Sequence<css::beans::PropertyValue> pngExport(const QString& file, sal
     return described;
 }
 
+// Whether the shape is a sound or a video.
+bool isMedia(const Reference<css::drawing::XShape>& shape)
+{
+    const Reference<css::lang::XServiceInfo> kind(shape, UNO_QUERY);
+    return kind.is() && (kind->supportsService("com.sun.star.drawing.MediaShape") ||
+                         kind->supportsService("com.sun.star.presentation.MediaShape"));
+}
+
 // Takes a slide's sounds and videos off it before it is drawn: the office would ask its media
 // player for a frame of each (and wait ten seconds for one that never comes on a machine
 // without sound) where it draws the same placeholder from the deck and from the result. Only
@@ -223,10 +231,7 @@ void takeMediaOff(const Reference<css::lang::XComponent>& page)
         return;
     for (sal_Int32 i = shapes->getCount() - 1; i >= 0; --i) {
         const Reference<css::drawing::XShape> shape(shapes->getByIndex(i), UNO_QUERY);
-        const Reference<css::lang::XServiceInfo> kind(shape, UNO_QUERY);
-        if (shape.is() && kind.is() &&
-            (kind->supportsService("com.sun.star.drawing.MediaShape") ||
-             kind->supportsService("com.sun.star.presentation.MediaShape")))
+        if (isMedia(shape))
             shapes->remove(shape);
     }
 }
@@ -349,6 +354,23 @@ public:
             drawn = m_drawing->filter(descriptor);
         });
         return drawn;
+    }
+
+    bool slideHoldsMedia(int index) override
+    {
+        bool holds = false;
+        m_calls->run([&] {
+            const Reference<css::drawing::XDrawPagesSupplier> supplier(m_component, UNO_QUERY);
+            if (!supplier.is())
+                return;
+            const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
+            if (index < 0 || index >= pages->getCount())
+                return;
+            const Reference<css::drawing::XShapes> shapes(pages->getByIndex(index), UNO_QUERY);
+            for (sal_Int32 i = 0; shapes.is() && i < shapes->getCount() && !holds; ++i)
+                holds = isMedia(Reference<css::drawing::XShape>(shapes->getByIndex(i), UNO_QUERY));
+        });
+        return holds;
     }
 
     bool drawPicture(const QString& picture, const QString& file, int width) override

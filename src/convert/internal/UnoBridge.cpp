@@ -193,15 +193,19 @@ private:
 };
 
 // What the office's picture exports are told to write a PNG file this many pixels wide and high
-// (the graphic export filter names its type "MediaType", the graphic provider "MimeType").
+// (the graphic export filter names its type "MediaType", the graphic provider "MimeType"),
+// packed at zlib's quickest level: the pictures are read once and thrown away, and packing
+// them at the usual level took half the time of drawing a slide.
 css::uno::Sequence<css::beans::PropertyValue> pngExport(const QString& file, sal_Int32 width,
                                                         sal_Int32 height, const char* typeName)
 {
-    css::uno::Sequence<css::beans::PropertyValue> pixels(2);
+    css::uno::Sequence<css::beans::PropertyValue> pixels(3);
     pixels.getArray()[0].Name = "PixelWidth";
     pixels.getArray()[0].Value <<= width;
     pixels.getArray()[1].Name = "PixelHeight";
     pixels.getArray()[1].Value <<= height;
+    pixels.getArray()[2].Name = "Compression";
+    pixels.getArray()[2].Value <<= sal_Int32(1);
     css::uno::Sequence<css::beans::PropertyValue> described(3);
     described.getArray()[0].Name = "URL";
     described.getArray()[0].Value <<= toOUString(fileUrl(file));

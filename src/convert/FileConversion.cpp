@@ -457,7 +457,6 @@ private:
     {
         drawAsRead(deck, m_outcome.slides);
         drawOwnPicture(deck);
-        SlideDrawings& asStored = m_asStored;
         std::shared_ptr<OfficeDocument> stored;
         if (m_asRead.endedEarly.isEmpty()) {
             try {
@@ -466,10 +465,10 @@ private:
                 stored = openInOffice(m_office, m_staged->stagingPath(), m_stop, step, seconds);
                 if (!stored)
                     throw Failure(QStringLiteral("it gave no document"));
-                asStored = drawSlides(*stored, stored->slideCount(), m_drawings->path(),
-                                      QStringLiteral("stored"), lookDeadline(), m_stop);
+                m_asStored = drawSlides(*stored, stored->slideCount(), m_drawings->path(),
+                                        QStringLiteral("stored"), lookDeadline(), m_stop);
             } catch (const Failure& failure) {
-                asStored.endedEarly =
+                m_asStored.endedEarly =
                     QStringLiteral("the office could not open the stored result again: ") +
                     failure.description();
             }
@@ -489,7 +488,7 @@ private:
             }
             return std::nullopt;
         };
-        m_looks = tallowmere::compareLooks(m_asRead, asStored, drawAgain);
+        m_looks = tallowmere::compareLooks(m_asRead, m_asStored, drawAgain);
         m_outcome.slideSimilarity = m_looks.similarity;
         if (stored) {
             try {

@@ -75,11 +75,9 @@ QJsonObject fileReportLine(const QString& source, const QString& output, const F
     if (!outcome.slidesShown.isEmpty())
         line.insert(QStringLiteral("slides-shown"), shownSlidesJson(outcome.slidesShown));
     if (!outcome.sourcePicture.isEmpty())
-        line.insert(QStringLiteral("source-picture"),
-                    QString::fromLatin1(outcome.sourcePicture.toBase64()));
+        line.insert(QStringLiteral("source-picture"), reportPictureText(outcome.sourcePicture));
     if (!outcome.resultPicture.isEmpty())
-        line.insert(QStringLiteral("result-picture"),
-                    QString::fromLatin1(outcome.resultPicture.toBase64()));
+        line.insert(QStringLiteral("result-picture"), reportPictureText(outcome.resultPicture));
     if (outcome.resultReceipt) {
         QJsonObject content{{QStringLiteral("result"), receiptJson(*outcome.resultReceipt)}};
         if (outcome.sourceReceipt)

@@ -193,6 +193,12 @@ void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& font
     });
 }
 
+// Where a package keeps its picture of the first slide as a Windows metafile.
+bool isMetafileThumbnail(const QByteArray& name)
+{
+    return name == "docProps/thumbnail.wmf" || name == "docProps/thumbnail.emf";
+}
+
 DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
 {
     DeckSurvey look;
@@ -206,9 +212,12 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
     const QList<QByteArray> names = visitPackageMembers(
         descriptor, size,
         [](const QByteArray& name) {
-            return isRelationships(name) || setsText(name) || DeckReceiptReader::wants(name);
+            return isRelationships(name) || setsText(name) || DeckReceiptReader::wants(name) ||
+                   isMetafileThumbnail(name);
         },
         [&](const QByteArray& name, const QByteArray& content) {
+            if (isMetafileThumbnail(name) && content.size() <= MostThumbnail)
+                look.metafilePicture = content;
             if (isSlideRelationships(name))
                 links += linkedObjects(content, budget);
             if (isRelationships(name))
@@ -304,8 +313,11 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
         found.append(signatureRemoved());
     if (const std::optional<QByteArray> summary = file->stream(QStringLiteral("\x05"
                                                                               "SummaryInformation"),
-                                                               64 * 1024))
+                                                               MostThumbnail)) {
         look.codePage = summaryCodePage(*summary);
+        if (const std::optional<Thumbnail> picture = summaryThumbnail(*summary))
+            look.metafilePicture = picture->metafile;
+    }
     if (!has(QStringLiteral("PowerPoint Document")))
         return look;
     const std::optional<QByteArray> stream =
@@ -372,20 +384,11 @@ MigrationWarning uncheckedWarning(LookEnd why)
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget)
 {
     const QByteArray head = readBytesAt(descriptor, 0, 8, budget);
-    DeckSurvey look;
     if (head.startsWith(QByteArray(CompoundFileSignature, sizeof CompoundFileSignature - 1)))
-        look = compoundLook(descriptor, size, budget);
-    else if (head.startsWith("PK\x03\x04"))
-        look = packageLook(descriptor, size, budget);
-    else
-        return look;
-    // The deck's own picture is worth no unchecked warning: without it the page says it has none.
-    try {
-        if (const std::optional<Thumbnail> picture = deckThumbnail(descriptor, size, budget))
-            look.metafilePicture = picture->metafile;
-    } catch (const LookEnded&) {
-    }
-    return look;
+        return compoundLook(descriptor, size, budget);
+    if (head.startsWith("PK\x03\x04"))
+        return packageLook(descriptor, size, budget);
+    return {};
 }
 
 } // namespace tallowmere

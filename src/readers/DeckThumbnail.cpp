@@ -8,9 +8,6 @@ namespace tallowmere {
 
 namespace {
 
-// A thumbnail larger than this is no thumbnail (they are a few kilobytes).
-constexpr qint64 MostThumbnail = 4 << 20;
-
 // The picture's kind by its first bytes: only kinds every browser shows.
 std::optional<Thumbnail> browserPicture(QByteArray bytes)
 {

@@ -22,6 +22,9 @@ struct Thumbnail
     QByteArray metafile;
 };
 
+// A thumbnail larger than this is no thumbnail (they are a few kilobytes).
+inline constexpr qint64 MostThumbnail = 4 << 20;
+
 // The picture a deck or result carries: an Office Open XML package's docProps/thumbnail.jpeg
 // (or .png), an OpenDocument package's Thumbnails/thumbnail.png, or the device-independent
 // bitmap in a compound file's summary information (a PowerPoint 97 deck's). One a browser cannot

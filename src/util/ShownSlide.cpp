@@ -6,8 +6,8 @@ namespace tallowmere {
 
 namespace {
 
-// Far more than a slide drawn ShownSlideWidth wide takes.
-constexpr qsizetype LargestShownPicture = qsizetype(2) << 20;
+// Far more than a picture the program puts in a report line takes.
+constexpr qsizetype LargestReportPicture = qsizetype(2) << 20;
 
 bool isJpeg(const QByteArray& picture)
 {
@@ -19,7 +19,7 @@ bool isJpeg(const QByteArray& picture)
 QByteArray reportPicture(const QJsonValue& value)
 {
     const QString text = value.toString();
-    if (text.size() > LargestShownPicture * 4 / 3 + 4)
+    if (text.size() > LargestReportPicture * 4 / 3 + 4)
         return {};
     const auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -28,14 +28,18 @@ QByteArray reportPicture(const QJsonValue& value)
     return *decoded;
 }
 
+QString reportPictureText(const QByteArray& picture)
+{
+    return QString::fromLatin1(picture.toBase64());
+}
+
 QJsonArray shownSlidesJson(const QList<ShownSlide>& slides)
 {
     QJsonArray array;
     for (const ShownSlide& slide : slides)
-        array.append(QJsonObject{
-            {QStringLiteral("slide"), slide.slide},
-            {QStringLiteral("as-read"), QString::fromLatin1(slide.asRead.toBase64())},
-            {QStringLiteral("as-stored"), QString::fromLatin1(slide.asStored.toBase64())}});
+        array.append(QJsonObject{{QStringLiteral("slide"), slide.slide},
+                                 {QStringLiteral("as-read"), reportPictureText(slide.asRead)},
+                                 {QStringLiteral("as-stored"), reportPictureText(slide.asStored)}});
     return array;
 }
 

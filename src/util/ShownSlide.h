@@ -27,8 +27,9 @@ inline constexpr int MostSlidesShown = 12;
 // them with nothing beside the report.
 QJsonArray shownSlidesJson(const QList<ShownSlide>& slides);
 
-// A picture a report line carries in base64, as the program writes them: a JPEG or a PNG file
-// of a sensible size (a report may be anyone's); empty when it is not one.
+// A picture as a report line carries it (base64), and back: a JPEG or a PNG file of a sensible
+// size (a report may be anyone's); empty when it is not one.
+QString reportPictureText(const QByteArray& picture);
 QByteArray reportPicture(const QJsonValue& value);
 
 // The slides of a report line's array (a report may be anyone's): only entries with a slide

@@ -335,13 +335,9 @@ public:
     {
         bool drawn = false;
         m_calls->run([&] {
-            const Reference<css::drawing::XDrawPagesSupplier> supplier(m_component, UNO_QUERY);
-            if (!supplier.is())
+            const Reference<css::lang::XComponent> page = slideAt(index);
+            if (!page.is())
                 return;
-            const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
-            if (index < 0 || index >= pages->getCount())
-                return;
-            const Reference<css::lang::XComponent> page(pages->getByIndex(index), UNO_QUERY_THROW);
             const Reference<css::beans::XPropertySet> size(page, UNO_QUERY_THROW);
             sal_Int32 pageWidth = 0;
             sal_Int32 pageHeight = 0;
@@ -364,13 +360,7 @@ public:
     {
         bool holds = false;
         m_calls->run([&] {
-            const Reference<css::drawing::XDrawPagesSupplier> supplier(m_component, UNO_QUERY);
-            if (!supplier.is())
-                return;
-            const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
-            if (index < 0 || index >= pages->getCount())
-                return;
-            const Reference<css::drawing::XShapes> shapes(pages->getByIndex(index), UNO_QUERY);
+            const Reference<css::drawing::XShapes> shapes(slideAt(index), UNO_QUERY);
             for (sal_Int32 i = 0; shapes.is() && i < shapes->getCount() && !holds; ++i)
                 holds = isMedia(Reference<css::drawing::XShape>(shapes->getByIndex(i), UNO_QUERY));
         });
@@ -417,6 +407,19 @@ public:
     }
 
 private:
+    // The slide of this index (from 0; hidden slides count), or null where there is none. On
+    // the office's call thread.
+    Reference<css::lang::XComponent> slideAt(int index) const
+    {
+        const Reference<css::drawing::XDrawPagesSupplier> supplier(m_component, UNO_QUERY);
+        if (!supplier.is())
+            return {};
+        const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
+        if (index < 0 || index >= pages->getCount())
+            return {};
+        return Reference<css::lang::XComponent>(pages->getByIndex(index), UNO_QUERY_THROW);
+    }
+
     std::shared_ptr<OfficeCalls> m_calls;
     Reference<css::uno::XComponentContext> m_context;
     Reference<css::lang::XComponent> m_component;

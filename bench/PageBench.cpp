@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -43,24 +42,23 @@ int main(int argc, char** argv)
     for (int round = 0; round < Rounds; ++round)
         writeMigrationPage(readReportLines({report}), work.filePath(QStringLiteral("run.html")));
     const double pageSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9 / Rounds;
-    const ReportLines lines = readReportLines({report});
+    const RunRecord record = readReportLines({report});
     std::printf("run of %lld decks (reference: the batch run itself): %.2f s\n",
-                static_cast<long long>(lines.files.size()), runSeconds);
+                static_cast<long long>(record.files.size()), runSeconds);
     std::printf("its page from the report, pictures included: %.4f s = %.2f %% of the run\n",
                 pageSeconds, 100.0 * pageSeconds / runSeconds);
 
-    ReportLines big;
+    RunRecord big;
     for (int i = 0; i < 10000; ++i) {
-        QJsonObject line{
-            {QStringLiteral("source"),
-             QStringLiteral("/archive/2021/q%1/talks/deck number %2.pptx").arg(i % 4 + 1).arg(i)},
-            {QStringLiteral("output"), QStringLiteral("/out/deck number %1.odp").arg(i)},
-            {QStringLiteral("status"),
-             i % 20 == 0 ? QStringLiteral("failed") : QStringLiteral("converted")}};
+        FileRecord file;
+        file.source =
+            QStringLiteral("/archive/2021/q%1/talks/deck number %2.pptx").arg(i % 4 + 1).arg(i);
+        file.output = QStringLiteral("/out/deck number %1.odp").arg(i);
+        file.outcome.status =
+            i % 20 == 0 ? FileOutcome::Status::Failed : FileOutcome::Status::Converted;
         if (i % 20 == 0)
-            line.insert(QStringLiteral("error"),
-                        QStringLiteral("The presentation is password-protected."));
-        big.files.append(line);
+            file.outcome.error = QStringLiteral("The presentation is password-protected.");
+        big.files.append(file);
     }
     const QString bigPage = work.filePath(QStringLiteral("big.html"));
     clock.restart();

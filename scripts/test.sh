@@ -37,14 +37,14 @@ cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz -j"$(nproc)" --output-on-failure
 
 stage "The address and undefined-behaviour sanitizers"
-# The readers' and the engine's unit tests once more, built with the address and
-# undefined-behaviour sanitizers.
+# The readers', the run record's and the engine's unit tests once more, built with the address
+# and undefined-behaviour sanitizers.
 # Optimised a little and without debug information, it builds in half the time; the
 # sanitizers' reports still name the functions.
 cmake -S . -B build-sanitize -DTALLOWMERE_SANITIZE=ON -DTALLOWMERE_WERROR=ON \
     -DTALLOWMERE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1
-cmake --build build-sanitize -j"$(nproc)" --target readers_tests convert_tests
-ctest --test-dir build-sanitize -R '^(readers|convert)_tests$' --output-on-failure
+cmake --build build-sanitize -j"$(nproc)" --target readers_tests record_tests convert_tests
+ctest --test-dir build-sanitize -R '^(readers|record|convert)_tests$' --output-on-failure
 
 stage "The thread sanitizer"
 # The engine's run and the window's once more, built with the thread sanitizer (a program of

@@ -10,6 +10,7 @@
 #include "InterruptWatch.h"
 #include "LiveLine.h"
 #include "MigrationPage.h"
+#include "OfficeLocator.h"
 #include "OfficePool.h"
 #include "ResultNames.h"
 #include "RunDriver.h"
@@ -182,7 +183,7 @@ BatchRun::BatchRun(const BatchRequest& request, const BatchOptions& options, Say
             toStandardError(QStringLiteral("tallowmere: ended at once by a second signal"));
             std::_Exit(128 + signal);
         });
-    m_facts = RunFacts::ofThisProgram(request.commandLine);
+    m_facts = runFactsOfThisProgram(request.commandLine);
     m_settings.preview = request.preview;
     m_settings.checkLook = request.checkLook;
     m_settings.skipUpToDate = !request.force;
@@ -296,7 +297,7 @@ int BatchRun::dryRun()
         if (planned.decision == FilePlan::Decision::Fail) {
             m_say(QStringLiteral("would fail: ") + printable(job.source) + QStringLiteral(": ") +
                   planned.reason);
-            m_report->addPlannedFailure(job.source, job.output, planned.reason);
+            m_report->addPlanned(job.source, job.output, planned);
             ++plan.failing;
             continue;
         }
@@ -304,7 +305,7 @@ int BatchRun::dryRun()
         m_say(upToDate ? QStringLiteral("up to date: ") + printable(job.output)
                        : QStringLiteral("convert: ") + printable(job.source) +
                              QStringLiteral(" -> ") + printable(job.output));
-        m_report->addPlanned(job.source, job.output, upToDate);
+        m_report->addPlanned(job.source, job.output, planned);
         ++(upToDate ? plan.upToDate : plan.toConvert);
     }
     if (const int signal = m_interrupts->signal(); signal != 0) {
@@ -361,9 +362,9 @@ void BatchRun::convert()
     handlers.output = [this](std::size_t index) { return m_jobs[index].output; };
     if (live)
         handlers.started = [&](std::size_t) { live->show(run->progress()); };
-    handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
-        const BatchJob& job = m_jobs[index];
-        m_report->addFile(job.source, job.output, outcome, m_settings.lossesIn(outcome));
+    handlers.ended = [&](std::size_t, const FileRecord& file) {
+        const FileOutcome& outcome = file.outcome;
+        m_report->add(file);
         const RunProgress progress = run->progress();
         if (live)
             live->show(progress);
@@ -374,18 +375,18 @@ void BatchRun::convert()
         switch (outcome.status) {
         case FileOutcome::Status::Converted:
             if (!live)
-                lines.append(number + printable(job.source) + QStringLiteral(" -> ") +
-                             printable(job.output));
+                lines.append(number + printable(file.source) + QStringLiteral(" -> ") +
+                             printable(file.output));
             for (const MigrationWarning& warning : outcome.warnings)
-                lines.append(QStringLiteral("warning: ") + printable(job.source) +
+                lines.append(QStringLiteral("warning: ") + printable(file.source) +
                              QStringLiteral(": ") + warning.text);
             break;
         case FileOutcome::Status::UpToDate:
             if (!live)
-                lines.append(number + QStringLiteral("up to date: ") + printable(job.output));
+                lines.append(number + QStringLiteral("up to date: ") + printable(file.output));
             break;
         default:
-            lines.append(number + QStringLiteral("failed: ") + printable(job.source) +
+            lines.append(number + QStringLiteral("failed: ") + printable(file.source) +
                          QStringLiteral(": ") + outcome.error);
             break;
         }
@@ -423,7 +424,7 @@ bool BatchRun::writePage()
     if (m_request.pageFile.isEmpty())
         return true;
     try {
-        writeMigrationPage(reportLinesOf(m_report->lines()), m_request.pageFile);
+        writeMigrationPage(m_report->record(), m_request.pageFile);
         return true;
     } catch (const Failure& failure) {
         m_say(QStringLiteral("tallowmere: ") + failure.description());
@@ -448,10 +449,10 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
         // The page of reports written before: nothing is converted.
         try {
             checkPagePlace(request.pageFile);
-            const ReportLines lines = readReportLines(request.fromReports);
-            for (const QString& leftOut : lines.leftOut)
+            const RunRecord record = readReportLines(request.fromReports);
+            for (const QString& leftOut : record.leftOut)
                 say(terminalText(QStringLiteral("tallowmere: left out: ") + leftOut));
-            writeMigrationPage(lines, request.pageFile);
+            writeMigrationPage(record, request.pageFile);
             return ExitConverted;
         } catch (const Failure& failure) {
             say(QStringLiteral("tallowmere: ") + failure.description());

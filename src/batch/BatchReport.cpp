@@ -46,8 +46,8 @@ void BatchReport::setRivalForTests(std::function<void()> placed)
     rival() = std::move(placed);
 }
 
-BatchReport::BatchReport(const QString& path, const IsSource& isSource, bool keepLines)
-    : m_path(path), m_keepLines(keepLines)
+BatchReport::BatchReport(const QString& path, const IsSource& isSource, bool keepRecord)
+    : m_path(path), m_keepRecord(keepRecord)
 {
     if (path.isEmpty())
         return;
@@ -94,8 +94,6 @@ BatchReport::BatchReport(const QString& path, const IsSource& isSource, bool kee
 
 void BatchReport::write(const QJsonObject& object)
 {
-    if (m_keepLines)
-        m_lines.append(object);
     if (!m_file.isOpen() || !m_writeError.isEmpty())
         return;
     const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -105,59 +103,68 @@ void BatchReport::write(const QJsonObject& object)
                        QStringLiteral(" (") + m_file.errorString() + QLatin1Char(')');
 }
 
-void BatchReport::addFile(const QString& source, const QString& output, const FileOutcome& outcome,
-                          const QStringList& losses)
+void BatchReport::add(const FileRecord& file)
 {
-    write(fileReportLine(source, output, outcome, losses));
+    write(fileReportLine(file));
+    if (m_keepRecord)
+        m_record.files.append(file);
 }
 
 void BatchReport::addSkipped(const QString& source, const QString& reason,
                              const QByteArray& nameBytes)
 {
-    QJsonObject line{{QStringLiteral("source"), source},
-                     {QStringLiteral("output"), QString()},
-                     {QStringLiteral("status"), QStringLiteral("skipped")},
-                     {QStringLiteral("reason"), reason}};
+    FileRecord skipped;
+    skipped.listing = FileRecord::Listing::Skipped;
+    skipped.source = source;
+    skipped.reason = reason;
     if (!nameBytes.isEmpty())
-        line.insert(QStringLiteral("source-bytes"), escapedBytes(nameBytes));
-    write(line);
+        skipped.sourceBytes = escapedBytes(nameBytes);
+    add(skipped);
 }
 
 void BatchReport::addSummary(const BatchTally& tally, const RunFacts& facts)
 {
-    QJsonObject line = summaryReportLine(tally, tally.seconds, facts);
+    const RunSummary summary{tally, tally.seconds, facts, QDateTime::currentDateTime()};
+    QJsonObject line = summaryReportLine(summary);
     line.insert(QStringLiteral("with-losses"), tally.withLosses);
     line.insert(QStringLiteral("skipped"), tally.skipped);
     write(line);
+    if (m_keepRecord)
+        m_record.summaries.append(summary);
 }
 
-void BatchReport::addPlanned(const QString& source, const QString& output, bool upToDate)
+void BatchReport::addPlanned(const QString& source, const QString& output, const FilePlan& plan)
 {
-    write({{QStringLiteral("source"), source},
-           {QStringLiteral("output"), output},
-           {QStringLiteral("status"),
-            upToDate ? QStringLiteral("up-to-date") : QStringLiteral("to-convert")},
-           {QStringLiteral("dry-run"), true}});
-}
-
-void BatchReport::addPlannedFailure(const QString& source, const QString& output,
-                                    const QString& error)
-{
-    write({{QStringLiteral("source"), source},
-           {QStringLiteral("output"), output},
-           {QStringLiteral("status"), QStringLiteral("failed")},
-           {QStringLiteral("error"), error},
-           {QStringLiteral("dry-run"), true}});
+    FileRecord planned;
+    planned.listing = FileRecord::Listing::Planned;
+    planned.source = source;
+    planned.output = output;
+    switch (plan.decision) {
+    case FilePlan::Decision::Convert:
+        planned.outcome.status = FileOutcome::Status::Converted;
+        break;
+    case FilePlan::Decision::UpToDate:
+        planned.outcome.status = FileOutcome::Status::UpToDate;
+        break;
+    case FilePlan::Decision::Fail:
+        planned.outcome.status = FileOutcome::Status::Failed;
+        planned.outcome.error = plan.reason;
+        break;
+    }
+    add(planned);
 }
 
 void BatchReport::addPlanSummary(const BatchPlanTally& plan)
 {
-    write({{QStringLiteral("summary"), true},
-           {QStringLiteral("dry-run"), true},
-           {QStringLiteral("to-convert"), plan.toConvert},
-           {QStringLiteral("up-to-date"), plan.upToDate},
-           {QStringLiteral("failed"), plan.failing},
-           {QStringLiteral("skipped"), plan.skipped}});
+    const QJsonObject line{{QStringLiteral("summary"), true},
+                           {QStringLiteral("dry-run"), true},
+                           {QStringLiteral("to-convert"), plan.toConvert},
+                           {QStringLiteral("up-to-date"), plan.upToDate},
+                           {QStringLiteral("failed"), plan.failing},
+                           {QStringLiteral("skipped"), plan.skipped}};
+    write(line);
+    if (m_keepRecord)
+        m_record.summaries.append(runSummaryOf(line));
 }
 
 } // namespace tallowmere

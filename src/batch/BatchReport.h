@@ -1,11 +1,9 @@
 #pragma once
 
-#include "ReportLine.h"
-#include "RunTally.h"
+#include "FileConversion.h"
+#include "RunRecord.h"
 
 #include <QFile>
-#include <QJsonObject>
-#include <QList>
 #include <QString>
 #include <functional>
 #include <sys/types.h>
@@ -32,14 +30,12 @@ struct BatchPlanTally
     int skipped = 0;
 };
 
-// The machine-readable report of a batch: one JSON object a line for every source, written and
-// flushed as the source ends (a killed run keeps what it finished), and a summary object last:
-//   {"source":…,"output":…,"status":"converted"|"up-to-date"|"failed","error":…,"seconds":…,"slides":…,
-//    "warnings":[{"kind":…,"text":…},…],   (warnings only when there are any)
-//    "losses":[kind,…]}                     (the kinds strict mode took for losses, if any)
+// The machine-readable report of a batch: the JSON line of every source (see fileReportLine),
+// written and flushed as the source ends (a killed run keeps what it finished), and a summary
+// object last:
 //   {"summary":true,"converted":…,"with-warnings":…,"with-losses":…,"up-to-date":…,"failed":…,
-//    "not-done":…,"seconds":…,"command":…,"program":…,"office":…,"finished":…}
-// The lines can also be kept, for the migration page drawn from them when the run ends.
+//    "not-done":…,"skipped":…,"seconds":…,"command":…,"program":…,"office":…,"finished":…}
+// The record can also be kept, for the migration page drawn from it when the run ends.
 class BatchReport
 {
 public:
@@ -49,37 +45,34 @@ public:
     // No path: nothing is written; "-": standard output. An existing regular file is written
     // over only when it is empty or a report of ours; never when it is a source. Throws Failure
     // (a usage error) otherwise, or when the file cannot be opened.
-    BatchReport(const QString& path, const IsSource& isSource, bool keepLines = false);
+    BatchReport(const QString& path, const IsSource& isSource, bool keepRecord = false);
 
     // A rival's move between the look at an existing file and its emptying, for tests that
     // show a swap there changes nothing; the program sets none.
     static void setRivalForTests(std::function<void()> rival);
 
-    void addFile(const QString& source, const QString& output, const FileOutcome& outcome,
-                 const QStringList& losses = {});
+    void add(const FileRecord& file);
     // A name given or found that is no source (left out by the folder walk, say), and why.
     // With the name's bytes (see nameBytes) where it arrived with stand-ins for some of them.
     void addSkipped(const QString& source, const QString& reason, const QByteArray& nameBytes = {});
     void addSummary(const BatchTally& tally, const RunFacts& facts = {});
-    // A dry run's plan: what would happen to the source ("to-convert" or "up-to-date"), and
-    // its totals.
-    void addPlanned(const QString& source, const QString& output, bool upToDate);
-    void addPlannedFailure(const QString& source, const QString& output, const QString& error);
+    // A dry run's plan of the source, and its totals.
+    void addPlanned(const QString& source, const QString& output, const FilePlan& plan);
     void addPlanSummary(const BatchPlanTally& plan);
 
     // Why the report could not be written (a full disk, an I/O error, a closed pipe), empty
     // while every line was written.
     const QString& writeError() const { return m_writeError; }
-    // Every line so far, when kept.
-    const QList<QJsonObject>& lines() const { return m_lines; }
+    // The run's record so far, when kept.
+    const RunRecord& record() const { return m_record; }
 
 private:
     void write(const class QJsonObject& object);
     QFile m_file;
     QString m_path;
     QString m_writeError;
-    bool m_keepLines;
-    QList<QJsonObject> m_lines;
+    bool m_keepRecord;
+    RunRecord m_record;
 };
 
 } // namespace tallowmere

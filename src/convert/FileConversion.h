@@ -1,11 +1,9 @@
 #pragma once
 
-#include "ContentReceipt.h"
 #include "EngineDefaults.h"
-#include "MigrationWarning.h"
+#include "FileOutcome.h"
 #include "OfficeSuite.h"
 #include "ReadBudget.h"
-#include "ShownSlide.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,12 +11,6 @@
 #include <stop_token>
 
 namespace tallowmere {
-
-// The steps of one file, in the order they are taken: naming where its result goes, then the
-// office's.
-enum class ConversionStep { Output, ServiceManager, Desktop, Load, Store, Close };
-
-struct FileOutcome;
 
 struct ConversionSettings
 {
@@ -44,52 +36,6 @@ struct ConversionSettings
 
     // The distinct kinds of the outcome's warnings that are losses, in the order first met.
     QStringList lossesIn(const FileOutcome& outcome) const;
-};
-
-struct FileOutcome
-{
-    // NotStarted: a stop came before the file was begun; Stopped: a stop ended it half-way
-    // (nothing of it is left). Both are "not done".
-    enum class Status { NotStarted, Converted, UpToDate, Failed, Stopped };
-    Status status = Status::NotStarted;
-    // The first step that failed and why, in the user's words (when Failed).
-    ConversionStep failedStep = ConversionStep::Load;
-    QString error;
-    // A close that failed after the result was complete: the result stands, this says why the
-    // document could not be closed.
-    QString closeError;
-    int slides = 0;
-    double seconds = 0;
-    // Of those, the office's load and store calls (the rest is the office's start, the checks,
-    // the other calls and the result's validation and rename).
-    double loadSeconds = 0;
-    double storeSeconds = 0;
-    // How many times the office was given the file: a second time after a crash or a hang.
-    int attempts = 1;
-    // What the result does not keep as the deck had it (when Converted).
-    QList<MigrationWarning> warnings;
-    // What the deck's slides hold and what its result's hold, counted by the same rules (when
-    // Converted with warnings looked for; the deck's only for Office Open XML decks).
-    std::optional<ContentReceipt> sourceReceipt;
-    std::optional<ContentReceipt> resultReceipt;
-    // How alike each slide looks as stored and as read (1 the same), in order, when the looks
-    // were compared (ConversionSettings::checkLook).
-    QList<double> slideSimilarity;
-    // The slides the warnings name, drawn as read and as stored, for a person to compare (when
-    // the looks were compared).
-    QList<ShownSlide> slidesShown;
-    // The deck's own picture of its first slide (PNG), drawn by the office where the deck keeps
-    // it as a Windows metafile, which no browser shows (when the looks were compared).
-    QByteArray sourcePicture;
-    // The result's first slide as stored (JPEG, as wide as a preview), where the result carries
-    // no preview image of its own (--no-preview) and the looks were compared: so that the page
-    // shows a picture of every result.
-    QByteArray resultPicture;
-    // Why the office failed, when it crashed, hung or grew too large.
-    std::optional<OfficeFailure::Cause> officeCause;
-
-    bool failed() const { return status == Status::Failed; }
-    bool notDone() const { return status == Status::NotStarted || status == Status::Stopped; }
 };
 
 // One file to convert and where its result goes.

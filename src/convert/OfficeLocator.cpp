@@ -1,5 +1,6 @@
 #include "OfficeLocator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,12 @@ QString officeProduct(const QString& soffice)
             return line.section(QLatin1Char('='), 1).trimmed();
     }
     return {};
+}
+
+RunFacts runFactsOfThisProgram(const QString& command)
+{
+    return {command, QStringLiteral("tallowmere ") + QCoreApplication::applicationVersion(),
+            officeProduct(OfficeLocator().find())};
 }
 
 } // namespace tallowmere

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunRecord.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,5 +26,9 @@ private:
 // The office's name and version ("LibreOffice 7.4") as its bootstrap settings beside the start
 // program say it; empty when they do not.
 QString officeProduct(const QString& soffice);
+
+// The facts of a run started by this command, with this program's version and the office it
+// finds.
+RunFacts runFactsOfThisProgram(const QString& command);
 
 } // namespace tallowmere

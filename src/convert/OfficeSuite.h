@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failure.h"
+#include "FileOutcome.h"
 
 #include <QList>
 #include <QString>
@@ -110,7 +111,7 @@ public:
 class OfficeFailure : public Failure
 {
 public:
-    enum class Cause { TimedOut, OverMemory, Stopped };
+    using Cause = OfficeCause;
     OfficeFailure(Cause cause, const QString& description) : Failure(description), m_cause(cause) {}
     Cause cause() const { return m_cause; }
 

@@ -13,7 +13,7 @@ RunDriver::RunDriver(OfficePool& pool, std::vector<Source> sources, Handlers han
                      ConversionSettings settings, Order order, std::stop_token stop)
     : m_pool(pool), m_sources(std::move(sources)), m_handlers(std::move(handlers)),
       m_settings(settings), m_sameAs(m_sources.size()), m_outputs(m_sources.size()),
-      m_ended(m_sources.size(), false)
+      m_records(m_sources.size())
 {
     QHash<QString, std::size_t> first;
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
@@ -120,14 +120,28 @@ void RunDriver::endWithCopies(std::size_t index, const FileOutcome& outcome)
 
 void RunDriver::end(std::size_t index, const FileOutcome& outcome)
 {
-    if (m_ended[index])
+    if (m_records[index])
         return;
-    m_ended[index] = true;
-    m_tally.count(outcome, m_settings);
+    // A copy's result is its first's, which has ended before it.
+    const std::optional<std::size_t> first = m_sameAs[index];
+    FileRecord& file = m_records[index].emplace(
+        FileRecord{FileRecord::Listing::Ended, m_sources[index].path,
+                   first ? m_records[*first]->output : m_outputs[index], outcome,
+                   m_settings.lossesIn(outcome), QString(), QString()});
+    m_tally.count(outcome, !file.losses.isEmpty());
     if (outcome.status != FileOutcome::Status::Converted)
         m_outputs[index].clear(); // nothing written there
     if (m_handlers.ended)
-        m_handlers.ended(index, outcome);
+        m_handlers.ended(index, file);
+}
+
+RunRecord RunDriver::record() const
+{
+    RunRecord record;
+    for (const std::optional<FileRecord>& file : m_records)
+        if (file)
+            record.files.append(*file);
+    return record;
 }
 
 void RunDriver::handOut()

@@ -2,6 +2,7 @@
 
 #include "FileConversion.h"
 #include "RunProgress.h"
+#include "RunRecord.h"
 
 #include <QHash>
 #include <QString>
@@ -60,8 +61,8 @@ public:
         std::function<QString(std::size_t index)> output;
         // The source has been handed to an office.
         std::function<void(std::size_t index)> started;
-        // A source has ended, with its outcome: once per source.
-        std::function<void(std::size_t index, const FileOutcome& outcome)> ended;
+        // A source has ended, with its record: once per source.
+        std::function<void(std::size_t index, const FileRecord& file)> ended;
         // Called from an office's thread when takeInAndHandOut() has something to do, with no lock
         // of the driver's held; the driver stays alive until it returns. It may only make the
         // driving thread call takeInAndHandOut() later (post a call, signal a condition): it must
@@ -95,11 +96,18 @@ public:
     }
     std::size_t size() const { return m_sources.size(); }
     // Where the source's result goes, once it is handed out (a source listed twice: where the
-    // first's goes).
+    // first's goes); once it has ended, only where a result was written.
     const QString& output(std::size_t index) const
     {
         return m_outputs[m_sameAs[index].value_or(index)];
     }
+    // What became of the source, once it has ended: the run's record of it (none before).
+    const FileRecord* file(std::size_t index) const
+    {
+        return m_records[index] ? &*m_records[index] : nullptr;
+    }
+    // The record of the sources that have ended, in the order they were listed.
+    RunRecord record() const;
 
 private:
     struct Arrived
@@ -122,7 +130,8 @@ private:
     std::vector<std::optional<std::size_t>> m_sameAs;
     QHash<std::size_t, std::vector<std::size_t>> m_copiesOf; // the other way round
     std::vector<QString> m_outputs;
-    std::vector<bool> m_ended;
+    // What became of each source, once it has ended: the record the front ends render.
+    std::vector<std::optional<FileRecord>> m_records;
     std::size_t m_next = 0; // in m_order
     std::vector<std::size_t> m_inProgress;
     std::set<QString> m_outputsInProgress;

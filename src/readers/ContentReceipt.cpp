@@ -58,9 +58,22 @@ QJsonObject slideJson(const SlideReceipt& slide, bool withZeros)
     for (const Count& count : Counts)
         if (withZeros || slide.*count.field != 0)
             object.insert(QLatin1String(count.key), slide.*count.field);
-    if (withZeros || !slide.lines.isEmpty())
-        object.insert(QStringLiteral("text-lines"), slide.lines.size());
+    const qsizetype lines = slide.lines.size() + slide.linesOnlyCounted;
+    if (withZeros || lines != 0)
+        object.insert(QStringLiteral("text-lines"), lines);
     return object;
+}
+
+// What a receipt read back from a report may hold: a report may be anyone's, and its totals
+// are summed in an int.
+constexpr int MostSlidesReadBack = 10000;
+constexpr int MostCountReadBack = 100000;
+
+// A count of a report's slide: a whole number from 0 to the most read back, else 0.
+int countIn(const QJsonObject& slide, const char* key)
+{
+    const double count = slide.value(QLatin1String(key)).toDouble();
+    return count >= 0 && count <= MostCountReadBack ? static_cast<int>(count) : 0;
 }
 
 // "slide 3", "slides 6, 7".
@@ -165,20 +178,42 @@ MigrationWarning warning(const char* kind, const QString& text, const QList<int>
 
 } // namespace
 
-QJsonObject receiptJson(const ContentReceipt& receipt)
+SlideReceipt receiptTotals(const ContentReceipt& receipt)
 {
     SlideReceipt total;
-    QJsonArray slides;
     for (const SlideReceipt& slide : receipt.slides) {
         for (const Count& count : Counts)
             total.*count.field += slide.*count.field;
-        total.lines += slide.lines;
-        slides.append(slideJson(slide, false));
+        total.linesOnlyCounted += int(slide.lines.size()) + slide.linesOnlyCounted;
     }
-    QJsonObject object = slideJson(total, true);
+    return total;
+}
+
+QJsonObject receiptJson(const ContentReceipt& receipt)
+{
+    QJsonArray slides;
+    for (const SlideReceipt& slide : receipt.slides)
+        slides.append(slideJson(slide, false));
+    QJsonObject object = slideJson(receiptTotals(receipt), true);
     object.insert(QStringLiteral("slides"), receipt.slides.size());
     object.insert(QStringLiteral("per-slide"), slides);
     return object;
+}
+
+ContentReceipt receiptFromJson(const QJsonObject& object)
+{
+    ContentReceipt receipt;
+    for (const QJsonValue& value : object.value(QStringLiteral("per-slide")).toArray()) {
+        if (receipt.slides.size() == MostSlidesReadBack)
+            break;
+        const QJsonObject slideObject = value.toObject();
+        SlideReceipt slide;
+        for (const Count& count : Counts)
+            slide.*count.field = countIn(slideObject, count.key);
+        slide.linesOnlyCounted = countIn(slideObject, "text-lines");
+        receipt.slides.append(slide);
+    }
+    return receipt;
 }
 
 QList<MigrationWarning> receiptLosses(const ContentReceipt& source, const ContentReceipt& result)

@@ -29,6 +29,9 @@ struct SlideReceipt
     // The slide's paragraphs that hold text (in shapes, tables and SmartArt), each with its
     // white space folded to single spaces. Field values (slide numbers, dates) are left out.
     QStringList lines;
+    // Lines a report counted on the slide without carrying their text (a receipt read back from
+    // a report line); a look at a file keeps each line in lines and leaves this 0.
+    int linesOnlyCounted = 0;
 
     // A group at the top of a deck's slide, or a SmartArt diagram, and the text it holds: what
     // the result lost as a whole is said as such. Counted in sources only.
@@ -76,8 +79,13 @@ QString formulaText(const QString& text);
 // it makes a look read.
 void keepLines(ReadBudget& budget, const QStringList& lines, int copies = 1);
 
+// The counts of every slide added up, the lines counted only.
+SlideReceipt receiptTotals(const ContentReceipt& receipt);
 // The receipt in a report line: totals, then each slide's non-zero counts.
 QJsonObject receiptJson(const ContentReceipt& receipt);
+// A report line's receipt read back: each slide's counts, its lines counted only (a report may
+// be anyone's: a count that is no count reads as none).
+ContentReceipt receiptFromJson(const QJsonObject& object);
 
 // What the result lost by the receipts, as warnings with their slides: slides, groups and
 // diagrams missing ("content-missing"), text missing ("text-missing"), charts and objects that

@@ -5,12 +5,12 @@
 #include "Html.h"
 #include "PageAssets.h"
 #include "ReadBudget.h"
+#include "ReportLine.h"
 #include "ShownSlide.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QSaveFile>
@@ -36,11 +36,10 @@ QString relativeLink(const QDir& pageFolder, const QString& path)
 
 // The outcome of a row: its report status, or "converted-with-losses" where strict mode marked
 // its warnings.
-QString rowStatus(const QJsonObject& line)
+QString rowStatus(const FileRecord& file)
 {
-    const QString status = line.value(QStringLiteral("status")).toString();
-    if (status == QLatin1String("converted") &&
-        !line.value(QStringLiteral("losses")).toArray().isEmpty())
+    const QString status = file.status();
+    if (status == QLatin1String("converted") && !file.losses.isEmpty())
         return QStringLiteral("converted-with-losses");
     return status;
 }
@@ -74,47 +73,51 @@ QString outcomeText(const QString& status, bool warned)
 }
 
 // A warning's text with its slides, unless the text names them already.
-QString withSlides(const QString& text, const QJsonArray& slides)
+QString withSlides(const QString& text, const QList<int>& slides)
 {
     if (slides.isEmpty() || text.contains(QLatin1String("slide"), Qt::CaseInsensitive))
         return text;
     QStringList numbers;
-    for (const QJsonValue& slide : slides)
-        numbers.append(QString::number(slide.toInt()));
+    for (const int slide : slides)
+        numbers.append(QString::number(slide));
     return text + (slides.size() == 1 ? QStringLiteral(" (slide ") : QStringLiteral(" (slides ")) +
            numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 // What the source held against what the result holds, a line for each count.
-Html receiptTable(const QJsonObject& content)
+Html receiptTable(const FileOutcome& outcome)
 {
-    const QJsonObject source = content.value(QStringLiteral("source")).toObject();
-    const QJsonObject result = content.value(QStringLiteral("result")).toObject();
-    if (result.isEmpty())
+    if (!outcome.resultReceipt)
         return {};
-    // The report's keys, and what the table calls them.
-    static const std::pair<const char*, const char*> counts[] = {
-        {"slides", "slides"}, {"shapes", "shapes"},           {"pictures", "pictures"},
-        {"charts", "charts"}, {"tables", "tables"},           {"objects", "objects"},
-        {"media", "media"},   {"text-lines", "lines of text"}};
+    // Each count as the table calls it: the slides, then the counts on them.
+    const auto counts = [](const ContentReceipt& receipt) {
+        const SlideReceipt total = receiptTotals(receipt);
+        return QList<qint64>{receipt.slides.size(), total.shapes,          total.pictures,
+                             total.charts,          total.tables,          total.objects,
+                             total.media,           total.linesOnlyCounted};
+    };
+    static const char* const labels[] = {"slides", "shapes",  "pictures", "charts",
+                                         "tables", "objects", "media",    "lines of text"};
+    const QList<qint64> had = outcome.sourceReceipt ? counts(*outcome.sourceReceipt)
+                                                    : QList<qint64>(std::size(labels), -1);
+    const QList<qint64> has = counts(*outcome.resultReceipt);
     Html rows =
         Html::element("tr", Html::element("th") + Html::element("th", QStringLiteral("source")) +
                                 Html::element("th", QStringLiteral("result")));
-    for (const auto& [count, label] : counts) {
-        const QString key = QString::fromLatin1(count);
-        const int had = source.value(key).toInt(-1);
-        const int has = result.value(key).toInt(0);
-        if (had <= 0 && has == 0)
+    for (qsizetype count = 0; count < has.size(); ++count) {
+        const QString label = QString::fromLatin1(labels[count]);
+        if (had[count] <= 0 && has[count] == 0)
             continue;
         // A count that differs is marked; whether it is a loss the warnings say (a picture used
         // as a fill is no shape of its own in the result, say).
-        const bool differs = had >= 0 && had != has;
+        const bool differs = had[count] >= 0 && had[count] != has[count];
         rows += Html::element(
             "tr",
             differs ? Html::Attributes{{"class", QStringLiteral("differs")}} : Html::Attributes{},
-            Html::element("td", QString::fromLatin1(label)) +
-                Html::element("td", had < 0 ? QStringLiteral("?") : QString::number(had)) +
-                Html::element("td", QString::number(has)));
+            Html::element("td", label) +
+                Html::element("td",
+                              had[count] < 0 ? QStringLiteral("?") : QString::number(had[count])) +
+                Html::element("td", QString::number(has[count])));
     }
     return Html::element("table", {{"class", QStringLiteral("receipt")}}, rows);
 }
@@ -130,19 +133,18 @@ QString writePicture(const QString& folder, const QString& file, const QByteArra
            QLatin1Char('/') + file;
 }
 
-// The slides the line shows side by side, as read and as stored (the part that changed framed),
-// each picture a link to itself at full size; nothing when it shows none.
-Html shownSlides(const QJsonObject& line, const QString& folder, const QString& name)
+// The slides the record shows side by side, as read and as stored (the part that changed
+// framed), each picture a link to itself at full size; nothing when it shows none.
+Html shownSlides(const FileOutcome& outcome, const QString& folder, const QString& name)
 {
-    const QList<ShownSlide> slides =
-        shownSlidesFrom(line.value(QStringLiteral("slides-shown")).toArray());
+    const QList<ShownSlide>& slides = outcome.slidesShown;
     if (slides.isEmpty())
         return {};
     // A deck may name more slides than are shown: the page says how many.
     QSet<int> named;
-    for (const QJsonValue& warning : line.value(QStringLiteral("warnings")).toArray())
-        for (const QJsonValue& slide : warning.toObject().value(QStringLiteral("slides")).toArray())
-            named.insert(slide.toInt());
+    for (const MigrationWarning& warning : outcome.warnings)
+        for (const int slide : warning.slides)
+            named.insert(slide);
     const QString summary =
         (slides.size() == 1
              ? QStringLiteral("Slide %1 as read and as stored").arg(slides.first().slide)
@@ -258,36 +260,36 @@ void checkPagePath(const QString& pagePath)
 }
 
 // The report lines that were left out, named, where there are any.
-Html leftOutList(const ReportLines& lines)
+Html leftOutList(const RunRecord& record)
 {
-    if (lines.leftOut.isEmpty())
+    if (record.leftOut.isEmpty())
         return {};
     Html items;
-    for (const QString& line : lines.leftOut)
+    for (const QString& line : record.leftOut)
         items += Html::element("li", line);
     return Html::element("div", {{"class", QStringLiteral("left-out")}},
                          Html::element("p", QStringLiteral("Report lines left out:")) +
                              Html::element("ul", items));
 }
 
-Html factsList(const ReportLines& lines)
+Html factsList(const RunRecord& record)
 {
     QStringList commands;
     QStringList programs;
     QStringList offices;
-    QString finished;
+    QDateTime finished;
     double seconds = 0;
-    for (const QJsonObject& summary : lines.summaries) {
-        const auto note = [&](QStringList& list, const char* key) {
-            const QString value = summary.value(QLatin1String(key)).toString();
+    for (const RunSummary& summary : record.summaries) {
+        const auto note = [&](QStringList& list, const QString& value) {
             if (!value.isEmpty() && !list.contains(value))
                 list.append(value);
         };
-        note(commands, "command");
-        note(programs, "program");
-        note(offices, "office");
-        seconds += summary.value(QStringLiteral("seconds")).toDouble();
-        finished = std::max(finished, summary.value(QStringLiteral("finished")).toString());
+        note(commands, summary.facts.command);
+        note(programs, summary.facts.program);
+        note(offices, summary.facts.office);
+        seconds += summary.seconds;
+        if (summary.finished.isValid() && (!finished.isValid() || summary.finished > finished))
+            finished = summary.finished;
     }
     // One value a line.
     const auto item = [](const QString& term, const QStringList& values) {
@@ -300,8 +302,8 @@ Html factsList(const ReportLines& lines)
     };
     return Html::element(
         "dl", {{"class", QStringLiteral("facts")}},
-        item(QStringLiteral("When"),
-             {finished.isEmpty() ? QDateTime::currentDateTime().toString(Qt::ISODate) : finished}) +
+        item(QStringLiteral("When"), {(finished.isValid() ? finished : QDateTime::currentDateTime())
+                                          .toString(Qt::ISODate)}) +
             item(QStringLiteral("Time"), {QStringLiteral("%1 s").arg(seconds, 0, 'f', 1)}) +
             item(QStringLiteral("Command"), commands) + item(QStringLiteral("Program"), programs) +
             item(QStringLiteral("Office"), offices));
@@ -327,34 +329,29 @@ struct PageCounts
 };
 
 // What happened to a source: the reason of a failure or a skip, then its warnings.
-Html whatHappened(const QJsonObject& line, QStringList& kinds)
+Html whatHappened(const FileRecord& file, QStringList& kinds)
 {
     Html what;
-    const QString error = line.value(QStringLiteral("error")).toString() +
-                          line.value(QStringLiteral("reason")).toString();
+    const QString error = file.outcome.error + file.reason;
     if (!error.isEmpty())
         what += Html::element("p", error);
-    const QJsonArray warnings = line.value(QStringLiteral("warnings")).toArray();
-    if (warnings.isEmpty())
+    if (file.outcome.warnings.isEmpty())
         return what;
     Html items;
-    for (const QJsonValue& value : warnings) {
-        const QJsonObject warning = value.toObject();
-        const QString kind = warning.value(QStringLiteral("kind")).toString();
-        if (!kinds.contains(kind))
-            kinds.append(kind);
-        items += Html::element("li", withSlides(warning.value(QStringLiteral("text")).toString(),
-                                                warning.value(QStringLiteral("slides")).toArray()));
+    for (const MigrationWarning& warning : file.outcome.warnings) {
+        if (!kinds.contains(warning.kind))
+            kinds.append(warning.kind);
+        items += Html::element("li", withSlides(warning.text, warning.slides));
     }
     return what + Html::element("ul", items);
 }
 
 // The source's name linked to it, its folder, and its result linked to it.
-Html nameCell(const QJsonObject& line, bool made, const QDir& pageFolder)
+Html nameCell(const FileRecord& file, bool made, const QDir& pageFolder)
 {
-    const QString source = line.value(QStringLiteral("source")).toString();
-    const QString output = line.value(QStringLiteral("output")).toString();
-    const QString bytes = line.value(QStringLiteral("source-bytes")).toString();
+    const QString& source = file.source;
+    const QString& output = file.output;
+    const QString& bytes = file.sourceBytes;
     Html cell = Html::element("a", {{"href", relativeLink(pageFolder, source)}},
                               QFileInfo(source).fileName()) +
                 Html::element("div", {{"class", QStringLiteral("folder")}},
@@ -367,14 +364,14 @@ Html nameCell(const QJsonObject& line, bool made, const QDir& pageFolder)
 }
 
 // The table row of a source (the index-th), counted in the counts.
-Html pageRow(const QJsonObject& line, int index, const QDir& pageFolder, const QString& pictures,
+Html pageRow(const FileRecord& file, int index, const QDir& pageFolder, const QString& pictures,
              PageCounts& counts)
 {
-    const QString status = rowStatus(line);
-    const qsizetype warnings = line.value(QStringLiteral("warnings")).toArray().size();
+    const QString status = rowStatus(file);
+    const qsizetype warnings = file.outcome.warnings.size();
     QStringList kinds;
     const Html what =
-        whatHappened(line, kinds) + shownSlides(line, pictures, QString::number(index));
+        whatHappened(file, kinds) + shownSlides(file.outcome, pictures, QString::number(index));
     ++counts.byStatus[status];
     for (const QString& kind : std::as_const(kinds))
         ++counts.byKind[kind];
@@ -386,14 +383,12 @@ Html pageRow(const QJsonObject& line, int index, const QDir& pageFolder, const Q
     Html pictureCells;
     if (made) {
         const QString prefix = QString::number(index);
-        pictureCells = pictureCell(line.value(QStringLiteral("source")).toString(), pictures,
-                                   prefix + QStringLiteral("-source"), QStringLiteral("source"),
-                                   QStringLiteral("ns"),
-                                   reportPicture(line.value(QStringLiteral("source-picture")))) +
-                       pictureCell(line.value(QStringLiteral("output")).toString(), pictures,
-                                   prefix + QStringLiteral("-result"), QStringLiteral("result"),
-                                   QStringLiteral("np"),
-                                   reportPicture(line.value(QStringLiteral("result-picture"))));
+        pictureCells =
+            pictureCell(file.source, pictures, prefix + QStringLiteral("-source"),
+                        QStringLiteral("source"), QStringLiteral("ns"),
+                        file.outcome.sourcePicture) +
+            pictureCell(file.output, pictures, prefix + QStringLiteral("-result"),
+                        QStringLiteral("result"), QStringLiteral("np"), file.outcome.resultPicture);
     }
     Html::Attributes attributes = {
         {"data-status", status},
@@ -402,14 +397,12 @@ Html pageRow(const QJsonObject& line, int index, const QDir& pageFolder, const Q
     if (!kinds.isEmpty())
         attributes +=
             {{"data-kinds", kinds.join(QLatin1Char(' '))}, {"class", QStringLiteral("warned")}};
-    return Html::element(
-               "tr", attributes,
-               Html::element("td", nameCell(line, made, pageFolder)) +
-                   Html::element("td", outcomeText(status, warnings > 0)) +
-                   Html::element("td", what) +
-                   Html::element("td",
-                                 receiptTable(line.value(QStringLiteral("content")).toObject())) +
-                   Html::element("td", pictureCells)) +
+    return Html::element("tr", attributes,
+                         Html::element("td", nameCell(file, made, pageFolder)) +
+                             Html::element("td", outcomeText(status, warnings > 0)) +
+                             Html::element("td", what) +
+                             Html::element("td", receiptTable(file.outcome)) +
+                             Html::element("td", pictureCells)) +
            Html::ours("\n");
 }
 
@@ -461,22 +454,9 @@ QString pictureFolderOf(const QString& pagePath)
     return base + QStringLiteral("_files");
 }
 
-ReportLines reportLinesOf(const QList<QJsonObject>& objects)
+RunRecord readReportLines(const QStringList& reports)
 {
-    ReportLines lines;
-    for (const QJsonObject& line : objects) {
-        if (line.value(QStringLiteral("summary")).toBool())
-            lines.summaries.append(line);
-        else if (line.contains(QStringLiteral("source")))
-            lines.files.append(line);
-    }
-    return lines;
-}
-
-ReportLines readReportLines(const QStringList& reports)
-{
-    QList<QJsonObject> objects;
-    QStringList leftOut;
+    RunRecord record;
     for (const QString& report : reports) {
         QFile file(report);
         if (!file.open(QIODevice::ReadOnly))
@@ -487,19 +467,24 @@ ReportLines readReportLines(const QStringList& reports)
             if (line.trimmed().isEmpty())
                 continue;
             const QJsonDocument document = QJsonDocument::fromJson(line);
-            if (document.isObject())
-                objects.append(document.object());
-            else
-                leftOut.append(
+            const QJsonObject object = document.object();
+            if (!document.isObject()) {
+                record.leftOut.append(
                     QStringLiteral("%1, line %2: no JSON object").arg(report).arg(number));
+            } else if (isSummaryLine(object)) {
+                record.summaries.append(runSummaryOf(object));
+            } else if (std::optional<FileRecord> source = fileRecordOf(object)) {
+                record.files.append(std::move(*source));
+            } else {
+                record.leftOut.append(
+                    QStringLiteral("%1, line %2: no record of a source").arg(report).arg(number));
+            }
         }
     }
-    ReportLines lines = reportLinesOf(objects);
-    lines.leftOut = leftOut;
-    return lines;
+    return record;
 }
 
-void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
+void writeMigrationPage(const RunRecord& record, const QString& pagePath)
 {
     checkPagePlace(pagePath);
     const QString pictures = pictureFolderOf(pagePath);
@@ -509,8 +494,8 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
     PageCounts counts;
     Html rows = Html::ours("\n");
     int index = 0;
-    for (const QJsonObject& line : lines.files)
-        rows += pageRow(line, ++index, pageFolder, pictures, counts);
+    for (const FileRecord& file : record.files)
+        rows += pageRow(file, ++index, pageFolder, pictures, counts);
 
     const auto sortable = [](const char* key, const QString& label) {
         return Html::element("th", {{"data-sort", QString::fromLatin1(key)}},
@@ -527,9 +512,9 @@ void writeMigrationPage(const ReportLines& lines, const QString& pagePath)
     const Html body =
         Html::element("h1", QStringLiteral("Migration report")) +
         Html::element("p", {{"class", QStringLiteral("totals")}},
-                      QString::number(lines.files.size()) + QStringLiteral(" decks: ") +
+                      QString::number(record.files.size()) + QStringLiteral(" decks: ") +
                           counts.totals()) +
-        leftOutList(lines) + factsList(lines) + filterLinks(counts, int(lines.files.size())) +
+        leftOutList(record) + factsList(record) + filterLinks(counts, int(record.files.size())) +
         Html::element("table", {{"class", QStringLiteral("migration")}},
                       header + Html::element("tbody", {{"id", QStringLiteral("rows")}}, rows)) +
         Html::element("script", Html::ours(page_assets::Script));

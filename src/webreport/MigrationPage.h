@@ -1,32 +1,19 @@
 #pragma once
 
-#include <QDateTime>
-#include <QJsonObject>
-#include <QList>
+#include "RunRecord.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tallowmere {
 
-// The lines of one or more JSON reports (JSON Lines, as batch mode writes them): a line for
-// each source, and each report's summary.
-struct ReportLines
-{
-    QList<QJsonObject> files;
-    QList<QJsonObject> summaries;
-    // The lines that were left out, each named: "REPORT, line N: no JSON object".
-    QStringList leftOut;
-};
+// Reads the record of one or more JSON reports (JSON Lines, as batch mode writes them), in
+// order. Lines that are no JSON object, or hold no record of a source, are left out and named
+// (a killed run's last line may be cut); empty lines are passed over. Throws Failure when a
+// report cannot be read.
+RunRecord readReportLines(const QStringList& reports);
 
-// The lines of a report as objects: a summary, or a source's line.
-ReportLines reportLinesOf(const QList<QJsonObject>& objects);
-
-// Reads the reports in order. Lines that are no JSON object are left out and named (a killed
-// run's last line may be cut); empty lines are passed over. Throws Failure when a report cannot
-// be read.
-ReportLines readReportLines(const QStringList& reports);
-
-// Writes the migration page of the lines to the path (".html"), and beside it the folder of its
+// Writes the migration page of the record to the path (".html"), and beside it the folder of its
 // pictures (the path without ".html", then "_files"): a summary of the run, then a table row for
 // each source (outcome as data-status, warnings with their slides, what the source held against
 // what the result holds, the reason of a failure or a skip, the slides the line shows side by
@@ -36,7 +23,7 @@ ReportLines readReportLines(const QStringList& reports);
 // elsewhere, and links to sources and results are relative to the page. A file or folder
 // already there is replaced only when it is a page, or a picture folder, of ours. Throws Failure
 // when the page cannot be written.
-void writeMigrationPage(const ReportLines& lines, const QString& pagePath);
+void writeMigrationPage(const RunRecord& record, const QString& pagePath);
 
 // Throws Failure when a page cannot be written there: a file is there that is not a page of
 // ours, or its pictures' place holds something that is not a picture folder of ours.

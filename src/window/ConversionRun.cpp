@@ -3,6 +3,7 @@
 #include "ErrorTrap.h"
 #include "Failure.h"
 #include "LegacyReport.h"
+#include "OfficeLocator.h"
 #include "OutputPath.h"
 #include "PathHelpers.h"
 #include "ReportLine.h"
@@ -21,37 +22,22 @@ namespace tallowmere {
 
 namespace {
 
-FileList::RowState rowState(const FileOutcome& outcome)
+// How the list marks a row by the run report's outcome of its file.
+FileList::RowState rowState(RunReport::Outcome outcome)
 {
-    if (outcome.notDone())
-        return FileList::RowState::NotConverted;
-    if (outcome.status == FileOutcome::Status::UpToDate)
-        return FileList::RowState::UpToDate;
-    if (outcome.status != FileOutcome::Status::Converted)
+    switch (outcome) {
+    case RunReport::Outcome::Failed:
         return FileList::RowState::Failed;
-    return outcome.warnings.isEmpty() ? FileList::RowState::Converted
-                                      : FileList::RowState::ConvertedWithWarnings;
-}
-
-// What the row's result does not keep, a line for each.
-QString warningLines(const FileOutcome& outcome)
-{
-    QStringList lines;
-    for (const MigrationWarning& warning : outcome.warnings)
-        lines.append(warning.text);
-    return lines.join(QLatin1Char('\n'));
-}
-
-RunReport::Outcome reportOutcome(const FileOutcome& outcome)
-{
-    if (outcome.notDone())
-        return RunReport::Outcome::NotConverted;
-    if (outcome.failed())
-        return RunReport::Outcome::Failed;
-    if (outcome.status == FileOutcome::Status::UpToDate)
-        return RunReport::Outcome::UpToDate;
-    return outcome.warnings.isEmpty() ? RunReport::Outcome::Converted
-                                      : RunReport::Outcome::ConvertedWithWarnings;
+    case RunReport::Outcome::ConvertedWithWarnings:
+        return FileList::RowState::ConvertedWithWarnings;
+    case RunReport::Outcome::Converted:
+        return FileList::RowState::Converted;
+    case RunReport::Outcome::UpToDate:
+        return FileList::RowState::UpToDate;
+    case RunReport::Outcome::NotConverted:
+        break;
+    }
+    return FileList::RowState::NotConverted;
 }
 
 } // namespace
@@ -153,9 +139,7 @@ void ConversionRun::start(const std::vector<int>& rows)
         m_sources.append(m_host.rowText(row));
         sources.push_back({m_sources.back()});
     }
-    m_ended.assign(rows.size(), std::nullopt);
-    m_restoredLines.clear();
-    m_results = QStringList(static_cast<qsizetype>(rows.size()));
+    m_record = {};
     nameResults();
     m_reported = 0;
     m_report.begin(m_intoFolder ? m_host.outputFolderText() : QString());
@@ -176,8 +160,8 @@ void ConversionRun::start(const std::vector<int>& rows)
         return output;
     };
     handlers.started = [this](std::size_t index) { fileStarted(static_cast<int>(index)); };
-    handlers.ended = [this](std::size_t index, const FileOutcome& outcome) {
-        fileEnded(static_cast<int>(index), outcome);
+    handlers.ended = [this](std::size_t index, const FileRecord& file) {
+        fileEnded(static_cast<int>(index), file);
     };
     // Outcomes arrive on the offices' threads; they are taken in on this object's thread (a
     // posted call goes with the object, and once it has begun to go nothing more is posted).
@@ -242,24 +226,17 @@ void ConversionRun::showProgress()
                            QStringLiteral(" (") + progress.timesText() + QLatin1Char(')'));
 }
 
-void ConversionRun::fileEnded(int index, const FileOutcome& outcome)
+void ConversionRun::fileEnded(int index, const FileRecord& file)
 {
-    const auto file = static_cast<std::size_t>(index);
+    const FileOutcome& outcome = file.outcome;
     if (!m_stopping)
         showProgress();
-    // What a stop left is no failure of the file's, and nothing of it is reported.
-    // (An up-to-date result was not written: the run does not count it among its outputs.)
-    const QString result = outcome.status == FileOutcome::Status::Converted  ? m_run->output(file)
-                           : outcome.status == FileOutcome::Status::UpToDate ? m_outputs[index]
-                                                                             : QString();
-    const QString cause =
-        outcome.failed()    ? outcome.error
-        : outcome.notDone() ? QStringLiteral("The run was stopped before this file was converted.")
-                            : warningLines(outcome);
-    m_host.setRowState(m_rowOf[file], rowState(outcome), cause, result);
-    m_ended[file] = outcome;
-    m_results[index] = result;
-    m_report.add({m_sources[index], reportOutcome(outcome), cause, result, index}, m_run->tally());
+    // The row and the run report tell the same of it.
+    RunReport::Entry entry = RunReport::entryOf(file, index);
+    m_host.setRowState(m_rowOf[static_cast<std::size_t>(index)], rowState(entry.outcome),
+                       entry.what, entry.result);
+    m_report.add(std::move(entry), m_run->tally());
+    // What a stop left is not reported.
     if (outcome.failed() || (!outcome.notDone() && !outcome.warnings.isEmpty()))
         emit reportChanged();
     // Files that really ended: a stop leaves the bar where the run was.
@@ -306,9 +283,8 @@ void ConversionRun::reportInOrder()
                            emit reportEachFailureChosen(false);
                        }
                    });
-    while (m_reported < static_cast<int>(m_ended.size()) &&
-           m_ended[static_cast<std::size_t>(m_reported)].has_value()) {
-        const FileOutcome outcome = *m_ended[static_cast<std::size_t>(m_reported)];
+    while (m_reported < m_sources.size() && m_run->file(static_cast<std::size_t>(m_reported))) {
+        const FileOutcome outcome = m_run->file(static_cast<std::size_t>(m_reported))->outcome;
         ++m_reported;
         // Once stopped, what is left to report waits in the run report.
         if (m_silent || m_stopping || !m_reportEachFailure)
@@ -349,32 +325,23 @@ QString ConversionRun::fileLabel(int index) const
 
 QList<ShownSlide> ConversionRun::slidesShown(const QString& source) const
 {
-    if (m_ended.empty()) {
-        for (const QJsonObject& line : m_restoredLines)
-            if (line.value(QStringLiteral("source")).toString() == source)
-                return shownSlidesFrom(line.value(QStringLiteral("slides-shown")).toArray());
-        return {};
+    if (m_isConverting && m_run) {
+        const qsizetype index = m_sources.indexOf(source);
+        const FileRecord* file = index < 0 ? nullptr : m_run->file(static_cast<std::size_t>(index));
+        return file ? file->outcome.slidesShown : QList<ShownSlide>();
     }
-    const qsizetype file = m_sources.indexOf(source);
-    if (file < 0 || !m_ended[static_cast<std::size_t>(file)])
-        return {};
-    return m_ended[static_cast<std::size_t>(file)]->slidesShown;
+    const FileRecord* file = m_record.fileOf(source);
+    return file ? file->outcome.slidesShown : QList<ShownSlide>();
 }
 
-QList<QJsonObject> ConversionRun::reportLines(bool withSummary) const
+RunRecord ConversionRun::record() const
 {
-    QList<QJsonObject> lines;
-    if (m_ended.empty()) // no run yet in this sitting
-        return m_restoredLines;
-    for (std::size_t file = 0; file < m_ended.size(); ++file)
-        if (m_ended[file])
-            lines.append(fileReportLine(m_sources[static_cast<qsizetype>(file)],
-                                        m_results[static_cast<qsizetype>(file)], *m_ended[file]));
-    if (withSummary)
-        lines.append(summaryReportLine(
-            m_report.tally(), m_seconds,
-            RunFacts::ofThisProgram(QStringLiteral("Tallowmere's window")), m_finished));
-    return lines;
+    return m_isConverting && m_run ? m_run->record() : m_record;
+}
+
+QList<QJsonObject> ConversionRun::reportLines() const
+{
+    return reportLinesOf(record());
 }
 
 QString ConversionRun::keepTrail()
@@ -383,7 +350,7 @@ QString ConversionRun::keepTrail()
         return {};
     try {
         const RunTrail::Files files =
-            m_trail.keep(m_report.folderToSaveIn(), m_finished, m_report.text(), reportLines(true));
+            m_trail.keep(m_report.folderToSaveIn(), m_finished, m_report.text(), m_record);
         m_report.setTrail({files.text, files.page});
         return QStringLiteral("\n\nThe run's report is saved in %1 as \"%2\" and \"%3\".")
             .arg(QDir::toNativeSeparators(folderOf(files.text)), fileNameOf(files.text),
@@ -398,8 +365,7 @@ void ConversionRun::restore(RunReport report, QList<QJsonObject> lines)
     if (m_isConverting)
         return;
     m_report = std::move(report);
-    m_restoredLines = std::move(lines);
-    m_ended.clear();
+    m_record = runRecordOf(lines);
 }
 
 void ConversionRun::stop()
@@ -446,6 +412,11 @@ void ConversionRun::finishIfDone()
                                        : QStringLiteral("Done. ") + outcome + QLatin1Char('.');
     m_seconds = m_run->progress().elapsedSeconds();
     m_finished = QDateTime::currentDateTime();
+    // The run's record stays with the window until the next run, with its summary.
+    m_record = m_run->record();
+    m_record.summaries.append({tally, m_seconds,
+                               runFactsOfThisProgram(QStringLiteral("Tallowmere's window")),
+                               m_finished});
     const QString trail = keepTrail();
     emit ending(outcome, m_stopping, m_seconds);
     if (!m_silent)

@@ -86,9 +86,12 @@ public:
     const RunReport& report() const { return m_report; }
     // The report and its lines of a run of an earlier sitting, until the next run.
     void restore(RunReport report, QList<QJsonObject> lines);
-    // The same as the JSON report's lines (a line for each file that ended, and a summary once
-    // the run has ended), which the migration page is drawn from.
-    QList<QJsonObject> reportLines() const { return reportLines(!m_isConverting); }
+    // The run's record: a record for each file that ended, and the summary once the run has
+    // ended (of the last run, of this one as it goes, or of an earlier sitting's). The
+    // migration page is drawn from it.
+    RunRecord record() const;
+    // The record as the JSON report's lines, as the window keeps them between sittings.
+    QList<QJsonObject> reportLines() const;
     // The slides of the source that its warnings name, as read and as stored (of the last run,
     // or of an earlier sitting's); none when it has none or is not in the run.
     QList<ShownSlide> slidesShown(const QString& source) const;
@@ -112,12 +115,10 @@ private:
     // Where each source's result goes, by the output rule as it stands at the start.
     void nameResults();
     void fileStarted(int index);
-    void fileEnded(int index, const FileOutcome& outcome);
+    void fileEnded(int index, const FileRecord& file);
     void takeOutcomes();
     void reportInOrder();
     void finishIfDone();
-    // The lines, with the run's summary when asked.
-    QList<QJsonObject> reportLines(bool withSummary) const;
     // Keeps the report of the run that ended (see RunTrail); what the closing message adds.
     QString keepTrail();
     // How a row's reports name its file.
@@ -148,20 +149,19 @@ private:
     bool m_reporting = false;
     bool m_silent = false;
     bool m_reportEachFailure = true;
-    QStringList m_sources;                           // the files the run converts
-    std::vector<int> m_rowOf;                        // their rows in the list (1-based)
-    std::unique_ptr<RunDriver> m_run;                // hands them out, counts what they became
-    std::vector<std::optional<FileOutcome>> m_ended; // by file, as files end
-    QStringList m_results;     // by file: where its result went, once it ended converted
-    QStringList m_outputs;     // by file: where its result goes
-    bool m_intoFolder = false; // the run's output rule
+    QStringList m_sources;            // the files the run converts
+    std::vector<int> m_rowOf;         // their rows in the list (1-based)
+    std::unique_ptr<RunDriver> m_run; // hands them out, keeps the record of what they became
+    QStringList m_outputs;            // by file: where its result goes
+    bool m_intoFolder = false;        // the run's output rule
     bool m_keepTree = false;
     QString m_treeRoot;   // the run's: the folders below it are kept (empty: not kept)
     int m_reported = 0;   // files whose failures have been reported, in order
     double m_seconds = 0; // how long the last run took, once it has ended
     QDateTime m_finished; // when it ended (the saved report's and page's "When")
     RunReport m_report;
-    QList<QJsonObject> m_restoredLines; // of an earlier sitting's run
+    // The record of the last run once it has ended (of an earlier sitting's, when restored).
+    RunRecord m_record;
     bool m_keepTrail = false;
     RunTrail m_trail;
 };

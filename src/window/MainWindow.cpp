@@ -250,7 +250,7 @@ void MainWindow::saveWebPage()
     // is written off the window's thread, and a failure told when it comes.
     try {
         checkPagePlace(path);
-        m_run.trail().writePage(path, m_run.reportLines());
+        m_run.trail().writePage(path, m_run.record());
     } catch (const Failure& failure) {
         showPlainMessage(m_services.dialogs, QStringLiteral("The web page could not be saved: ") +
                                                  failure.description());

@@ -16,7 +16,40 @@ bool toActOn(const RunReport::Entry& entry)
            entry.outcome != RunReport::Outcome::UpToDate;
 }
 
+// What the result does not keep, a line for each.
+QString warningLines(const FileOutcome& outcome)
+{
+    QStringList lines;
+    for (const MigrationWarning& warning : outcome.warnings)
+        lines.append(warning.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+RunReport::Outcome reportOutcome(const FileOutcome& outcome)
+{
+    if (outcome.notDone())
+        return RunReport::Outcome::NotConverted;
+    if (outcome.failed())
+        return RunReport::Outcome::Failed;
+    if (outcome.status == FileOutcome::Status::UpToDate)
+        return RunReport::Outcome::UpToDate;
+    return outcome.warnings.isEmpty() ? RunReport::Outcome::Converted
+                                      : RunReport::Outcome::ConvertedWithWarnings;
+}
+
 } // namespace
+
+RunReport::Entry RunReport::entryOf(const FileRecord& file, int position)
+{
+    const FileOutcome& outcome = file.outcome;
+    // What a stop left is no failure of the file's.
+    const QString cause =
+        outcome.failed()    ? outcome.error
+        : outcome.notDone() ? QStringLiteral("The run was stopped before this file was converted.")
+                            : warningLines(outcome);
+    return {file.source, reportOutcome(outcome), cause, file.madeResult() ? file.output : QString(),
+            position};
+}
 
 QString RunReport::folderToSaveIn() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunTally.h"
+#include "RunRecord.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -28,6 +28,10 @@ public:
         QString result;   // where a converted file's result went
         int position = 0; // in the run's list
     };
+
+    // How the report tells what became of a file of the run (the position-th): its outcome,
+    // the cause of a failure or what its result does not keep, and its result where it stands.
+    static Entry entryOf(const FileRecord& file, int position);
 
     // A run begins: its output folder as the person chose it (empty: beside each source).
     void begin(const QString& outputFolder, QDateTime started = QDateTime::currentDateTime());

@@ -32,10 +32,9 @@ QString freeStem(const QString& folder, const QDateTime& ended)
 } // namespace
 
 RunTrail::RunTrail(PageWriter writer)
-    : m_writer(writer ? std::move(writer)
-                      : [](const QString& page, const QList<QJsonObject>& lines) {
-                            writeMigrationPage(reportLinesOf(lines), page);
-                        })
+    : m_writer(writer ? std::move(writer) : [](const QString& page, const RunRecord& record) {
+          writeMigrationPage(record, page);
+      })
 {}
 
 RunTrail::~RunTrail()
@@ -56,7 +55,7 @@ void RunTrail::wait()
 }
 
 RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, const QString& text,
-                               const QList<QJsonObject>& lines)
+                               const RunRecord& record)
 {
     // The text is written now, so the next run's name is free of it even while this run's page
     // waits in the queue.
@@ -69,15 +68,15 @@ RunTrail::Files RunTrail::keep(const QString& folder, const QDateTime& ended, co
         out.write(text.toUtf8()) != text.toUtf8().size() || !out.flush())
         throw Failure(files.text + QStringLiteral(": ") + out.errorString());
     out.close();
-    writePage(files.page, lines);
+    writePage(files.page, record);
     return files;
 }
 
-void RunTrail::writePage(const QString& page, const QList<QJsonObject>& lines)
+void RunTrail::writePage(const QString& page, const RunRecord& record)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_queued.push_back({page, lines});
+        m_queued.push_back({page, record});
         if (!m_pageWriter.joinable())
             m_pageWriter = std::thread([this] { writeQueuedPages(); });
     }
@@ -98,7 +97,7 @@ void RunTrail::writeQueuedPages()
         lock.unlock();
         QString why;
         try {
-            m_writer(job.page, job.lines);
+            m_writer(job.page, job.record);
         } catch (const Failure& failure) {
             why = failure.description();
         } catch (const std::exception& error) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "RunRecord.h"
+
 #include <QDateTime>
-#include <QJsonObject>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <condition_variable>
@@ -28,7 +28,7 @@ public:
         QString page; // ".html", its pictures beside it
     };
     // How a page is written (the migration page; a test's writer may take its time).
-    using PageWriter = std::function<void(const QString& page, const QList<QJsonObject>& lines)>;
+    using PageWriter = std::function<void(const QString& page, const RunRecord& record)>;
 
     explicit RunTrail(PageWriter writer = {});
     // Waits for the pages still to be written.
@@ -36,10 +36,10 @@ public:
 
     // Writes the text now and queues the page. Throws Failure when the text cannot be written.
     Files keep(const QString& folder, const QDateTime& ended, const QString& text,
-               const QList<QJsonObject>& lines);
-    // Queues the page of these lines there, written after the pages queued before it on the
+               const RunRecord& record);
+    // Queues the page of the record there, written after the pages queued before it on the
     // trail's own thread: a page the user asked for, too. Never waits for a page.
-    void writePage(const QString& page, const QList<QJsonObject>& lines);
+    void writePage(const QString& page, const RunRecord& record);
     // Waits until every page queued is written.
     void wait();
 
@@ -51,7 +51,7 @@ private:
     struct PageJob
     {
         QString page;
-        QList<QJsonObject> lines;
+        RunRecord record;
     };
     // The writer's thread: the pages in the order they were queued, until the trail goes.
     void writeQueuedPages();

@@ -318,7 +318,7 @@ TEST(RunDriver, PlanningTheOrderTakesTheRunsStop)
         std::vector<std::size_t> order; // a stop ends the files in the planned order
         RunDriver::Handlers handlers;
         handlers.output = [](std::size_t) { return QString(); };
-        handlers.ended = [&](std::size_t index, const FileOutcome&) { order.push_back(index); };
+        handlers.ended = [&](std::size_t index, const FileRecord&) { order.push_back(index); };
         std::stop_source stop;
         if (stoppedFirst)
             stop.request_stop();
@@ -353,8 +353,8 @@ TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
     std::map<std::size_t, FileOutcome::Status> back;
     RunDriver::Handlers handlers;
     handlers.output = outputOf;
-    handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
-        EXPECT_TRUE(back.emplace(index, outcome.status).second) << "twice: " << index;
+    handlers.ended = [&](std::size_t index, const FileRecord& file) {
+        EXPECT_TRUE(back.emplace(index, file.outcome.status).second) << "twice: " << index;
     };
     {
         RunDriver run(pool, sources, handlers, {}, RunDriver::Order::MostWorkFirst);
@@ -363,6 +363,17 @@ TEST(RunDriver, SeveralOfficesConvertEveryFileOnceAndStopLeavesTheRest)
         EXPECT_EQ(run.tally().ended(), 13);
         EXPECT_EQ(run.progress().total, 13);
         EXPECT_TRUE(run.progress().inProgress.empty());
+        // The run's record: each source once, in the order listed, with where its result went
+        // (a source listed twice: the result it shares).
+        const RunRecord record = run.record();
+        ASSERT_EQ(record.files.size(), qsizetype(sources.size()));
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const FileRecord& file = record.files[qsizetype(i)];
+            EXPECT_EQ(file.source, sources[i].path) << i;
+            EXPECT_EQ(file.output, outputOf(i)) << i;
+            EXPECT_EQ(file.status(), QStringLiteral("converted")) << i;
+            EXPECT_EQ(run.file(i)->source, sources[i].path) << i;
+        }
     }
     ASSERT_EQ(back.size(), sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -421,8 +432,8 @@ TEST(RunDriver, ASourceWhoseResultCannotBeNamedFailsWithTheReasonAndTheRestGoOn)
             throw Failure(QStringLiteral("The result's name is too long for the output folder."));
         return dir.filePath(QStringLiteral("%1.odp").arg(index));
     };
-    handlers.ended = [&](std::size_t index, const FileOutcome& outcome) {
-        ended.emplace(index, outcome);
+    handlers.ended = [&](std::size_t index, const FileRecord& file) {
+        ended.emplace(index, file.outcome);
     };
     RunDriver run(pool, sources, handlers, {});
     run.runToEnd();
@@ -437,6 +448,10 @@ TEST(RunDriver, ASourceWhoseResultCannotBeNamedFailsWithTheReasonAndTheRestGoOn)
     EXPECT_EQ(ended[2].status, FileOutcome::Status::Converted);
     EXPECT_EQ(named, 3);
     EXPECT_EQ(run.tally().failed, 2);
+    // No result was named for it: its record names none.
+    EXPECT_TRUE(run.file(1)->output.isEmpty());
+    EXPECT_TRUE(run.file(3)->output.isEmpty());
+    EXPECT_EQ(run.file(2)->output, dir.filePath(QStringLiteral("2.odp")));
     EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 2);
 }
 

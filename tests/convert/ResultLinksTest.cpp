@@ -191,10 +191,12 @@ TEST(ResultLinks, TheDeckNamesEveryFileOutsideItAndKeepsTheRelativeOnes)
               QStringList({QStringLiteral("../Budget 2021.xlsx"),
                            QStringLiteral("file://localhost/Users/a/logo.jpg"),
                            QStringLiteral("C:\\Data\\chart.xlsx")}));
-    FileOutcome outcome;
-    outcome.status = FileOutcome::Status::Converted;
-    outcome.warnings = look.warnings;
-    const QJsonObject line = fileReportLine(path, path + QStringLiteral(".odp"), outcome);
+    FileRecord file;
+    file.source = path;
+    file.output = path + QStringLiteral(".odp");
+    file.outcome.status = FileOutcome::Status::Converted;
+    file.outcome.warnings = look.warnings;
+    const QJsonObject line = fileReportLine(file);
     EXPECT_EQ(line.value(QStringLiteral("warnings"))[0][QStringLiteral("files")].toArray(),
               QJsonArray::fromStringList(look.warnings[0].files));
 }

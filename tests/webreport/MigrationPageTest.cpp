@@ -7,6 +7,7 @@
 #include "Html.h"
 #include "PackageFiles.h"
 #include "PageMarkup.h"
+#include "ReportLine.h"
 #include "ShownSlide.h"
 
 #include <QDir>
@@ -146,32 +147,31 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     }
 
     // The page says what a picture no browser shows is, never that the deck has none.
-    ReportLines lines;
-    lines.files.append(fileLine(dir.filePath(QStringLiteral("metafile.ppt")),
-                                dir.filePath(QStringLiteral("metafile.odp")),
-                                QStringLiteral("converted")));
+    QList<QJsonObject> lines;
+    lines.append(fileLine(dir.filePath(QStringLiteral("metafile.ppt")),
+                          dir.filePath(QStringLiteral("metafile.odp")),
+                          QStringLiteral("converted")));
     const QString page = dir.filePath(QStringLiteral("page.html"));
-    writeMigrationPage(lines, page);
+    writeMigrationPage(runRecordOf(lines), page);
     EXPECT_TRUE(readText(page).contains(
         QStringLiteral("<i>its picture is a Windows metafile, which a browser cannot show</i>")));
     // Where the run had the office draw it, the drawing is shown instead.
-    lines.files.first().insert(QStringLiteral("source-picture"),
-                               QString::fromLatin1(Png.toBase64()));
-    writeMigrationPage(lines, page);
+    lines.first().insert(QStringLiteral("source-picture"), QString::fromLatin1(Png.toBase64()));
+    writeMigrationPage(runRecordOf(lines), page);
     EXPECT_FALSE(readText(page).contains(QStringLiteral("its picture is")));
     EXPECT_TRUE(readText(page).contains(
         QStringLiteral("<img loading=\"lazy\" src=\"page_files/1-source.png\"")));
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-source.png"))), Png);
     // The slides the warnings name, side by side as read and as stored; how many of them, where
     // the line shows fewer than are named.
-    lines.files.first().insert(
+    lines.first().insert(
         QStringLiteral("warnings"),
         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("looks-different")},
                                {QStringLiteral("text"), QStringLiteral("changed")},
                                {QStringLiteral("slides"), QJsonArray{2, 5, 9}}}});
-    lines.files.first().insert(QStringLiteral("slides-shown"),
-                               shownSlidesJson({{2, Jpeg, Jpeg + "stored"}, {5, Jpeg, Jpeg}}));
-    writeMigrationPage(lines, page);
+    lines.first().insert(QStringLiteral("slides-shown"),
+                         shownSlidesJson({{2, Jpeg, Jpeg + "stored"}, {5, Jpeg, Jpeg}}));
+    writeMigrationPage(runRecordOf(lines), page);
     EXPECT_TRUE(readText(page).contains(QStringLiteral(
         "<summary>2 slides as read and as stored (2 of the 3 slides named)</summary>")));
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))),
@@ -179,16 +179,15 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<figure data-slide=\"5\">")));
     EXPECT_TRUE(test::onlyOwnElements(readText(page)));
     // Drawn again without them, the page leaves none of the earlier pictures behind.
-    lines.files.first().remove(QStringLiteral("slides-shown"));
-    writeMigrationPage(lines, page);
+    lines.first().remove(QStringLiteral("slides-shown"));
+    writeMigrationPage(runRecordOf(lines), page);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/1-slide5-read.jpg"))));
 
     // A result without a preview image: the first slide as stored, where the run drew it.
     EXPECT_TRUE(readText(page).contains(QStringLiteral("<i class=\"np\">")));
-    lines.files.first().insert(QStringLiteral("result-picture"),
-                               QString::fromLatin1(Jpeg.toBase64()));
-    writeMigrationPage(lines, page);
+    lines.first().insert(QStringLiteral("result-picture"), QString::fromLatin1(Jpeg.toBase64()));
+    writeMigrationPage(runRecordOf(lines), page);
     EXPECT_FALSE(readText(page).contains(QStringLiteral("<i class=\"np\">")));
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-result.jpg"))), Jpeg);
 }
@@ -199,26 +198,26 @@ TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)
     QDir().mkpath(dir.filePath(QStringLiteral("talks")));
     const QString odd = dir.filePath(QStringLiteral("talks/q3 \"final\" <draft> & more.pptx"));
     test::writeFile(odd, test::zipArchive({{"docProps/thumbnail.jpeg", Jpeg}}));
-    ReportLines lines;
+    QList<QJsonObject> lines;
     QJsonObject converted =
         fileLine(odd, dir.filePath(QStringLiteral("talks/q3.odp")), QStringLiteral("converted"));
     converted.insert(QStringLiteral("warnings"),
                      QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("fonts")},
                                             {QStringLiteral("text"), QStringLiteral("<b>Font</b>")},
                                             {QStringLiteral("slides"), QJsonArray{2, 5}}}});
-    lines.files.append(converted);
+    lines.append(converted);
     QJsonObject failed = fileLine(dir.filePath(QStringLiteral("talks/bad.ppt")), QString(),
                                   QStringLiteral("failed"));
     failed.insert(QStringLiteral("error"), QStringLiteral("<script>alert(1)</script>"));
-    lines.files.append(failed);
+    lines.append(failed);
     QJsonObject skipped = fileLine(dir.filePath(QStringLiteral("talks/\uFFFD.ppt")), QString(),
                                    QStringLiteral("skipped"));
     skipped.insert(QStringLiteral("reason"), QStringLiteral("a link to nothing"));
     skipped.insert(QStringLiteral("source-bytes"), QStringLiteral("talks/\\xFF.ppt"));
-    lines.files.append(skipped);
+    lines.append(skipped);
 
     const QString page = dir.filePath(QStringLiteral("page.html"));
-    writeMigrationPage(lines, page);
+    writeMigrationPage(runRecordOf(lines), page);
     const QString html = readText(page);
     EXPECT_FALSE(html.contains(QStringLiteral("<script>alert")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
@@ -241,7 +240,7 @@ TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)
     EXPECT_FALSE(html.contains(QStringLiteral("src=\"/")));
 
     // The same page again replaces its own page and pictures.
-    EXPECT_NO_THROW(writeMigrationPage(lines, page));
+    EXPECT_NO_THROW(writeMigrationPage(runRecordOf(lines), page));
 }
 
 TEST(MigrationPage, WritesOverNothingThatIsNotItsOwn)
@@ -266,7 +265,7 @@ TEST(MigrationPage, WritesOverNothingThatIsNotItsOwn)
 TEST(MigrationPage, ThePageOfTenThousandDecksStaysSmall)
 {
     QTemporaryDir dir;
-    ReportLines lines;
+    QList<QJsonObject> lines;
     for (int i = 0; i < 10000; ++i) {
         QJsonObject line =
             fileLine(QStringLiteral("/archive/2021/talks/deck number %1.pptx").arg(i),
@@ -275,17 +274,17 @@ TEST(MigrationPage, ThePageOfTenThousandDecksStaysSmall)
         if (i % 10 == 0)
             line.insert(QStringLiteral("error"),
                         QStringLiteral("The presentation is password-protected."));
-        lines.files.append(line);
+        lines.append(line);
     }
     const QString page = dir.filePath(QStringLiteral("big.html"));
-    writeMigrationPage(lines, page);
+    writeMigrationPage(runRecordOf(lines), page);
     EXPECT_LT(QFileInfo(page).size(), 6 << 20);
 }
 
 TEST(MigrationPage, AReportsTextsMakeNoElementAndTakeNoOtherTextsPlace)
 {
-    // Every text of its lines holds HTML and placeholders ("%1"): the status, the names, the
-    // warnings' kinds and texts, the causes and the run's facts.
+    // Every text of its lines holds HTML and placeholders ("%1"): the names, the warnings' kinds
+    // and texts, the causes and the run's facts; two statuses no report gives.
     const QString report = QStringLiteral(TALLOWMERE_TEST_REPORTS "/markup.jsonl");
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("page.html"));
@@ -296,12 +295,20 @@ TEST(MigrationPage, AReportsTextsMakeNoElementAndTakeNoOtherTextsPlace)
     EXPECT_TRUE(test::onlyOwnElements(html));
     EXPECT_EQ(html.count(QStringLiteral("<script")), 1);
     // Each text is where it belongs, as text.
-    for (const char* text :
-         {"data-status=\"%4\"", "data-status=\"&lt;img src=x onerror=window.injected=3&gt;\"",
-          "x&lt;br&gt;y%1.pptx", "%4 &lt;b&gt;bold&lt;/b&gt;", "&lt;i&gt;%1&lt;/i&gt;",
-          "tallowmere x&lt;br&gt;y.pptx %1", "&lt;script&gt;window.injected=5&lt;/script&gt;%3",
-          "data-kinds=\"fonts&quot;&gt;&lt;svg onload=window.injected=1&gt;\""})
+    for (const char* text : {"x&lt;br&gt;y%1.pptx", "tallowmere x&lt;br&gt;y.pptx %1",
+                             "&lt;script&gt;window.injected=5&lt;/script&gt;%3",
+                             "data-kinds=\"fonts&quot;&gt;&lt;svg onload=window.injected=1&gt;\""})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+    // A line whose status is none a report gives holds no record of a source: it is named and
+    // left out, and nothing of it is drawn.
+    for (const int line : {3, 4})
+        EXPECT_TRUE(html.contains(
+            QStringLiteral("markup.jsonl, line %1: no record of a source</li>").arg(line)))
+            << line;
+    EXPECT_FALSE(html.contains(QStringLiteral("injected=3")));
+    EXPECT_FALSE(html.contains(QStringLiteral("&lt;b&gt;bold")));
+    // A finishing time that is no time is none: the page gives when it was drawn.
+    EXPECT_FALSE(html.contains(QStringLiteral("&lt;i&gt;%1&lt;/i&gt;")));
 }
 
 TEST(MigrationPage, AReportLineThatIsNoJsonIsNamedAndTheRestIsDrawn)
@@ -313,12 +320,12 @@ TEST(MigrationPage, AReportLineThatIsNoJsonIsNamedAndTheRestIsDrawn)
                             "\n"
                             "{\"source\":\"/a/three.pptx\",\"status\":\"failed\"}\n"
                             "[1, 2]\n");
-    const ReportLines lines = readReportLines({report});
-    EXPECT_EQ(lines.files.size(), 2);
-    EXPECT_EQ(lines.leftOut, QStringList({report + QStringLiteral(", line 2: no JSON object"),
-                                          report + QStringLiteral(", line 5: no JSON object")}));
+    const RunRecord record = readReportLines({report});
+    EXPECT_EQ(record.files.size(), 2);
+    EXPECT_EQ(record.leftOut, QStringList({report + QStringLiteral(", line 2: no JSON object"),
+                                           report + QStringLiteral(", line 5: no JSON object")}));
     const QString page = dir.filePath(QStringLiteral("page.html"));
-    writeMigrationPage(lines, page);
+    writeMigrationPage(record, page);
     const QString html = readText(page);
     EXPECT_TRUE(html.contains(QStringLiteral("three.pptx")));
     EXPECT_TRUE(html.contains(QStringLiteral("share 1.jsonl, line 2: no JSON object")));

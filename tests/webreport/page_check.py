@@ -168,10 +168,12 @@ try:
             'img, svg, b, br, script:not(:last-of-type), [onerror], [onload]')).map(e => e.outerHTML)""")
         if foreign:
             problems.append("elements of the report's: %r" % foreign)
-        texts = evaluate(session, """Array.from(document.querySelectorAll('#rows > tr'))
-            .map(r => r.getAttribute('data-status'))""")
-        if "%4" not in texts or "<img src=x onerror=window.injected=3>" not in texts:
-            problems.append("statuses not kept as text: %r" % texts)
+        # The two lines whose status no report gives are named, not drawn.
+        left = evaluate(session, """Array.from(document.querySelectorAll('.left-out li'))
+            .map(li => li.textContent)""")
+        if [text.split(", ")[-1] for text in left] != ["line 3: no record of a source",
+                                                       "line 4: no record of a source"]:
+            problems.append("lines left out: %r" % left)
 
     # Give late requests a moment, then read what the page asked for and what went wrong.
     time.sleep(0.5)

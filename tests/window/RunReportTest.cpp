@@ -345,7 +345,7 @@ TEST(RunReport, PagesAreQueuedWithoutWaitingAndWrittenInTurnOffTheWindowsThread)
     std::mutex mutex;
     QStringList written;
     bool callerWentOnWhileTheFirstWasWritten = false;
-    RunTrail trail([&](const QString& page, const QList<QJsonObject>&) {
+    RunTrail trail([&](const QString& page, const RunRecord&) {
         if (page == QLatin1String("first")) {
             released.wait_for(std::chrono::seconds(30));
             callerWentOnWhileTheFirstWasWritten = callerWentOn;

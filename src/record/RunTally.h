@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileConversion.h"
+#include "FileOutcome.h"
 
 #include <QString>
 
@@ -18,13 +18,14 @@ struct RunTally
     int failed = 0;
     int notDone = 0; // left by a stop
 
-    void count(const FileOutcome& outcome, const ConversionSettings& settings = {})
+    // The file's outcome; whether the run took its warnings for losses.
+    void count(const FileOutcome& outcome, bool withLoss = false)
     {
         switch (outcome.status) {
         case FileOutcome::Status::Converted:
             ++converted;
             withWarnings += outcome.warnings.isEmpty() ? 0 : 1;
-            withLosses += settings.lossesIn(outcome).isEmpty() ? 0 : 1;
+            withLosses += withLoss ? 1 : 0;
             break;
         case FileOutcome::Status::UpToDate:
             ++upToDate;

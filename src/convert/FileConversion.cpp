@@ -293,8 +293,12 @@ public:
         }
         if (const QString error = storeAndClose(*document); !error.isEmpty())
             return fail(error);
-        if (previewOfOurOwn())
-            addResultPreview(*m_staged, firstSlidePicture(m_asRead, PreviewWidth), budget());
+        std::optional<Thumbnail> preview = m_result.preview;
+        if (previewOfOurOwn()) {
+            const QByteArray own = firstSlidePicture(m_asRead, PreviewWidth);
+            preview =
+                addResultPreview(*m_staged, own, budget()) ? browserPicture(own) : std::nullopt;
+        }
 
         try {
             // Batch mode decided the name so that no other source's result is there; a share
@@ -315,11 +319,28 @@ public:
                 m_outcome.resultPicture = firstSlideShown(m_asStored, PreviewWidth);
         }
         m_drawings.reset();
+        keepCarriedPictures(std::move(preview));
         return finish(FileOutcome::Status::Converted);
     }
 
 private:
     ReadBudget budget() const { return lookBudget(m_settings, m_stop); }
+
+    // The pictures the deck and the result carry, as read, where the look at the deck read the
+    // whole deck (the page reads them from the files otherwise).
+    void keepCarriedPictures(std::optional<Thumbnail> resultPreview)
+    {
+        if (std::any_of(m_deck.warnings.cbegin(), m_deck.warnings.cend(),
+                        [](const MigrationWarning& warning) {
+                            return warning.kind == QLatin1String(warning_kind::Unchecked);
+                        }))
+            return;
+        std::optional<Thumbnail> deck = m_deck.picture;
+        if (deck)
+            deck->metafile.clear(); // the office drew it, where it could
+        m_outcome.carriedPictures =
+            FileOutcome::CarriedPictures{std::move(deck), std::move(resultPreview)};
+    }
 
     FileOutcome finish(FileOutcome::Status status)
     {
@@ -423,17 +444,18 @@ private:
     // metafile, for the page (a browser shows none); nothing where it cannot be drawn.
     void drawOwnPicture(OfficeDocument& deck)
     {
-        if (m_deck.metafilePicture.isEmpty() || !m_drawings || !m_drawings->isValid())
+        const QByteArray metafilePicture = m_deck.picture ? m_deck.picture->metafile : QByteArray();
+        if (metafilePicture.isEmpty() || !m_drawings || !m_drawings->isValid())
             return;
         const QDir folder(m_drawings->path());
         const QString metafile =
-            folder.filePath(m_deck.metafilePicture.startsWith(QByteArrayLiteral("\x01\x00\x00\x00"))
+            folder.filePath(metafilePicture.startsWith(QByteArrayLiteral("\x01\x00\x00\x00"))
                                 ? QStringLiteral("own.emf")
                                 : QStringLiteral("own.wmf"));
         const QString drawn = folder.filePath(QStringLiteral("own.png"));
         QFile file(metafile);
         if (!file.open(QIODevice::WriteOnly) ||
-            file.write(m_deck.metafilePicture) != m_deck.metafilePicture.size())
+            file.write(metafilePicture) != metafilePicture.size())
             return;
         file.close();
         try {

@@ -129,6 +129,15 @@ void RunDriver::end(std::size_t index, const FileOutcome& outcome)
                    first ? m_records[*first]->output : m_outputs[index], outcome,
                    m_settings.lossesIn(outcome), QString(), QString()});
     m_tally.count(outcome, !file.losses.isEmpty());
+    // The record keeps the pictures the files carry for the run's page up to a bound; past it,
+    // the page reads them from the files.
+    if (file.outcome.carriedPictures) {
+        const qint64 bytes = file.outcome.carriedPictures->bytes();
+        if (m_pictureBytes + bytes > MostPictureBytesKept)
+            file.outcome.carriedPictures.reset();
+        else
+            m_pictureBytes += bytes;
+    }
     if (outcome.status != FileOutcome::Status::Converted)
         m_outputs[index].clear(); // nothing written there
     if (m_handlers.ended)

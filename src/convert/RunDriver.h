@@ -108,6 +108,10 @@ public:
     }
     // The record of the sources that have ended, in the order they were listed.
     RunRecord record() const;
+    // How many bytes of the pictures the files carry (FileOutcome::carriedPictures) the record
+    // keeps in all, for the run's page: a few tens of kilobytes a deck, so some two thousand
+    // decks. The page reads the rest from the files.
+    static constexpr qint64 MostPictureBytesKept = qint64(64) << 20;
 
 private:
     struct Arrived
@@ -132,7 +136,8 @@ private:
     std::vector<QString> m_outputs;
     // What became of each source, once it has ended: the record the front ends render.
     std::vector<std::optional<FileRecord>> m_records;
-    std::size_t m_next = 0; // in m_order
+    qint64 m_pictureBytes = 0; // of the pictures the record keeps
+    std::size_t m_next = 0;    // in m_order
     std::vector<std::size_t> m_inProgress;
     std::set<QString> m_outputsInProgress;
     RunTally m_tally;

@@ -193,12 +193,6 @@ void addTypefaces(const QByteArray& part, ReadBudget& budget, FontFamilies& font
     });
 }
 
-// Where a package keeps its picture of the first slide as a Windows metafile.
-bool isMetafileThumbnail(const QByteArray& name)
-{
-    return name == "docProps/thumbnail.wmf" || name == "docProps/thumbnail.emf";
-}
-
 DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
 {
     DeckSurvey look;
@@ -213,11 +207,11 @@ DeckSurvey packageLook(int descriptor, qint64 size, ReadBudget& budget)
         descriptor, size,
         [](const QByteArray& name) {
             return isRelationships(name) || setsText(name) || DeckReceiptReader::wants(name) ||
-                   isMetafileThumbnail(name);
+                   isThumbnailMember(name);
         },
         [&](const QByteArray& name, const QByteArray& content) {
-            if (isMetafileThumbnail(name) && content.size() <= MostThumbnail)
-                look.metafilePicture = content;
+            if (isThumbnailMember(name))
+                takeThumbnailMember(look.picture, name, content);
             if (isSlideRelationships(name))
                 links += linkedObjects(content, budget);
             if (isRelationships(name))
@@ -315,8 +309,7 @@ DeckSurvey compoundLook(int descriptor, qint64 size, ReadBudget& budget)
                                                                               "SummaryInformation"),
                                                                MostThumbnail)) {
         look.codePage = summaryCodePage(*summary);
-        if (const std::optional<Thumbnail> picture = summaryThumbnail(*summary))
-            look.metafilePicture = picture->metafile;
+        look.picture = summaryThumbnail(*summary);
     }
     if (!has(QStringLiteral("PowerPoint Document")))
         return look;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentReceipt.h"
+#include "DeckThumbnail.h"
 #include "MigrationWarning.h"
 #include "ReadBudget.h"
 
@@ -29,9 +30,9 @@ struct DeckSurvey
     QStringList absoluteLinks;
     // The code page an old deck's summary says its texts are written in.
     std::optional<int> codePage;
-    // The deck's own picture of its first slide when it is a Windows metafile, which no browser
-    // shows: for the office to draw (see Thumbnail::metafile).
-    QByteArray metafilePicture;
+    // The deck's own picture of its first slide, as it carries it (see deckThumbnail): its
+    // metafile for the office to draw, and the picture the page shows.
+    std::optional<Thumbnail> picture;
 };
 // Throws LookEnded when the budget runs out or a table loops.
 DeckSurvey surveyDeck(int descriptor, qint64 size, ReadBudget& budget);

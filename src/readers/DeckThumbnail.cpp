@@ -8,7 +8,20 @@ namespace tallowmere {
 
 namespace {
 
-// The picture's kind by its first bytes: only kinds every browser shows.
+std::optional<Thumbnail> packageThumbnail(int descriptor, qint64 size, ReadBudget& budget)
+{
+    std::optional<Thumbnail> found;
+    visitPackageMembers(
+        descriptor, size, isThumbnailMember,
+        [&](const QByteArray& name, const QByteArray& content) {
+            takeThumbnailMember(found, name, content);
+        },
+        budget);
+    return found;
+}
+
+} // namespace
+
 std::optional<Thumbnail> browserPicture(QByteArray bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))
@@ -18,28 +31,25 @@ std::optional<Thumbnail> browserPicture(QByteArray bytes)
     return std::nullopt;
 }
 
-std::optional<Thumbnail> packageThumbnail(int descriptor, qint64 size, ReadBudget& budget)
+bool isThumbnailMember(const QByteArray& name)
 {
     // Where Office (docProps) and the office suites (Thumbnails) keep it.
     static const QList<QByteArray> places = {"docProps/thumbnail.jpeg", "docProps/thumbnail.jpg",
                                              "docProps/thumbnail.png",  "Thumbnails/thumbnail.png",
                                              "docProps/thumbnail.wmf",  "docProps/thumbnail.emf"};
-    std::optional<Thumbnail> found;
-    visitPackageMembers(
-        descriptor, size, [](const QByteArray& name) { return places.contains(name); },
-        [&](const QByteArray& name, const QByteArray& content) {
-            if ((found && found->unshown.isEmpty()) || content.size() > MostThumbnail)
-                return;
-            if (name.endsWith(".wmf") || name.endsWith(".emf"))
-                found = Thumbnail{{}, {}, QStringLiteral("a Windows metafile"), content};
-            else if (std::optional<Thumbnail> shown = browserPicture(content))
-                found = shown;
-        },
-        budget);
-    return found;
+    return places.contains(name);
 }
 
-} // namespace
+void takeThumbnailMember(std::optional<Thumbnail>& found, const QByteArray& name,
+                         const QByteArray& content)
+{
+    if ((found && found->unshown.isEmpty()) || content.size() > MostThumbnail)
+        return;
+    if (name.endsWith(".wmf") || name.endsWith(".emf"))
+        found = Thumbnail{{}, {}, QStringLiteral("a Windows metafile"), content};
+    else if (std::optional<Thumbnail> shown = browserPicture(content))
+        found = shown;
+}
 
 std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary)
 {

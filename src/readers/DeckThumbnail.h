@@ -33,6 +33,16 @@ inline constexpr qint64 MostThumbnail = 4 << 20;
 std::optional<Thumbnail> deckThumbnail(const QString& path, ReadBudget& budget);
 std::optional<Thumbnail> deckThumbnail(int descriptor, qint64 size, ReadBudget& budget);
 
+// The picture, by its first bytes, where it is of a kind every browser shows (JPEG, PNG).
+std::optional<Thumbnail> browserPicture(QByteArray bytes);
+
+// Whether a package member is a place where packages keep that picture; and the picture taken
+// from such a member into what was found so far (the first a browser shows wins over a
+// metafile), for a reader that visits the package's members anyway.
+bool isThumbnailMember(const QByteArray& name);
+void takeThumbnailMember(std::optional<Thumbnail>& found, const QByteArray& name,
+                         const QByteArray& content);
+
 // The picture in the bytes of a "\5SummaryInformation" stream, made a BMP file.
 std::optional<Thumbnail> summaryThumbnail(const QByteArray& summary);
 

@@ -163,9 +163,15 @@ ResultContent readResultContent(int descriptor, qint64 size, const QStringList& 
     QMap<QByteArray, QByteArray> parts;
     package.visit(
         [](const QByteArray& name) {
-            return name == "content.xml" || name == "styles.xml" || name == "META-INF/manifest.xml";
+            return name == "content.xml" || name == "styles.xml" ||
+                   name == "META-INF/manifest.xml" || name == "Thumbnails/thumbnail.png";
         },
-        [&](const QByteArray& name, const QByteArray& part) { parts.insert(name, part); });
+        [&](const QByteArray& name, const QByteArray& part) {
+            if (isThumbnailMember(name))
+                takeThumbnailMember(content.preview, name, part);
+            else
+                parts.insert(name, part);
+        });
     const QList<QByteArray> names = package.names();
     const QSet<QByteArray> members(names.cbegin(), names.cend());
     const QByteArray manifest = parts.take("META-INF/manifest.xml");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentReceipt.h"
+#include "DeckThumbnail.h"
 #include "MigrationWarning.h"
 #include "ReadBudget.h"
 
@@ -19,6 +20,8 @@ struct ResultContent
     QList<MigrationWarning> warnings;
     // What its slides hold, counted as a deck's are.
     ContentReceipt receipt;
+    // Its preview image (Thumbnails/thumbnail.png), where it carries one.
+    std::optional<Thumbnail> preview;
     // A complete presentation package, by the same rules as PackageInspection's, from the same
     // read.
     bool complete = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentReceipt.h"
+#include "DeckThumbnail.h"
 #include "MigrationWarning.h"
 #include "ShownSlide.h"
 
@@ -61,6 +62,19 @@ struct FileOutcome
     // no preview image of its own (--no-preview) and the looks were compared: so that the page
     // shows a picture of every result.
     QByteArray resultPicture;
+    // The pictures of the first slide that the deck and its result carry, as the conversion
+    // read them, for a page drawn from this run (a report line does not carry them: a page
+    // drawn from a report reads them from the files). None where they were not read.
+    struct CarriedPictures
+    {
+        std::optional<Thumbnail> deck;
+        std::optional<Thumbnail> result;
+        qint64 bytes() const
+        {
+            return (deck ? deck->bytes.size() : 0) + (result ? result->bytes.size() : 0);
+        }
+    };
+    std::optional<CarriedPictures> carriedPictures;
     // Why the office failed, when it crashed, hung or grew too large.
     std::optional<OfficeCause> officeCause;
 

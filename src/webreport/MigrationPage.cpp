@@ -183,23 +183,24 @@ Html shownSlides(const FileOutcome& outcome, const QString& folder, const QStrin
 
 // A picture the deck carries, written into the page's folder of pictures, as the page shows
 // it; where there is none, a mark that the page's styles say in words (kept short: a page of
-// ten thousand decks says it ten thousand times).
+// ten thousand decks says it ten thousand times). A picture the run drew (of the deck's own
+// metafile, of a result without a preview) is shown first, then the picture the run read from
+// the file (carried), and only where the run read none the file is read now.
 Html pictureCell(const QString& deck, const QString& folder, const QString& name,
-                 const QString& which, const QString& missing, const QByteArray& drawn = {})
+                 const QString& which, const QString& missing, const QByteArray& drawn,
+                 const std::optional<std::optional<Thumbnail>>& carried)
 {
     const auto image = [&](const QString& file, const QByteArray& bytes) {
         return Html::element("img", {{"loading", QStringLiteral("lazy")},
                                      {"src", writePicture(folder, file, bytes)},
                                      {"alt", which}});
     };
-    // A picture the run drew (of the deck's own metafile, of a result without a preview) is
-    // shown instead of reading the deck.
     if (!drawn.isEmpty())
         return image(
             name + (drawn.startsWith("\x89PNG") ? QStringLiteral(".png") : QStringLiteral(".jpg")),
             drawn);
-    std::optional<Thumbnail> picture;
-    if (!deck.isEmpty()) {
+    std::optional<Thumbnail> picture = carried.value_or(std::nullopt);
+    if (!carried && !deck.isEmpty()) {
         try {
             // A deck's picture is small: a deck that would have the look read or keep far more,
             // or take long, has none to show.
@@ -383,12 +384,19 @@ Html pageRow(const FileRecord& file, int index, const QDir& pageFolder, const QS
     Html pictureCells;
     if (made) {
         const QString prefix = QString::number(index);
+        // What the run read of each picture, where it read them.
+        const std::optional<FileOutcome::CarriedPictures>& carried = file.outcome.carriedPictures;
+        const auto read = [&](const std::optional<Thumbnail>& picture) {
+            return carried ? std::optional<std::optional<Thumbnail>>(std::in_place, picture)
+                           : std::nullopt;
+        };
         pictureCells =
             pictureCell(file.source, pictures, prefix + QStringLiteral("-source"),
-                        QStringLiteral("source"), QStringLiteral("ns"),
-                        file.outcome.sourcePicture) +
+                        QStringLiteral("source"), QStringLiteral("ns"), file.outcome.sourcePicture,
+                        read(carried ? carried->deck : std::nullopt)) +
             pictureCell(file.output, pictures, prefix + QStringLiteral("-result"),
-                        QStringLiteral("result"), QStringLiteral("np"), file.outcome.resultPicture);
+                        QStringLiteral("result"), QStringLiteral("np"), file.outcome.resultPicture,
+                        read(carried ? carried->result : std::nullopt));
     }
     Html::Attributes attributes = {
         {"data-status", status},

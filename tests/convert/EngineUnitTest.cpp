@@ -455,6 +455,45 @@ TEST(RunDriver, ASourceWhoseResultCannotBeNamedFailsWithTheReasonAndTheRestGoOn)
     EXPECT_EQ(office.recorded().filter(QStringLiteral("load ")).size(), 2);
 }
 
+TEST(RunDriver, TheRecordKeepsThePicturesTheDecksCarryUpToItsBound)
+{
+    // Decks with pictures as large as a deck's picture may be: the record keeps those of the
+    // first up to its bound, and the page reads the rest from the files.
+    QTemporaryDir dir;
+    const QByteArray picture = "\xFF\xD8\xFF" + QByteArray(int(MostThumbnail) - 3, 'j');
+    QList<std::pair<QByteArray, QByteArray>> members = test::unzip(test::fakeDeck());
+    members.append({"docProps/thumbnail.jpeg", picture});
+    const QByteArray deck = test::zipArchive(members);
+    const int kept = int(RunDriver::MostPictureBytesKept / picture.size());
+    std::vector<RunDriver::Source> sources;
+    for (int i = 0; i < kept + 2; ++i) {
+        sources.push_back({dir.filePath(QStringLiteral("%1.pptx").arg(i))});
+        test::writeFile(sources.back().path, deck);
+    }
+    test::FakeOffice office;
+    OfficePool pool(
+        [&] {
+            return std::unique_ptr<OfficeSuite>(std::make_unique<test::ForwardingOffice>(office));
+        },
+        1);
+    RunDriver::Handlers handlers;
+    handlers.output = [&](std::size_t index) {
+        return dir.filePath(QStringLiteral("%1.odp").arg(index));
+    };
+    RunDriver run(pool, sources, handlers, {});
+    run.runToEnd();
+    const RunRecord record = run.record();
+    ASSERT_EQ(record.files.size(), kept + 2);
+    for (int i = 0; i < kept + 2; ++i) {
+        const std::optional<FileOutcome::CarriedPictures>& carried =
+            record.files[i].outcome.carriedPictures;
+        EXPECT_EQ(carried.has_value(), i < kept) << i;
+        if (carried) {
+            EXPECT_EQ(carried->deck.value_or(Thumbnail{}).bytes, picture) << i;
+        }
+    }
+}
+
 TEST(FileConversion, AFailedLoadOfAnEncryptedPowerPoint97FileReadsAsProtected)
 {
     QTemporaryDir dir;
@@ -680,7 +719,11 @@ TEST(FileConversion, ADeckWhoseFirstSlideHoldsMediaGetsAPreviewOfOurOwnDrawing)
     // office's.
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("deck.pptx"));
-    test::writeFile(source, test::fakeDeck());
+    // The deck's own picture is read with the rest of the deck, for the run's page.
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 the deck's picture");
+    QList<std::pair<QByteArray, QByteArray>> members = test::unzip(test::fakeDeck());
+    members.append({"docProps/thumbnail.jpeg", jpeg});
+    test::writeFile(source, test::zipArchive(members));
     const QByteArray drawn = test::largePng(64, 48, [](int x, int) { return quint8(x * 3); });
     const struct
     {
@@ -702,9 +745,20 @@ TEST(FileConversion, ADeckWhoseFirstSlideHoldsMediaGetsAPreviewOfOurOwnDrawing)
         ConversionSettings settings;
         settings.preview = c.preview;
         const QString output = dir.filePath(QStringLiteral("deck.odp"));
-        ASSERT_EQ(convertFile(office, source, output, settings).status,
-                  FileOutcome::Status::Converted)
-            << c.name;
+        const FileOutcome outcome = convertFile(office, source, output, settings);
+        ASSERT_EQ(outcome.status, FileOutcome::Status::Converted) << c.name;
+        ASSERT_TRUE(outcome.carriedPictures.has_value()) << c.name;
+        ASSERT_TRUE(outcome.carriedPictures->deck.has_value()) << c.name;
+        EXPECT_EQ(outcome.carriedPictures->deck->bytes, jpeg) << c.name;
+        // The result's preview, where it has one (this office draws none of its own).
+        EXPECT_EQ(outcome.carriedPictures->result.has_value(), c.ours) << c.name;
+        if (c.ours) {
+            QByteArray preview;
+            for (const auto& [name, content] : test::unzip(test::readFile(output)))
+                if (name == "Thumbnails/thumbnail.png")
+                    preview = content;
+            EXPECT_EQ(outcome.carriedPictures->result->bytes, preview) << c.name;
+        }
         const QStringList stores = office.recorded().filter(QStringLiteral("store "));
         ASSERT_EQ(stores.size(), 1) << c.name;
         EXPECT_EQ(stores.first().contains(QStringLiteral("NoThumbnail=true")), c.ours || !c.preview)

@@ -210,6 +210,11 @@ TEST(RealOffice, SlidesThatLookDifferentOnceStoredAreWarnedAndNoOthers)
         }
         EXPECT_EQ(manifest.contains("Thumbnails/thumbnail.png"), preview);
         ASSERT_EQ(thumbnail.isEmpty(), !preview);
+        // The run's page shows the preview as the conversion read it, without reading it again.
+        ASSERT_TRUE(outcome.carriedPictures.has_value());
+        EXPECT_EQ(outcome.carriedPictures->result ? outcome.carriedPictures->result->bytes
+                                                  : QByteArray(),
+                  thumbnail);
         if (preview) {
             ASSERT_GT(thumbnail.size(), 24);
             EXPECT_TRUE(thumbnail.startsWith("\x89PNG"));

@@ -66,8 +66,14 @@ public:
             m_office.onStore();
         if (m_office.interrupted())
             throw OfficeFailure(OfficeFailure::Cause::Stopped, QStringLiteral("Fake office ended"));
+        // A manifest, as the office writes one, so that members can be added to the result.
         const QByteArray package = presentationPackage(
-            PresentationMimeType, metaWithCustomProperties(m_properties), m_office.storedContent);
+            PresentationMimeType, metaWithCustomProperties(m_properties), m_office.storedContent,
+            {{"META-INF/manifest.xml",
+              "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:"
+              "opendocument:xmlns:manifest:1.0\"><manifest:file-entry manifest:full-path=\"/\" "
+              "manifest:media-type=\"application/vnd.oasis.opendocument.presentation\"/>"
+              "</manifest:manifest>"}});
         if (m_office.storeThrows.contains(target) || m_office.storeThrows.contains(url)) {
             writeFile(local, package.left(package.size() / 2));
             throw Failure(QStringLiteral("Fake store failure"));

@@ -243,6 +243,30 @@ TEST(MigrationPage, OddNamesAndCausesAreShownAsTextAndLinkedRelativeToThePage)
     EXPECT_NO_THROW(writeMigrationPage(runRecordOf(lines), page));
 }
 
+TEST(MigrationPage, ThePicturesTheRunReadAreShownWithoutReadingTheFilesAgain)
+{
+    QTemporaryDir dir;
+    // The run read both pictures; the files are gone since.
+    FileRecord read;
+    read.source = dir.filePath(QStringLiteral("gone.pptx"));
+    read.output = dir.filePath(QStringLiteral("gone.odp"));
+    read.outcome.status = FileOutcome::Status::Converted;
+    read.outcome.carriedPictures =
+        FileOutcome::CarriedPictures{Thumbnail{Jpeg, QStringLiteral("jpg"), {}, {}},
+                                     Thumbnail{Png, QStringLiteral("png"), {}, {}}};
+    // The run read the deck and found no picture: the deck is not read again.
+    FileRecord none = read;
+    none.source = dir.filePath(QStringLiteral("pictured.pptx"));
+    test::writeFile(none.source, test::zipArchive({{"docProps/thumbnail.jpeg", Jpeg}}));
+    none.outcome.carriedPictures = FileOutcome::CarriedPictures{};
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    writeMigrationPage({{read, none}, {}, {}}, page);
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-source.jpg"))), Jpeg);
+    EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-result.png"))), Png);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/2-source.jpg"))));
+    EXPECT_EQ(readText(page).count(QStringLiteral("<i class=\"ns\">")), 1);
+}
+
 TEST(MigrationPage, WritesOverNothingThatIsNotItsOwn)
 {
     QTemporaryDir dir;

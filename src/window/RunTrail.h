@@ -16,8 +16,8 @@ namespace tallowmere {
 // Every run leaves its report where its results are, without being asked: its text and its
 // migration page, under a name dated with the run's end ("Tallowmere run 2026-12-15 09.30.12"),
 // a number added when that name is taken. Nothing already there is written over. The text is
-// written at once; the page (which reads each deck's picture) on a thread of its own, one page
-// after the other, so the window goes on answering.
+// written at once; the page (which writes each deck's pictures) on a thread of its own, one
+// page after the other, so the window goes on answering.
 class RunTrail : public QObject
 {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -766,6 +767,37 @@ TEST(FileConversion, ADeckWhoseFirstSlideHoldsMediaGetsAPreviewOfOurOwnDrawing)
         EXPECT_EQ(office.recorded().filter(QStringLiteral("draw ")),
                   c.ours ? QStringList{QStringLiteral("draw 0")} : QStringList())
             << c.name;
+    }
+}
+
+TEST(FileConversion, ANamedPipeSwappedInForTheSourceAfterItsCheckHoldsNoWorker)
+{
+    // The deck is checked and read through the descriptor it was opened with: a pipe put under
+    // its name once the office has it is never opened (it would wait for a writer for good).
+    for (const bool checkLook : {false, true}) {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("deck.pptx"));
+        test::writeFile(source, test::fakeDeck());
+        test::FakeOffice office;
+        office.onLoad = [&] {
+            QFile::remove(source);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        };
+        ConversionSettings settings;
+        settings.checkLook = checkLook;
+        std::future<FileOutcome> converted = std::async(std::launch::async, [&] {
+            return convertFile(office, source, dir.filePath(QStringLiteral("deck.odp")), settings);
+        });
+        const bool held = converted.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+        if (held) {
+            // A writer that comes and goes lets the reader go, for the test to end.
+            const int writer = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_FALSE(held) << "checkLook " << checkLook;
+        EXPECT_EQ(converted.get().status, FileOutcome::Status::Converted)
+            << "checkLook " << checkLook;
     }
 }
 

@@ -5,6 +5,7 @@
 // Then the page of a generated report of 10,000 decks: its size without pictures, and the time
 // it takes.
 #include "MigrationPage.h"
+#include "ReportFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

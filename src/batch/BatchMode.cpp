@@ -448,11 +448,10 @@ int runBatch(const QStringList& arguments, const BatchOptions& options)
     if (!request.fromReports.isEmpty()) {
         // The page of reports written before: nothing is converted.
         try {
-            checkPagePlace(request.pageFile);
-            const RunRecord record = readReportLines(request.fromReports);
-            for (const QString& leftOut : record.leftOut)
-                say(terminalText(QStringLiteral("tallowmere: left out: ") + leftOut));
-            writeMigrationPage(record, request.pageFile);
+            writeMigrationPageOfReports(
+                request.fromReports, request.pageFile, [&](const QString& leftOut) {
+                    say(terminalText(QStringLiteral("tallowmere: left out: ") + leftOut));
+                });
             return ExitConverted;
         } catch (const Failure& failure) {
             say(QStringLiteral("tallowmere: ") + failure.description());

@@ -16,7 +16,8 @@ Html Html::element(const char* tag, const Attributes& attributes, const Html& co
         markup += QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") +
                   value.toHtmlEscaped() + QLatin1Char('"');
     markup += QLatin1Char('>');
-    if (std::strcmp(tag, "img") == 0 || std::strcmp(tag, "br") == 0)
+    if (std::strcmp(tag, "img") == 0 || std::strcmp(tag, "br") == 0 ||
+        std::strcmp(tag, "input") == 0)
         return Html(markup);
     return Html(markup + content.m_markup + QStringLiteral("</") + QLatin1String(tag) +
                 QLatin1Char('>'));

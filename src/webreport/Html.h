@@ -19,7 +19,7 @@ public:
     // Text, escaped.
     static Html text(const QString& text);
     // An element of the page's own, with its attributes (their values escaped) and content;
-    // "img" and "br" take none and have no end tag.
+    // "img", "br" and "input" take none and have no end tag.
     static Html element(const char* tag, const Attributes& attributes, const Html& content = {});
     static Html element(const char* tag, const Html& content = {});
     // An element holding only text.

@@ -22,7 +22,7 @@ QString freeStem(const QString& folder, const QDateTime& ended)
         const QString stem = dir.filePath(n == 1 ? dated : dated + QStringLiteral(" (%1)").arg(n));
         const QString page = stem + QStringLiteral(".html");
         bool taken = false;
-        for (const QString& path : {stem + QStringLiteral(".txt"), page, pictureFolderOf(page)})
+        for (const QString& path : {stem + QStringLiteral(".txt"), page, pageFilesFolderOf(page)})
             taken = taken || QFileInfo::exists(path) || QFileInfo(path).isSymLink();
         if (!taken)
             return stem;

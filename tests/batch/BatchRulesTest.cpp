@@ -9,7 +9,9 @@
 #include "FakeOffice.h"
 #include "FileConversion.h"
 #include "FreshProcess.h"
+#include "MigrationPage.h"
 #include "PackageFiles.h"
+#include "PageMarkup.h"
 #include "PresentationPackage.h"
 #include "ResultNames.h"
 #include "SourceRecord.h"
@@ -1007,9 +1009,15 @@ TEST(BatchPage, ARunWritesItsPageAndTheSamePageComesFromItsReport)
                      macros, clean}),
               0);
     const QByteArray html = test::readFile(page);
-    EXPECT_TRUE(html.contains("data-status=\"converted\" data-warnings=\"1\""));
-    EXPECT_TRUE(html.contains("data-status=\"converted\" data-warnings=\"0\""));
-    EXPECT_TRUE(html.contains("macros.pptm"));
+    // The deck with a warning first, then the clean one.
+    const QJsonArray rows =
+        test::pageParts(pageFilesFolderOf(page), QStringLiteral("rows")).value_or(QJsonArray());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("n")).toString(),
+              QStringLiteral("macros.pptm"));
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("i")).toArray().size(), 1);
+    EXPECT_EQ(rows[1].toObject().value(QStringLiteral("t")).toString(),
+              QStringLiteral("Converted"));
     // The summary names the command and the program.
     EXPECT_TRUE(html.contains("--report-html"));
     EXPECT_TRUE(html.contains("tallowmere "));
@@ -1019,6 +1027,7 @@ TEST(BatchPage, ARunWritesItsPageAndTheSamePageComesFromItsReport)
                            QStringLiteral("--from-report"), report};
     EXPECT_EQ(runBatch(fromReport, f.options), 0);
     EXPECT_EQ(test::readFile(again), html);
+    EXPECT_EQ(test::pageParts(pageFilesFolderOf(again), QStringLiteral("rows")), rows);
     // A page over a file that is not a page of ours is refused, before anything is converted.
     const QString notes = f.at(QStringLiteral("notes.html"));
     test::writeFile(notes, "<p>mine</p>");

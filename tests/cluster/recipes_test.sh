@@ -118,7 +118,10 @@ sources="$(jq -r .source "$work/srv/reports/all.jsonl" | sort -u | wc -l)"
 failed="$(jq -r 'select(.status != "converted" and .status != "up-to-date") | .source' \
     "$work/srv/reports/all.jsonl")"
 [ -z "$failed" ] || { echo "FAIL: not converted: $failed"; fail=1; }
-rows="$(grep -c '^<tr data-status="\(converted\|up-to-date\)"' "$work/srv/reports/archive.html" || true)"
+# The page lists each deck's outcome by its rank: 2 converted with warnings, 3 converted, 4 up
+# to date.
+rows="$(sed -n 's/.*"ranks":"\([0-9]*\)".*/\1/p' "$work/srv/reports/archive_files/index.js" |
+    tr -cd '234' | wc -c)"
 [ "$rows" -eq "$count" ] || { echo "FAIL: the archive's page has $rows rows of results"; fail=1; }
 [ "$fail" -eq 0 ] && echo "$which recipe: $count decks, $results results, reports merged"
 exit "$fail"

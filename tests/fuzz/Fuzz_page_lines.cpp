@@ -1,6 +1,6 @@
 // The migration page drawn from a report's lines (--from-report): whatever the lines hold, the
-// page is written, and every element in it is one of the page's own (a report's text never
-// becomes markup).
+// page is written, every element in it is one of the page's own (a report's text never becomes
+// markup), and the data its script draws from is data.
 #include "Failure.h"
 #include "MigrationPage.h"
 #include "PageMarkup.h"
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort(); // the machine, not the page
     lines.close();
     try {
-        writeMigrationPage(readReportLines({report}), page);
+        writeMigrationPageOfReports({report}, page);
     } catch (const Failure&) {
         return 0;
     }
@@ -32,5 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!written.open(QIODevice::ReadOnly) ||
         !test::onlyOwnElements(QString::fromUtf8(written.readAll())))
         std::abort(); // a report's text became markup
+    // What the page's script draws from is data: no text of a report's ends it.
+    const QString folder = pageFilesFolderOf(page);
+    if (!test::pageParts(folder, QStringLiteral("rows")) ||
+        !test::pageParts(folder, QStringLiteral("names")) ||
+        !test::pageData(folder, QStringLiteral("folders.js")))
+        std::abort();
     return 0;
 }

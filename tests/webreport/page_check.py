@@ -10,122 +10,44 @@ became an element or ran. With --shown DECK:SLIDE ..., exactly those slides are 
 side, each in its deck's row with its two pictures (as read, as stored) loaded.
 
 usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted] [--shown DECK:SLIDE ...]"""
-import json
 import os
-import subprocess
 import sys
-import tempfile
 import time
+
+from devtools import Browser
 
 page, expected_failed, expected_pictures = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 crafted = "--crafted" in sys.argv[4:]
 shown = sorted(sys.argv[sys.argv.index("--shown") + 1:]) if "--shown" in sys.argv else []
 url = "file://" + os.path.abspath(page)
 problems = []
-
-to_browser_read, to_browser = os.pipe()
-from_browser, from_browser_write = os.pipe()
-profile = tempfile.mkdtemp(prefix="page-check-")
-
-
-def plumb(commands, answers):
-    os.dup2(commands, 3)
-    os.dup2(answers, 4)
-
-
-browser = subprocess.Popen(
-    ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-     "--user-data-dir=" + profile, "--remote-debugging-pipe",
-     "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>",
-     "--host-resolver-rules=MAP * ~NOTFOUND", "about:blank"],
-    # The browser reads its commands from descriptor 3 and writes to 4.
-    pass_fds=(3, 4), preexec_fn=lambda: plumb(os.dup(to_browser_read), os.dup(from_browser_write)),
-    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(to_browser_read)
-os.close(from_browser_write)
-
-pending = b""
-events = []
-next_id = [0]
-
-
-def receive(deadline):
-    global pending
-    while b"\0" not in pending:
-        if time.time() > deadline:
-            raise TimeoutError("the browser did not answer")
-        chunk = os.read(from_browser, 65536)
-        if not chunk:
-            raise EOFError("the browser ended")
-        pending += chunk
-    message, pending = pending.split(b"\0", 1)
-    return json.loads(message)
-
-
-def call(method, params=None, session=None, timeout=60):
-    next_id[0] += 1
-    message = {"id": next_id[0], "method": method, "params": params or {}}
-    if session:
-        message["sessionId"] = session
-    os.write(to_browser, json.dumps(message).encode() + b"\0")
-    deadline = time.time() + timeout
-    while True:
-        answer = receive(deadline)
-        if answer.get("id") == next_id[0]:
-            if "error" in answer:
-                raise RuntimeError("%s: %s" % (method, answer["error"]))
-            return answer.get("result", {})
-        events.append(answer)
-
-
-def wait_for(method, timeout=60):
-    deadline = time.time() + timeout
-    for event in events:
-        if event.get("method") == method:
-            events.remove(event)
-            return event
-    while True:
-        event = receive(deadline)
-        if event.get("method") == method:
-            return event
-        events.append(event)
+browser = Browser()
 
 
 def evaluate(session, expression):
-    result = call("Runtime.evaluate", {"expression": expression, "awaitPromise": True,
-                                       "returnByValue": True}, session)
-    if "exceptionDetails" in result:
-        raise RuntimeError("evaluating %s: %s" % (expression, result["exceptionDetails"]))
-    return result["result"].get("value")
+    return browser.evaluate(expression)
 
 
 try:
-    target = call("Target.createTarget", {"url": "about:blank"})["targetId"]
-    session = call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-    for domain in ("Page", "Runtime", "Network", "Log"):
-        call(domain + ".enable", {}, session)
-    call("Emulation.setDeviceMetricsOverride",
-         {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False}, session)
-    call("Page.navigate", {"url": url + "#failed"}, session)
-    wait_for("Page.loadEventFired")
+    session = browser.session
+    browser.open(url + "#failed")
+    browser.wait_until("document.body.getAttribute('data-applied') !== null")
 
     statuses = evaluate(session, """Array.from(document.querySelectorAll('#rows > tr'))
         .filter(r => !r.hidden).map(r => r.getAttribute('data-status'))""")
     if statuses != ["failed"] * expected_failed:
         problems.append("#failed shows %r" % statuses)
-    hidden = evaluate(session, "document.querySelectorAll('#rows > tr[hidden]').length")
-    if hidden == 0:
-        problems.append("#failed hid no row")
-
     # Sorting by outcome, as a click on its header does; then every row, by outcome.
     evaluate(session, """location.hash = 'all';
         document.querySelector('th[data-sort=outcome] button').click();""")
-    ranks = evaluate(session, """new Promise(done => setTimeout(() => done(
-        Array.from(document.querySelectorAll('#rows > tr')).map(r => Number(r.getAttribute('data-rank')))), 100))""")
+    browser.wait_until("document.body.getAttribute('data-applied') === location.hash && "
+                       "location.hash.indexOf('sort=outcome') >= 0")
+    ranks = evaluate(session, """Array.from(document.querySelectorAll('#rows > tr'))
+        .map(r => Number(r.getAttribute('data-rank')))""")
     if ranks != sorted(ranks) or len(set(ranks)) < 2:
         problems.append("sorted by outcome: %r" % ranks)
-    if evaluate(session, "document.querySelectorAll('#rows > tr[hidden]').length") != 0:
-        problems.append("#all leaves rows hidden")
+    if len(ranks) <= expected_failed:
+        problems.append("#all lists %d rows" % len(ranks))
     if evaluate(session, "document.querySelector('th[data-sort=outcome]').getAttribute('aria-sort')") != "ascending":
         problems.append("the outcome header does not say it sorts")
 
@@ -164,8 +86,15 @@ try:
         ran = evaluate(session, "typeof window.injected === 'undefined' ? 0 : window.injected")
         if ran:
             problems.append("the report's script ran (%r)" % ran)
+        # The page's own scripts: its first and last, and its data files from its folder.
+        folder = os.path.basename(page)[:-len(".html")] + "_files/"
         foreign = evaluate(session, """Array.from(document.body.querySelectorAll(
-            'img, svg, b, br, script:not(:last-of-type), [onerror], [onload]')).map(e => e.outerHTML)""")
+            'img, svg, b, br, [onerror], [onload], script:not(:first-of-type):not(:last-of-type):not([src^="%s"])'))
+            .map(e => e.outerHTML)""" % folder)
+        # The report's texts are there, as text.
+        text = evaluate(session, "document.getElementById('rows').textContent")
+        if "<script>window.injected=5</script>" not in text:
+            problems.append("the crafted cause is not shown as text")
         if foreign:
             problems.append("elements of the report's: %r" % foreign)
         # The two lines whose status no report gives are named, not drawn.
@@ -175,32 +104,11 @@ try:
                                                        "line 4: no record of a source"]:
             problems.append("lines left out: %r" % left)
 
-    # Give late requests a moment, then read what the page asked for and what went wrong.
-    time.sleep(0.5)
-    call("Runtime.evaluate", {"expression": "1"}, session)
-    for event in events:
-        method, params = event.get("method"), event.get("params", {})
-        if method == "Runtime.exceptionThrown":
-            problems.append("script error: %s" % params["exceptionDetails"].get("text"))
-        if method == "Log.entryAdded" and params["entry"].get("level") == "error":
-            problems.append("logged: %s" % params["entry"].get("text"))
-        if method == "Network.requestWillBeSent":
-            asked = params["request"]["url"]
-            if not asked.startswith(("file://", "data:", "about:")):
-                problems.append("asked outside the page: %s" % asked)
+    problems += browser.problems()
 except Exception as error:
     problems.append("%s: %s" % (type(error).__name__, error))
 finally:
-    try:
-        call("Browser.close", timeout=5)
-    except Exception:
-        pass
-    try:
-        browser.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        browser.kill()
-        browser.wait()
-    subprocess.run(["rm", "-rf", profile])
+    browser.close()
 
 for problem in problems:
     print("FAIL:", problem)

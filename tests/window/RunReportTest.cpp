@@ -1,8 +1,10 @@
 // The run report and what it offers, through the real window on the fake office.
 #include "Failure.h"
 #include "FakeOffice.h"
+#include "MigrationPage.h"
 #include "OfficeSuite.h"
 #include "PackageFiles.h"
+#include "PageMarkup.h"
 #include "RunReportView.h"
 #include "RunTrail.h"
 #include "WindowFixture.h"
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,8 +137,13 @@ TEST(RunReport, ListsTheFailuresWithTheirCausesAndCopiesAndSavesThem)
     EXPECT_TRUE(f.dialogs.saveStarts.last().endsWith(QStringLiteral("/Migration report.html")));
     f.window->conversionRun().trail().wait(); // written off the window's thread
     const QByteArray html = test::readFile(page);
-    EXPECT_EQ(html.count("<tr data-status=\"failed\""), 2);
-    EXPECT_EQ(html.count("<tr data-status=\"converted\""), 3);
+    QStringList statuses;
+    for (const QJsonValue& row :
+         test::pageParts(pageFilesFolderOf(page), QStringLiteral("rows")).value_or(QJsonArray()))
+        statuses.append(row.toObject().value(QStringLiteral("s")).toString());
+    EXPECT_EQ(statuses, QStringList({QStringLiteral("failed"), QStringLiteral("failed"),
+                                     QStringLiteral("converted"), QStringLiteral("converted"),
+                                     QStringLiteral("converted")}));
     EXPECT_TRUE(html.contains("Tallowmere's window"));
     // A place that is no page of ours is refused, and said so.
     f.dialogs.saveAnswers = {saved};

@@ -3,8 +3,10 @@
 // report beside its results, and the list with its outcomes and the last report come back
 // after a restart, where "Convert the rest" takes up what a stop left.
 #include "FakeOffice.h"
+#include "MigrationPage.h"
 #include "OfficeSuite.h"
 #include "PackageFiles.h"
+#include "PageMarkup.h"
 #include "RunReportView.h"
 #include "SittingStore.h"
 #include "WindowFixture.h"
@@ -136,7 +138,9 @@ TEST(Sittings, EachRunLeavesItsReportBesideItsResultsAndSaysWhere)
     f.window->conversionRun().trail().wait();
     EXPECT_TRUE(test::readFile(text).contains("Failed: " + f.decks[3].toUtf8()));
     EXPECT_TRUE(test::readFile(text).contains("3 up to date"));
-    EXPECT_TRUE(test::readFile(page).contains("team.pptx"));
+    EXPECT_TRUE(test::pageParts(pageFilesFolderOf(page), QStringLiteral("names"))
+                    .value_or(QJsonArray())
+                    .contains(QStringLiteral("team.pptx")));
     // The closing box and the report say where.
     EXPECT_TRUE(told.contains(QFileInfo(text).fileName())) << told.toStdString();
     f.window->showRunReport();

@@ -2,6 +2,7 @@
 opened), with the network sent to a proxy that is not there so that nothing outside the page's
 files loads; every request and error is kept in `events` for the caller to read."""
 import json
+import sys
 import os
 import subprocess
 import tempfile
@@ -128,3 +129,10 @@ class Browser:
             self.process.kill()
             self.process.wait()
         subprocess.run(["rm", "-rf", self.profile])
+
+
+def report(problems):
+    """Prints each problem found and ends: status 1 when there is any."""
+    for problem in problems:
+        print("FAIL:", problem)
+    sys.exit(1 if problems else 0)

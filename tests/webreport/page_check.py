@@ -12,9 +12,8 @@ side, each in its deck's row with its two pictures (as read, as stored) loaded.
 usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted] [--shown DECK:SLIDE ...]"""
 import os
 import sys
-import time
 
-from devtools import Browser
+from devtools import Browser, report
 
 page, expected_failed, expected_pictures = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 crafted = "--crafted" in sys.argv[4:]
@@ -110,6 +109,4 @@ except Exception as error:
 finally:
     browser.close()
 
-for problem in problems:
-    print("FAIL:", problem)
-sys.exit(1 if problems else 0)
+report(problems)

@@ -6,12 +6,11 @@ deck's name and by part of its folder, and paging; with no script error and noth
 outside the page's files.
 
 usage: page_scale_check.py PAGE.html REPORT.jsonl"""
-import collections
 import json
 import os
 import sys
 
-from devtools import Browser
+from devtools import Browser, report
 
 page, report = sys.argv[1], sys.argv[2]
 decks = []
@@ -127,6 +126,4 @@ except Exception as error:
 finally:
     browser.close()
 
-for problem in problems:
-    print("FAIL:", problem)
-sys.exit(1 if problems else 0)
+report(problems)

@@ -131,7 +131,7 @@ class Browser:
         subprocess.run(["rm", "-rf", self.profile])
 
 
-def report(problems):
+def report_problems(problems):
     """Prints each problem found and ends: status 1 when there is any."""
     for problem in problems:
         print("FAIL:", problem)

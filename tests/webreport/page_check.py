@@ -13,7 +13,7 @@ usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted] [--
 import os
 import sys
 
-from devtools import Browser, report
+from devtools import Browser, report_problems
 
 page, expected_failed, expected_pictures = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 crafted = "--crafted" in sys.argv[4:]
@@ -109,4 +109,4 @@ except Exception as error:
 finally:
     browser.close()
 
-report(problems)
+report_problems(problems)

@@ -10,7 +10,7 @@ import json
 import os
 import sys
 
-from devtools import Browser, report
+from devtools import Browser, report_problems
 
 page, report = sys.argv[1], sys.argv[2]
 decks = []
@@ -126,4 +126,4 @@ except Exception as error:
 finally:
     browser.close()
 
-report(problems)
+report_problems(problems)

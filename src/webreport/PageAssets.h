@@ -262,7 +262,9 @@ inline constexpr const char* Script = R"js(
   var applying = 0;
   function apply() {
     var now = state(), turn = ++applying;
-    document.getElementById("search").value = now.search;
+    // The box shows the search of the address, unless a person is typing in it.
+    var box = document.getElementById("search");
+    if (document.activeElement !== box) box.value = now.search;
     listOf(now, function (list) {
       var pages = Math.max(1, Math.ceil(list.length / perPage));
       var page = Math.min(now.page, pages), first = (page - 1) * perPage;

@@ -29,18 +29,22 @@ constexpr const char* FolderMark = ".pictures-of-a-migration-page";
 // How many of the report lines left out the page names (it counts the rest).
 constexpr int MostLeftOutNamed = 100;
 
+Failure folderFailure(const QString& folder, const QString& why = {})
+{
+    return Failure(QStringLiteral("the page's folder of pictures and rows cannot be written: ") +
+                   folder + why);
+}
+
 // Makes the page's folder afresh: ours, or new.
 void preparePageFolder(const QString& folder)
 {
     const QFileInfo info(folder);
     if (info.isSymLink() || (info.exists() && !info.isDir()))
-        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder +
-                      QStringLiteral(" is there and is not a folder of ours"));
+        throw folderFailure(folder, QStringLiteral(" is there and is not a folder of ours"));
     QDir dir(folder);
     if (info.exists()) {
         if (!QFileInfo::exists(dir.filePath(QString::fromLatin1(FolderMark))))
-            throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder +
-                          QStringLiteral(" is there and is not a folder of ours"));
+            throw folderFailure(folder, QStringLiteral(" is there and is not a folder of ours"));
         // Only the files an earlier page put there go.
         for (const QFileInfo& old : dir.entryInfoList(
                  {QStringLiteral("*-source.*"), QStringLiteral("*-result.*"),
@@ -51,11 +55,11 @@ void preparePageFolder(const QString& folder)
             if (!old.isSymLink())
                 QFile::remove(old.filePath());
     } else if (!QDir().mkpath(folder)) {
-        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder);
+        throw folderFailure(folder);
     }
     QFile mark(dir.filePath(QString::fromLatin1(FolderMark)));
     if (!mark.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder);
+        throw folderFailure(folder);
 }
 
 // Refuses a file at the page's path that is not a page of ours.
@@ -408,8 +412,7 @@ void checkPagePlace(const QString& pagePath)
     if (info.isSymLink() || (info.exists() && !info.isDir()) ||
         (info.isDir() &&
          !QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(FolderMark)))))
-        throw Failure(QStringLiteral("the page's pictures cannot be written: ") + folder +
-                      QStringLiteral(" is there and is not a folder of ours"));
+        throw folderFailure(folder, QStringLiteral(" is there and is not a folder of ours"));
 }
 
 QString pageFilesFolderOf(const QString& pagePath)

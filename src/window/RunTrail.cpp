@@ -12,7 +12,7 @@ namespace tallowmere {
 
 namespace {
 
-// A name whose text, page and picture folder are all free.
+// A name whose text, page and page's folder are all free.
 QString freeStem(const QString& folder, const QDateTime& ended)
 {
     const QString dated =

@@ -50,8 +50,10 @@ void preparePageFolder(const QString& folder)
                  {QStringLiteral("*-source.*"), QStringLiteral("*-result.*"),
                   QStringLiteral("*-slide*-read.jpg"), QStringLiteral("*-slide*-stored.jpg"),
                   QStringLiteral("rows-*.js"), QStringLiteral("names-*.js"),
-                  QStringLiteral("index.js"), QStringLiteral("folders.js")},
-                 QDir::Files))
+                  QStringLiteral("index.js"), QStringLiteral("folders.js"),
+                  // the rows an earlier page kept while it was drawn, if it was stopped
+                  QStringLiteral(".rows-*")},
+                 QDir::Files | QDir::Hidden))
             if (!old.isSymLink())
                 QFile::remove(old.filePath());
     } else if (!QDir().mkpath(folder)) {

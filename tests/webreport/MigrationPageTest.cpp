@@ -205,9 +205,14 @@ TEST(DeckThumbnail, TheFirstSlideADeckCarriesInAFormABrowserShows)
     EXPECT_EQ(test::readFile(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))),
               Jpeg + "stored");
     EXPECT_TRUE(test::onlyOwnElements(readText(page)));
-    // Drawn again without them, the page leaves none of the earlier pictures behind.
+    // Drawn again without them, the page leaves none of the earlier pictures behind, nor the
+    // rows a page stopped while it was drawn kept.
+    test::writeFile(dir.filePath(QStringLiteral("page_files/.rows-Ab12Cd")), "{}");
     lines.first().remove(QStringLiteral("slides-shown"));
     writeMigrationPage(runRecordOf(lines), page);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("page_files")))
+                  .entryList({QStringLiteral(".rows-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/1-slide2-stored.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page_files/1-slide5-read.jpg"))));
 

@@ -131,8 +131,17 @@ class Browser:
         subprocess.run(["rm", "-rf", self.profile])
 
 
-def report_problems(problems):
-    """Prints each problem found and ends: status 1 when there is any."""
+def run_checks(browser, checks, problems):
+    """Runs the checks, which add to the problems, then adds the browser's own (script errors,
+    requests outside the page), closes the browser, prints each problem found and ends: status
+    1 when there is any."""
+    try:
+        checks()
+        problems += browser.problems()
+    except Exception as error:
+        problems.append("%s: %s" % (type(error).__name__, error))
+    finally:
+        browser.close()
     for problem in problems:
         print("FAIL:", problem)
     sys.exit(1 if problems else 0)

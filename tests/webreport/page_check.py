@@ -13,7 +13,7 @@ usage: page_check.py PAGE.html EXPECTED_FAILED EXPECTED_PICTURES [--crafted] [--
 import os
 import sys
 
-from devtools import Browser, report_problems
+from devtools import Browser, run_checks
 
 page, expected_failed, expected_pictures = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 crafted = "--crafted" in sys.argv[4:]
@@ -27,7 +27,8 @@ def evaluate(session, expression):
     return browser.evaluate(expression)
 
 
-try:
+
+def checks():
     session = browser.session
     browser.open(url + "#failed")
     browser.wait_until("document.body.getAttribute('data-applied') !== null")
@@ -103,10 +104,5 @@ try:
                                                        "line 4: no record of a source"]:
             problems.append("lines left out: %r" % left)
 
-    problems += browser.problems()
-except Exception as error:
-    problems.append("%s: %s" % (type(error).__name__, error))
-finally:
-    browser.close()
 
-report_problems(problems)
+run_checks(browser, checks, problems)

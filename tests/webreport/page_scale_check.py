@@ -10,7 +10,7 @@ import json
 import os
 import sys
 
-from devtools import Browser, report_problems
+from devtools import Browser, run_checks
 
 page, report = sys.argv[1], sys.argv[2]
 decks = []
@@ -57,7 +57,8 @@ def rows(expression):
                             % expression)
 
 
-try:
+
+def checks():
     browser.open("file://" + os.path.abspath(page))
     browser.wait_until("document.body.getAttribute('data-applied') !== null")
     # The first screen: the summary with the line cut short, the failures first.
@@ -120,10 +121,6 @@ try:
     browser.evaluate("document.querySelector('th[data-fsort=\"3\"] button').click()")
     first = browser.evaluate("Array.from(document.querySelectorAll('#folder-rows > tr')).slice(1, 3).map(tr => tr.cells[0].textContent)")
     check("sorted by failures", sorted(first), ["\u25B8share 00", "\u25B8share 50"])
-    problems += browser.problems()
-except Exception as error:
-    problems.append("%s: %s" % (type(error).__name__, error))
-finally:
-    browser.close()
 
-report_problems(problems)
+
+run_checks(browser, checks, problems)

@@ -83,12 +83,11 @@ void MainWindow::checkOfficeInBackground(std::function<void()> afterwards)
             afterwards();
         if (m_officeCheckStop.stop_requested())
             return; // the window is going: nothing to tell
-        {
-            // Handed over under a lock of its own (what the posted call carries is the
-            // toolkit's to synchronise, which a thread checker cannot see).
-            const std::lock_guard lock(m_officeFoundMutex);
-            m_officeFound = found;
-        }
+        // Handed over under a lock of its own (what the posted call carries is the toolkit's to
+        // synchronise, which a thread checker cannot see): the call is posted under it too, so
+        // that its taking the lock orders even the call's own making before its end.
+        const std::lock_guard handOver(m_officeFoundMutex);
+        m_officeFound = found;
         QMetaObject::invokeMethod(
             this,
             [this] {

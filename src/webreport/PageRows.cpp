@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <numeric>
 #include <unistd.h>
 
@@ -61,14 +64,87 @@ void writePageFile(const QString& path, const QByteArray& bytes)
     file.close();
 }
 
-PageRows::PageRows(const QString& folder)
-    : m_folder(folder), m_spill(std::make_unique<QTemporaryFile>(
-                            QDir(folder).filePath(QStringLiteral(".rows-XXXXXX"))))
+// The rows kept on disk: written through a buffer of their own, read back a row at a time from
+// where it lies. Its descriptor is opened, read and closed by the program's own calls alone, so
+// that a thread checker sees its whole life.
+class PageRows::KeptRows
 {
-    if (!m_spill->open())
-        throw Failure(QStringLiteral("the page's rows cannot be kept: ") + folder +
-                      QStringLiteral(" (") + m_spill->errorString() + QLatin1Char(')'));
-}
+public:
+    explicit KeptRows(const QString& folder)
+    {
+        for (int attempt = 0; m_descriptor < 0 && attempt < 100; ++attempt) {
+            m_path = QDir(folder).filePath(
+                QStringLiteral(".rows-%1").arg(QRandomGenerator::global()->generate64(), 0, 36));
+            m_descriptor = ::open(QFile::encodeName(m_path).constData(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_descriptor < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_descriptor < 0)
+            throw Failure(QStringLiteral("the page's rows cannot be kept: ") + folder +
+                          QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                          QLatin1Char(')'));
+    }
+    ~KeptRows()
+    {
+        ::close(m_descriptor);
+        ::unlink(QFile::encodeName(m_path).constData());
+    }
+    KeptRows(const KeptRows&) = delete;
+    KeptRows& operator=(const KeptRows&) = delete;
+
+    // Where the next bytes go.
+    qint64 end() const { return m_written + m_buffer.size(); }
+    void append(const QByteArray& bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= (1 << 20))
+            flush();
+    }
+    void flush()
+    {
+        for (qsizetype done = 0; done < m_buffer.size();) {
+            const ssize_t wrote = ::write(m_descriptor, m_buffer.constData() + done,
+                                          std::size_t(m_buffer.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                fail(QStringLiteral("cannot be kept"));
+            done += wrote;
+        }
+        m_written += m_buffer.size();
+        m_buffer.clear();
+    }
+    void read(qint64 offset, QByteArray& bytes)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t got = ::pread(m_descriptor, bytes.data() + done,
+                                        std::size_t(bytes.size() - done), offset + done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                fail(QStringLiteral("cannot be read back"));
+            done += got;
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw Failure(QStringLiteral("the page's rows ") + what + QStringLiteral(": ") + m_path +
+                      QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errno)) +
+                      QLatin1Char(')'));
+    }
+
+    QString m_path;
+    int m_descriptor = -1;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+};
+
+PageRows::PageRows(const QString& folder)
+    : m_folder(folder), m_spill(std::make_unique<KeptRows>(folder))
+{}
 
 PageRows::~PageRows() = default;
 
@@ -77,18 +153,16 @@ void PageRows::add(const QJsonObject& row, const QString& name, int rank, quint3
 {
     const QByteArray bytes = QJsonDocument(row).toJson(QJsonDocument::Compact);
     const QByteArray quoted = jsonString(name);
-    const qint64 offset = m_spill->pos();
-    if (m_spill->write(bytes) != bytes.size() || m_spill->write(quoted) != quoted.size())
-        throw Failure(QStringLiteral("the page's rows cannot be kept: ") + m_spill->fileName() +
-                      QStringLiteral(" (") + m_spill->errorString() + QLatin1Char(')'));
+    const qint64 offset = m_spill->end();
+    m_spill->append(bytes);
+    m_spill->append(quoted);
     m_entries.push_back({offset, quint32(bytes.size()), quint32(quoted.size()), kinds, folderKey,
                          quint16(std::min(warnings, 0xFFFF)), quint8(rank)});
 }
 
 void PageRows::write(const QList<int>& places)
 {
-    if (!m_spill->flush())
-        throw Failure(QStringLiteral("the page's rows cannot be kept: ") + m_spill->fileName());
+    m_spill->flush();
     // The page's order: by outcome, then by folder (so that the decks of a folder come
     // together), then as they came.
     std::vector<quint32> order(m_entries.size());
@@ -146,10 +220,7 @@ void PageRows::write(const QList<int>& places)
     for (std::size_t at = 0; at < order.size(); ++at) {
         const Entry& entry = m_entries[order[at]];
         bytes.resize(qsizetype(entry.length) + entry.nameLength);
-        if (::pread(m_spill->handle(), bytes.data(), std::size_t(bytes.size()), entry.offset) !=
-            bytes.size())
-            throw Failure(QStringLiteral("the page's rows cannot be read back: ") +
-                          m_spill->fileName());
+        m_spill->read(entry.offset, bytes);
         if (at % RowsPerPart == 0) {
             end(rows);
             begin(rows, "rows", qint64(at / RowsPerPart));

@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-class QTemporaryFile;
-
 namespace tallowmere {
 
 // How the page's rows are split into script files a page opened from a file can load: the rows
@@ -50,8 +48,11 @@ private:
         quint16 warnings;
         quint8 rank;
     };
+    // Where the rows are kept while the page is drawn: a file of the page's folder, created,
+    // written, read back and removed by this alone.
+    class KeptRows;
     QString m_folder;
-    std::unique_ptr<QTemporaryFile> m_spill;
+    std::unique_ptr<KeptRows> m_spill;
     std::vector<Entry> m_entries;
 };
 

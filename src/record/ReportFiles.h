@@ -28,12 +28,6 @@ inline constexpr qint64 LongestReportLine = qint64(64) << 20;
 // Failure when a report cannot be read.
 void readReports(const QStringList& reports, const ReportLineSink& sink);
 
-// As readReports, with the lines read and parsed on a thread of its own while the sink takes
-// them on this one, in order, a bounded queue between the two: drawing from a million lines then
-// takes the time of the slower side rather than of both. Throws what either side throws (the
-// reading stops when the sink fails).
-void readReportsAside(const QStringList& reports, const ReportLineSink& sink);
-
 // The whole record of the reports (for a few reports of a modest run).
 RunRecord readReportLines(const QStringList& reports);
 

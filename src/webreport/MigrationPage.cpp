@@ -396,13 +396,13 @@ void writeMigrationPageOfReports(const QStringList& reports, const QString& page
                                  const std::function<void(const QString&)>& leftOut)
 {
     MigrationPageWriter page(pagePath);
-    readReportsAside(reports, {[&](FileRecord&& file) { page.add(file); },
-                               [&](RunSummary&& summary) { page.add(summary); },
-                               [&](const QString& line) {
-                                   if (leftOut)
-                                       leftOut(line);
-                                   page.leaveOut(line);
-                               }});
+    readReports(reports, {[&](FileRecord&& file) { page.add(file); },
+                          [&](RunSummary&& summary) { page.add(summary); },
+                          [&](const QString& line) {
+                              if (leftOut)
+                                  leftOut(line);
+                              page.leaveOut(line);
+                          }});
     page.finish();
 }
 

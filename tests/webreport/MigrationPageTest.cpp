@@ -402,6 +402,18 @@ TEST(MigrationPage, ListsFailuresThenLossesFirstAndCountsEachFolderOfTheTree)
     const QJsonArray places = index.value(QStringLiteral("folders")).toArray();
     EXPECT_EQ(places[0].toInt(), 1);
     EXPECT_EQ(places[decks - 1].toInt(), 2);
+
+    // Drawn from the record's report lines, read a line at a time, the same page.
+    const QString report = dir.filePath(QStringLiteral("run.jsonl"));
+    QByteArray lines;
+    for (const QJsonObject& line : reportLinesOf(record))
+        lines += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    test::writeFile(report, lines);
+    const QString again = dir.filePath(QStringLiteral("again.html"));
+    writeMigrationPageOfReports({report}, again);
+    EXPECT_EQ(rowsOf(again), rows);
+    EXPECT_EQ(test::readFile(QDir(pageFilesFolderOf(again)).filePath(QStringLiteral("index.js"))),
+              test::readFile(QDir(folder).filePath(QStringLiteral("index.js"))));
 }
 
 TEST(MigrationPage, AReportsTextsMakeNoElementAndTakeNoOtherTextsPlace)

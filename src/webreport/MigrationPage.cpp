@@ -234,8 +234,7 @@ Html MigrationPageWriter::Drawing::folderTable() const
 
 QString MigrationPageWriter::Drawing::page() const
 {
-    const QString folderAddress =
-        QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(folder).fileName()));
+    const QString& folderAddress = pictures.folderAddress();
     const auto data = [&](const QString& file, const Html::Attributes& more = {}) {
         return Html::element(
             "script", Html::Attributes{{"src", folderAddress + QLatin1Char('/') + file}} + more);

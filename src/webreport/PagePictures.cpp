@@ -9,7 +9,10 @@
 
 namespace tallowmere {
 
-PagePictures::PagePictures(QString folder) : m_folder(std::move(folder)) {}
+PagePictures::PagePictures(QString folder)
+    : m_folder(std::move(folder)),
+      m_address(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(m_folder).fileName())))
+{}
 
 bool PagePictures::beginDeck(bool withLosses)
 {
@@ -40,8 +43,7 @@ QString PagePictures::write(const QString& file, const QByteArray& bytes)
                       QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
     m_deckBytes += bytes.size();
     m_bytes += bytes.size();
-    return QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(m_folder).fileName())) +
-           QLatin1Char('/') + file;
+    return m_address + QLatin1Char('/') + file;
 }
 
 QString PagePictures::leftOut() const

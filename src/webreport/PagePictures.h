@@ -26,11 +26,15 @@ public:
     // empty when it would take the deck or the page past its bound (then it is left out).
     QString write(const QString& file, const QByteArray& bytes);
 
+    // The folder's address from the page.
+    const QString& folderAddress() const { return m_address; }
+
     // What was left out, in a sentence for the page's summary; empty when nothing was.
     QString leftOut() const;
 
 private:
     QString m_folder;
+    QString m_address;
     qint64 m_bytes = 0;
     qint64 m_deckBytes = 0;
     int m_cleanDecks = 0;

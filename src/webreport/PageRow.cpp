@@ -123,8 +123,7 @@ QJsonObject pictureCell(const QString& file, const QString& name, const char* mi
     return written(pictures.write(name + QLatin1Char('.') + picture->suffix, picture->bytes));
 }
 
-} // namespace
-
+// The outcomes of rows in the page's order.
 const QStringList& outcomesByRank()
 {
     static const QStringList order = {
@@ -134,6 +133,8 @@ const QStringList& outcomesByRank()
         QStringLiteral("skipped"),    QStringLiteral("not-done")};
     return order;
 }
+
+} // namespace
 
 QString rowStatus(const FileRecord& file)
 {

@@ -10,15 +10,12 @@ namespace tallowmere {
 
 class PagePictures;
 
-// The outcomes of rows as the page orders them, what needs acting on first: "failed",
-// "converted-with-losses", "warned" (converted with warnings), "converted", "up-to-date",
-// "to-convert", "skipped", "not-done".
-const QStringList& outcomesByRank();
-
 // The outcome of a row: its report status, or "converted-with-losses" where strict mode marked
 // its warnings.
 QString rowStatus(const FileRecord& file);
-// Where the row's outcome comes in outcomesByRank().
+// Where the row's outcome comes in the page's order, what needs acting on first: "failed",
+// "converted-with-losses", "warned" (converted with warnings), "converted", "up-to-date",
+// "to-convert", "skipped", "not-done".
 int outcomeRank(const QString& status, bool warned);
 // "Converted with warnings".
 QString outcomeText(const QString& status, bool warned);

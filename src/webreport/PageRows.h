@@ -30,7 +30,6 @@ public:
     // count of warnings and its folder's key.
     void add(const QJsonObject& row, const QString& name, int rank, quint32 kinds, int warnings,
              int folderKey);
-    qint64 size() const { return qint64(m_entries.size()); }
 
     // Writes the rows into the folder: "index.js" (for each row in order its outcome's rank,
     // kinds, warnings and folder's place in the folder tree, which "places" gives for each key),

@@ -17,7 +17,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QSaveFile>
-#include <QUrl>
 
 namespace tallowmere {
 
